@@ -1,0 +1,194 @@
+#include "Handset.h"
+
+#include <chrono>
+#include <thread>
+
+#include "debug/DebugPort.h"
+#include "faults/Faults.h"
+#include "kernel/Calendar.h"
+#include "kernel/Kernel.h"
+#include "registry/Registry.h"
+#include "registry/RegistryHost.h"
+#include "windows/WindowManager.h"
+
+namespace handset {
+
+namespace {
+
+Handset* g_current = nullptr;
+
+// Before any script sets the clock it stands here: Monday 2026-01-05 09:00:00, zone +00:00.
+WallMs DefaultLocalTime() { return WallFromParts(2026, 1, 5, 9, 0, 0); }
+
+}  // namespace
+
+Handset& Current() { return *g_current; }
+
+Registry& CurrentRegistry() { return g_current->registry(); }
+
+// The registry's view of the rest of the handset.
+class HandsetRegistryHost : public RegistryHost {
+public:
+    explicit HandsetRegistryHost(Handset& handset) : m_handset(handset) {}
+
+    DWORD CurrentProcessId() override {
+        return Kernel::Current() == nullptr ? 0 : m_handset.CurrentProcessId();
+    }
+    bool ShouldFail(const char* callName) override { return m_handset.faults().ShouldFail(callName); }
+    void Event(const std::string& what) override { m_handset.Event(what); }
+    bool PostToWindowByName(const std::u16string& cls, const std::u16string& title, UINT msg, WPARAM wParam,
+                            LPARAM lParam) override {
+        HWND hwnd = m_handset.windows().FindWindowByName(cls.c_str(), title.c_str());
+        return hwnd != nullptr && m_handset.windows().PostMessage(hwnd, msg, wParam, lParam);
+    }
+    BOOL PostToWindow(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
+        return m_handset.windows().PostMessage(hWnd, msg, wParam, lParam);
+    }
+    void StartProgram(const std::u16string& path, const std::u16string& cmdLine) override {
+        m_handset.StartProgram(path, cmdLine);
+    }
+    void RunCallbackThread(DWORD pid, std::function<void()> fn) override {
+        m_handset.RunCallbackThread(pid, std::move(fn));
+    }
+
+private:
+    Handset& m_handset;
+};
+
+Handset::Handset() {
+    g_current = this;
+    m_faults = std::make_unique<Faults>();
+    m_debugPort = std::make_unique<DebugPort>([this](const std::string& line) { PrintLine(line); });
+    Kernel::Hooks hooks;
+    hooks.onProcessEnd = [this](Process& process) {
+        m_windows->OnProcessEnd(process);
+        m_registry->OnProcessEnd(process.id);
+    };
+    hooks.event = [this](const std::string& what) { Event(what); };
+    hooks.queueHasInput = [this](SimThread& thread, DWORD mask) { return m_windows->QueueHasInput(thread, mask); };
+    hooks.shouldFail = [this](const char* callName) { return m_faults->ShouldFail(callName); };
+    m_kernel = std::make_unique<Kernel>(std::move(hooks));
+    m_kernel->SetLocalNow(DefaultLocalTime());
+    m_registryHost = std::make_unique<HandsetRegistryHost>(*this);
+    m_registry = std::make_unique<Registry>(*m_registryHost);
+    m_windows = std::make_unique<WindowManager>(*m_kernel);
+}
+
+Handset::~Handset() {
+    // Every thread unwinds while all subsystems still exist.
+    m_kernel->Shutdown();
+    m_debugPort->Flush();
+    m_windows.reset();
+    m_registry.reset();
+    m_registryHost.reset();
+    m_kernel.reset();
+    g_current = nullptr;
+}
+
+// ---- output ---------------------------------------------------------------------
+
+void Handset::SetLineSink(std::function<void(const std::string&)> sink) { m_sink = std::move(sink); }
+
+void Handset::PrintLine(const std::string& line) {
+    if (m_sink) m_sink(line);
+}
+
+void Handset::Event(const std::string& what) { PrintLine("@ " + FormatWall(LocalNow()) + " " + what); }
+
+// ---- clock ------------------------------------------------------------------------
+
+WallMs Handset::LocalNow() const { return m_kernel->LocalNow(); }
+SYSTEMTIME Handset::LocalTime() const { return SystemTimeFromWall(LocalNow()); }
+int Handset::ZoneOffsetMinutes() const { return m_kernel->zoneOffsetMinutes; }
+uint64_t Handset::Tick() const { return m_kernel->Tick(); }
+
+void Handset::SetLocalTimeQuietly(WallMs local) { m_kernel->SetLocalNow(local); }
+
+void Handset::UserSetLocalTime(WallMs local) {
+    m_kernel->SetLocalNow(local);
+    for (auto& listener : m_clockListeners) listener(ClockEvent::TimeChanged);
+}
+
+void Handset::UserSetZone(int offsetMinutes) {
+    int delta = offsetMinutes - m_kernel->zoneOffsetMinutes;
+    m_kernel->zoneOffsetMinutes = offsetMinutes;
+    m_kernel->SetLocalNow(LocalNow() + static_cast<WallMs>(delta) * kMsPerMinute);
+    for (auto& listener : m_clockListeners) listener(ClockEvent::ZoneChanged);
+}
+
+void Handset::AddClockListener(std::function<void(ClockEvent)> listener) {
+    m_clockListeners.push_back(std::move(listener));
+}
+
+// ---- running ------------------------------------------------------------------------
+
+void Handset::RunUntilIdle() { m_kernel->RunUntil(m_kernel->Tick()); }
+
+void Handset::RunFor(uint64_t ms) {
+    const uint64_t target = m_kernel->Tick() + ms;
+    if (!m_realtime) {
+        m_kernel->RunUntil(target);
+        return;
+    }
+    // With the wall clock: run in small steps, never ahead of real time.
+    auto start = std::chrono::steady_clock::now();
+    const uint64_t startTick = m_kernel->Tick();
+    while (m_kernel->Tick() < target) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint64_t>(20, target - m_kernel->Tick())));
+        auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        m_kernel->RunUntil(std::min<uint64_t>(target, startTick + static_cast<uint64_t>(elapsed.count())));
+    }
+}
+
+void Handset::SetRealtime(bool on) { m_realtime = on; }
+
+uint64_t Handset::NextDueTick() { return m_kernel->NextDueTick(); }
+
+// ---- programs -----------------------------------------------------------------------
+
+void Handset::RegisterProgram(const std::u16string& path, const PROGRAM_IMAGE* image) {
+    m_kernel->RegisterProgram(path, image);
+}
+
+DWORD Handset::StartProgram(const std::u16string& path, const std::u16string& cmdLine) {
+    Process* process = m_kernel->StartProcess(path, cmdLine);
+    return process != nullptr ? process->id : 0;
+}
+
+DWORD Handset::ProcessExitCode(DWORD pid) const {
+    Process* process = m_kernel->FindProcess(pid);
+    if (process == nullptr) return 0xFFFFFFFFu;
+    return process->ended ? process->exitCode : STILL_ACTIVE;
+}
+
+bool Handset::IsProcessRunning(DWORD pid) const {
+    Process* process = m_kernel->FindProcess(pid);
+    return process != nullptr && !process->ended;
+}
+
+bool Handset::CloseWindowByName(const std::u16string& cls, const std::u16string& title) {
+    HWND hwnd = m_windows->FindWindowByName(cls.c_str(), title.c_str());
+    if (hwnd == nullptr) return false;
+    // Another program sends the message: a thread of the handset's own process.
+    m_kernel->StartThread(*m_kernel->SystemProcess(), [this, hwnd] {
+        m_windows->SendMessage(hwnd, WM_CLOSE, 0, 0);
+        return DWORD{0};
+    });
+    RunUntilIdle();
+    return true;
+}
+
+// ---- services between subsystems ---------------------------------------------
+
+DWORD Handset::CurrentProcessId() const { return m_kernel->CurrentProcess()->id; }
+
+void Handset::RunCallbackThread(DWORD pid, std::function<void()> fn) {
+    Process* process = m_kernel->FindProcess(pid);
+    if (process == nullptr || process->ended) return;
+    m_kernel->StartThread(*process, [fn = std::move(fn)] {
+        fn();
+        return DWORD{0};
+    });
+}
+
+}  // namespace handset

@@ -1,0 +1,116 @@
+// The simulated phone. One Handset object is the whole device: its kernel and
+// virtual clock, windows, registry, notifications, shell, devices and the other
+// applications. The platform calls of the seam reach it through
+// handset::Current().
+//
+// Two kinds of caller use this class:
+//  - the controller (qvsim or a test), between runs, to play the user, the
+//    other applications and the clock;
+//  - the handset's own subsystems, while a simulated thread holds the run
+//    token, to reach each other.
+// Everything here runs under the run token: only one thread at a time is inside
+// the handset, so the subsystems need no locks of their own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../src/app/platform/Platform.h"
+
+namespace handset {
+
+class Kernel;
+class WindowManager;
+class Registry;
+class Faults;
+class DebugPort;
+class UserNotifications;
+class ResourceLoader;
+class HandsetRegistryHost;
+
+// What the user did to the clock; the notification store listens.
+enum class ClockEvent { TimeChanged, ZoneChanged };
+
+// Local wall time in milliseconds since 1601-01-01 00:00:00.
+typedef int64_t WallMs;
+
+class Handset {
+public:
+    Handset();
+    ~Handset();
+    Handset(const Handset&) = delete;
+    Handset& operator=(const Handset&) = delete;
+
+    // ---- output -------------------------------------------------------------
+    // Every line the handset prints (debug-port lines and "@ ..." events) goes
+    // to the sink, in order, without a line break.
+    void SetLineSink(std::function<void(const std::string&)> sink);
+    // Prints "@ YYYY-MM-DD HH:MM:SS what".
+    void Event(const std::string& what);
+    void PrintLine(const std::string& line);
+
+    // ---- the clock ------------------------------------------------------------
+    WallMs LocalNow() const;
+    SYSTEMTIME LocalTime() const;
+    int ZoneOffsetMinutes() const;
+    // Sets the local time without telling anyone (to stage a scene).
+    void SetLocalTimeQuietly(WallMs local);
+    // The user sets the clock: it jumps and the time-change event fires.
+    void UserSetLocalTime(WallMs local);
+    // The user changes the time zone: local time moves by the difference and
+    // the time-zone event fires.
+    void UserSetZone(int offsetMinutes);
+    // Milliseconds of handset time since the device started.
+    uint64_t Tick() const;
+    void AddClockListener(std::function<void(ClockEvent)> listener);
+
+    // ---- running --------------------------------------------------------------
+    // Runs every simulated thread until all of them wait, without moving the clock.
+    void RunUntilIdle();
+    // Lets ms of handset time pass; everything due on the way runs.
+    void RunFor(uint64_t ms);
+    // With realtime on, the clock moves no faster than the wall clock.
+    void SetRealtime(bool on);
+    // The earliest tick at which something is due, or UINT64_MAX.
+    uint64_t NextDueTick();
+
+    // ---- programs -------------------------------------------------------------
+    void RegisterProgram(const std::u16string& path, const PROGRAM_IMAGE* image);
+    // Starts a registered program; the process id, or 0 when there is no such program.
+    DWORD StartProgram(const std::u16string& path, const std::u16string& cmdLine);
+    // Exit code of an ended process, or STILL_ACTIVE / 0xFFFFFFFF for a running or unknown one.
+    DWORD ProcessExitCode(DWORD pid) const;
+    bool IsProcessRunning(DWORD pid) const;
+    // Another program sends WM_CLOSE to that window; false when there is none.
+    bool CloseWindowByName(const std::u16string& cls, const std::u16string& title);
+
+    // ---- services between subsystems -------------------------------------
+    DWORD CurrentProcessId() const;
+    // Runs fn on a new simulated thread of that process (a platform callback).
+    void RunCallbackThread(DWORD pid, std::function<void()> fn);
+
+    Kernel& kernel() { return *m_kernel; }
+    WindowManager& windows() { return *m_windows; }
+    Registry& registry() { return *m_registry; }
+    Faults& faults() { return *m_faults; }
+    DebugPort& debugPort() { return *m_debugPort; }
+
+private:
+    std::function<void(const std::string&)> m_sink;
+    std::vector<std::function<void(ClockEvent)>> m_clockListeners;
+    bool m_realtime = false;
+    std::unique_ptr<Faults> m_faults;
+    std::unique_ptr<DebugPort> m_debugPort;
+    std::unique_ptr<Kernel> m_kernel;
+    std::unique_ptr<HandsetRegistryHost> m_registryHost;
+    std::unique_ptr<Registry> m_registry;
+    std::unique_ptr<WindowManager> m_windows;
+};
+
+// The handset the platform calls reach. Exactly one exists at a time.
+Handset& Current();
+
+}  // namespace handset

@@ -1,0 +1,428 @@
+#include "Kernel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "../text/Utf.h"
+
+namespace handset {
+
+namespace {
+
+thread_local SimThread* tl_current = nullptr;
+thread_local std::unique_lock<std::mutex>* tl_lock = nullptr;
+// Set while a process ends: waits then fail at once instead of unwinding.
+thread_local bool tl_noKill = false;
+
+std::u16string FoldCase(std::u16string_view text) {
+    std::u16string folded(text);
+    for (auto& c : folded)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return folded;
+}
+
+std::string FormatExitCode(DWORD code) {
+    char buf[24];
+    if (static_cast<int32_t>(code) < 0)
+        std::snprintf(buf, sizeof buf, "0x%08x", code);
+    else
+        std::snprintf(buf, sizeof buf, "%u", code);
+    return buf;
+}
+
+struct NoKillScope {
+    bool saved;
+    NoKillScope() : saved(tl_noKill) { tl_noKill = true; }
+    ~NoKillScope() { tl_noKill = saved; }
+};
+
+}  // namespace
+
+Kernel::Kernel(Hooks hooks) : m_hooks(std::move(hooks)), m_controllerLock(m_mutex) {
+    m_system = std::make_shared<Process>();
+    m_system->id = 1;
+    m_system->system = true;
+    m_system->path = u"\\Windows\\nk.exe";
+    m_system->instance = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x00010000));
+    tl_lock = &m_controllerLock;
+}
+
+Kernel::~Kernel() {
+    Shutdown();
+    if (tl_lock == &m_controllerLock) tl_lock = nullptr;
+}
+
+// ---- scheduling ----------------------------------------------------------------
+
+SimThread* Kernel::Current() { return tl_current; }
+
+bool Kernel::IsRunnable(SimThread& thread) {
+    switch (thread.state) {
+    case SimThread::State::Ready:
+        return true;
+    case SimThread::State::Blocked:
+        return thread.killed || thread.deadline <= m_tick || (thread.ready && thread.ready());
+    default:
+        return false;
+    }
+}
+
+SimThread* Kernel::PickRunnable() {
+    for (auto& thread : m_threads)
+        if (IsRunnable(*thread)) return thread.get();
+    return nullptr;
+}
+
+uint64_t Kernel::NextDueTick() {
+    uint64_t due = UINT64_MAX;
+    for (auto& thread : m_threads)
+        if (thread->state == SimThread::State::Blocked) due = std::min(due, thread->deadline);
+    for (TimedSource* source : m_sources) due = std::min(due, source->NextDueTick());
+    return due;
+}
+
+void Kernel::AdvanceTo(uint64_t tick) {
+    if (tick > m_tick) m_tick = tick;
+}
+
+void Kernel::FireDueAt(uint64_t tick) {
+    // A source may add or remove sources while it fires; take a copy.
+    std::vector<TimedSource*> sources = m_sources;
+    for (TimedSource* source : sources)
+        if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end() &&
+            source->NextDueTick() <= tick)
+            source->FireDue(tick);
+}
+
+void Kernel::WaitForTurn(SimThread* self) {
+    if (self == nullptr)
+        m_controllerTurn.wait(*tl_lock, [&] { return m_running == nullptr; });
+    else
+        self->turn.wait(*tl_lock, [&] { return m_running == self; });
+}
+
+void Kernel::SwitchAway(SimThread* self, bool finishing) {
+    for (;;) {
+        SimThread* next = PickRunnable();
+        if (next != nullptr) {
+            next->state = SimThread::State::Running;
+            if (next == self) return;
+            m_running = next;
+            next->turn.notify_one();
+            if (!finishing) WaitForTurn(self);
+            return;
+        }
+        uint64_t due = NextDueTick();
+        if (due != UINT64_MAX && due <= m_limit) {
+            AdvanceTo(due);
+            FireDueAt(m_tick);
+            continue;
+        }
+        if (self == nullptr) return;
+        m_running = nullptr;
+        m_controllerTurn.notify_one();
+        if (!finishing) WaitForTurn(self);
+        return;
+    }
+}
+
+bool Kernel::Block(const std::function<bool()>& ready, uint64_t deadline) {
+    SimThread* self = Current();
+    if (self == nullptr) return ready();  // the controller never waits
+    // A killed thread unwinds at its wait, unless it is unwinding already or its
+    // process is being torn down: then every wait fails at once.
+    auto failOrUnwind = [] {
+        if (!tl_noKill && std::uncaught_exceptions() == 0) throw ThreadKilled{};
+        return false;
+    };
+    if (self->killed) return failOrUnwind();
+    if (ready()) return true;
+    if (deadline <= m_tick) return false;
+    self->state = SimThread::State::Blocked;
+    self->ready = ready;
+    self->deadline = deadline;
+    SwitchAway(self, false);
+    self->ready = nullptr;
+    self->deadline = UINT64_MAX;
+    self->state = SimThread::State::Running;
+    if (self->killed) return failOrUnwind();
+    return ready();
+}
+
+void Kernel::RunUntil(uint64_t limitTick) {
+    if (!InController()) return;
+    m_limit = std::max(limitTick, m_tick);
+    SwitchAway(nullptr, false);
+    AdvanceTo(m_limit);
+    ReapFinishedThreads();
+}
+
+void Kernel::RemoveTimedSource(TimedSource* source) {
+    m_sources.erase(std::remove(m_sources.begin(), m_sources.end(), source), m_sources.end());
+}
+
+// ---- threads and processes -------------------------------------------------------
+
+void Kernel::RegisterProgram(const std::u16string& path, const PROGRAM_IMAGE* image) {
+    m_programs[FoldCase(path)] = image;
+}
+
+const PROGRAM_IMAGE* Kernel::FindProgram(const std::u16string& path) const {
+    auto it = m_programs.find(FoldCase(path));
+    return it == m_programs.end() ? nullptr : it->second;
+}
+
+Process* Kernel::StartProcess(const std::u16string& path, const std::u16string& cmdLine) {
+    const PROGRAM_IMAGE* image = FindProgram(path);
+    if (image == nullptr || image->pfnWinMain == nullptr || m_shuttingDown) return nullptr;
+    auto process = std::make_shared<Process>();
+    process->id = m_nextProcessId++;
+    process->path = path;
+    process->cmdLine = cmdLine;
+    process->cmdLineBuffer = cmdLine;
+    process->image = image;
+    process->instance = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x00400000u + process->id * 0x10000u));
+    m_processes.push_back(process);
+    Process* raw = process.get();
+    if (m_hooks.event) m_hooks.event("start " + std::to_string(raw->id) + " \"" + ToUtf8(cmdLine) + "\"");
+    StartThread(*raw, [raw] {
+        int code = raw->image->pfnWinMain(raw->instance, nullptr, raw->cmdLineBuffer.data(), 5 /*SW_SHOW*/);
+        return static_cast<DWORD>(code);
+    });
+    return raw;
+}
+
+std::shared_ptr<SimThread> Kernel::StartThread(Process& process, std::function<DWORD()> body) {
+    auto thread = std::make_shared<SimThread>();
+    thread->id = m_nextThreadId++;
+    thread->serial = m_nextSerial++;
+    thread->process = &process;
+    thread->body = std::move(body);
+    thread->state = SimThread::State::Ready;
+    if (process.ended || m_shuttingDown) thread->killed = true;
+    process.threads.push_back(thread);
+    m_threads.push_back(thread);
+    SimThread* raw = thread.get();
+    thread->realThread = std::thread([this, raw] { ThreadMain(raw); });
+    return thread;
+}
+
+void Kernel::ThreadMain(SimThread* thread) {
+    tl_current = thread;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    tl_lock = &lock;
+    thread->turn.wait(lock, [&] { return m_running == thread; });
+    DWORD code = 0;
+    if (!thread->killed) {
+        try {
+            code = thread->body();
+        } catch (const ThreadKilled&) {
+            code = 0;
+        }
+    }
+    if (!thread->terminated) thread->exitCode = code;
+    thread->body = nullptr;
+    OnThreadFinished(*thread);
+    SwitchAway(thread, true);
+    tl_lock = nullptr;
+    tl_current = nullptr;
+}
+
+void Kernel::OnThreadFinished(SimThread& thread) {
+    Process& process = *thread.process;
+    // Mutexes the thread still owns are abandoned to the next waiter.
+    for (auto& p : m_processes)
+        for (auto& [h, object] : p->handles)
+            if (object->kind() == KernelObject::Kind::Mutex) {
+                auto* mutex = static_cast<MutexObject*>(object.get());
+                if (mutex->ownerThreadId == thread.id) {
+                    mutex->ownerThreadId = 0;
+                    mutex->recursion = 0;
+                    mutex->abandoned = true;
+                }
+            }
+    if (!process.threads.empty() && process.threads.front().get() == &thread && !process.system) {
+        process.mainReturned = true;
+        process.exitCode = thread.exitCode;
+        for (auto& other : process.threads)
+            if (other.get() != &thread) other->killed = true;
+    }
+    bool othersAlive = false;
+    for (auto& other : process.threads)
+        if (other.get() != &thread && other->state != SimThread::State::Finished) othersAlive = true;
+    if (!othersAlive && (process.mainReturned || m_shuttingDown) && !process.ended) EndProcess(process);
+    thread.state = SimThread::State::Finished;
+}
+
+void Kernel::EndProcess(Process& process) {
+    NoKillScope noKill;
+    if (m_hooks.onProcessEnd) m_hooks.onProcessEnd(process);
+    // Newest slot first; a destructor may create further slots, so look again each time.
+    for (;;) {
+        auto it = std::find_if(process.locals.rbegin(), process.locals.rend(),
+                               [](const ProcessLocalEntry& e) { return e.object != nullptr; });
+        if (it == process.locals.rend()) break;
+        void* object = it->object;
+        it->object = nullptr;
+        it->free(object);
+    }
+    process.locals.clear();
+    process.handles.clear();
+    process.ended = true;
+    if (!process.system && !m_shuttingDown && m_hooks.event)
+        m_hooks.event("exit " + std::to_string(process.id) + " " + FormatExitCode(process.exitCode));
+}
+
+void Kernel::TerminateThread(SimThread& thread, DWORD exitCode) {
+    if (thread.state == SimThread::State::Finished) return;
+    thread.exitCode = exitCode;
+    thread.terminated = true;
+    thread.killed = true;
+    if (&thread == Current() && !tl_noKill && std::uncaught_exceptions() == 0) throw ThreadKilled{};
+}
+
+void Kernel::ReapFinishedThreads() {
+    for (auto it = m_threads.begin(); it != m_threads.end();) {
+        SimThread& thread = **it;
+        if (thread.state == SimThread::State::Finished) {
+            if (thread.realThread.joinable()) thread.realThread.join();
+            Process* process = thread.process;
+            it = m_threads.erase(it);
+            if (process->ended) {
+                bool allDone = std::all_of(process->threads.begin(), process->threads.end(),
+                                           [](auto& t) { return t->state == SimThread::State::Finished; });
+                if (allDone) process->threads.clear();
+            }
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Kernel::Shutdown() {
+    if (!InController() || m_shuttingDown) return;
+    m_shuttingDown = true;
+    for (auto& thread : m_threads) thread->killed = true;
+    RunUntil(m_tick);
+    // Every thread has unwound; a process whose threads never ran still ends here.
+    for (auto& process : m_processes)
+        if (!process->ended) EndProcess(*process);
+    EndProcess(*m_system);
+    for (auto& thread : m_threads)
+        if (thread->realThread.joinable()) thread->realThread.join();
+    m_threads.clear();
+}
+
+Process* Kernel::CurrentProcess() {
+    SimThread* self = Current();
+    return self != nullptr ? self->process : m_system.get();
+}
+
+Process* Kernel::FindProcess(DWORD pid) { return FindProcessShared(pid).get(); }
+
+Process* Kernel::FindProcessByInstance(HINSTANCE instance) {
+    if (instance == m_system->instance) return m_system.get();
+    for (auto& process : m_processes)
+        if (process->instance == instance) return process.get();
+    return nullptr;
+}
+
+std::shared_ptr<Process> Kernel::FindProcessShared(DWORD pid) {
+    if (pid == m_system->id) return m_system;
+    for (auto& process : m_processes)
+        if (process->id == pid) return process;
+    return nullptr;
+}
+
+SimThread* Kernel::FindThread(DWORD tid) {
+    for (auto& thread : m_threads)
+        if (thread->id == tid) return thread.get();
+    return nullptr;
+}
+
+// ---- handles ---------------------------------------------------------------------
+
+HANDLE Kernel::AddHandle(Process& process, std::shared_ptr<KernelObject> object) {
+    uintptr_t value = m_nextHandle;
+    m_nextHandle += 4;
+    process.handles[value] = std::move(object);
+    return reinterpret_cast<HANDLE>(value);
+}
+
+std::shared_ptr<KernelObject> Kernel::Lookup(HANDLE h) {
+    Process* process = CurrentProcess();
+    auto it = process->handles.find(reinterpret_cast<uintptr_t>(h));
+    return it == process->handles.end() ? nullptr : it->second;
+}
+
+bool Kernel::CloseHandle(HANDLE h) {
+    Process* process = CurrentProcess();
+    auto it = process->handles.find(reinterpret_cast<uintptr_t>(h));
+    if (it == process->handles.end()) return false;
+    // Destroy the object (possibly the last reference) after the table entry is gone.
+    std::shared_ptr<KernelObject> object = std::move(it->second);
+    process->handles.erase(it);
+    return true;
+}
+
+std::shared_ptr<KernelObject> Kernel::FindNamed(const std::u16string& name) {
+    auto it = m_named.find(name);
+    if (it == m_named.end()) return nullptr;
+    auto object = it->second.lock();
+    if (!object) m_named.erase(it);
+    return object;
+}
+
+void Kernel::AddNamed(const std::u16string& name, const std::shared_ptr<KernelObject>& object) {
+    m_named[name] = object;
+}
+
+// ---- errors and process-local storage -------------------------------------------
+
+void Kernel::SetLastError(DWORD error) {
+    if (SimThread* self = Current())
+        self->lastError = error;
+    else
+        m_controllerLastError = error;
+}
+
+DWORD Kernel::GetLastError() const {
+    if (SimThread* self = Current()) return self->lastError;
+    return m_controllerLastError;
+}
+
+void** Kernel::ProcessLocalSlot(const void* key, PFN_PROCESS_LOCAL_FREE free) {
+    Process* process = CurrentProcess();
+    for (auto& entry : process->locals)
+        if (entry.key == key) return &entry.object;
+    process->locals.push_back(ProcessLocalEntry{key, nullptr, free});
+    return &process->locals.back().object;
+}
+
+// ---- modules -------------------------------------------------------------------------
+
+void Kernel::RegisterModule(const std::u16string& name, std::map<std::string, FARPROC> exports) {
+    for (auto& module : m_modules)
+        if (FoldCase(module.name) == FoldCase(name)) {
+            module.exports = std::move(exports);
+            return;
+        }
+    m_modules.push_back(ModuleImage{name, std::move(exports)});
+}
+
+HMODULE Kernel::LoadModule(const std::u16string& name) {
+    for (size_t i = 0; i < m_modules.size(); ++i)
+        if (FoldCase(m_modules[i].name) == FoldCase(name))
+            return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x10000000u + i * 0x10000u));
+    return nullptr;
+}
+
+const ModuleImage* Kernel::FindModule(HMODULE module) const {
+    uintptr_t value = reinterpret_cast<uintptr_t>(module);
+    if (value < 0x10000000u || (value & 0xFFFF) != 0) return nullptr;
+    size_t index = (value - 0x10000000u) / 0x10000u;
+    return index < m_modules.size() ? &m_modules[index] : nullptr;
+}
+
+}  // namespace handset

@@ -1,0 +1,222 @@
+// The handset's kernel: processes, simulated threads, handles, the virtual
+// clock and the scheduler.
+//
+// Every simulated thread is a real thread, but only one runs at a time: the
+// one holding the run token (the kernel mutex together with m_running). A
+// thread gives the token away only inside a platform call that waits
+// (Block). Runnable threads are chosen lowest serial first, so one script
+// always gives one trace. When every thread waits, the kernel moves the clock
+// straight to the next deadline; when nothing is due before the controller's
+// limit, the token goes back to the controller (qvsim or a test), which is
+// the thread that created the kernel.
+//
+// Must never be used from a thread the kernel did not start, other than the
+// controller.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../../src/app/platform/Platform.h"
+#include "Calendar.h"
+#include "KernelObjects.h"
+
+namespace handset {
+
+class Kernel;
+class Process;
+
+// Thrown inside a thread whose process has ended or that was terminated, at
+// its next wait, to unwind it.
+struct ThreadKilled {};
+
+// Something that becomes due at a tick without a thread waiting for it (user
+// notifications, scripted device events).
+class TimedSource {
+public:
+    virtual ~TimedSource() = default;
+    virtual uint64_t NextDueTick() = 0;  // UINT64_MAX when nothing is due
+    virtual void FireDue(uint64_t tick) = 0;
+};
+
+class SimThread : public KernelObject {
+public:
+    enum class State { Ready, Running, Blocked, Finished };
+
+    SimThread() : KernelObject(Kind::Thread) {}
+    bool IsSignalledFor(const SimThread*) const override { return state == State::Finished; }
+
+    DWORD id = 0;
+    uint64_t serial = 0;
+    Process* process = nullptr;
+    std::function<DWORD()> body;
+    State state = State::Ready;
+    std::function<bool()> ready;  // while Blocked: the condition that ends the wait
+    uint64_t deadline = UINT64_MAX;
+    bool killed = false;
+    bool terminated = false;  // by TerminateThread: its exit code is already fixed
+    DWORD exitCode = STILL_ACTIVE;
+    DWORD lastError = 0;
+    std::condition_variable turn;
+    std::thread realThread;
+};
+
+// One process-local slot (see ProcessLocal.h).
+struct ProcessLocalEntry {
+    const void* key;
+    void* object;
+    PFN_PROCESS_LOCAL_FREE free;
+};
+
+class Process : public KernelObject {
+public:
+    Process() : KernelObject(Kind::Process) {}
+    bool IsSignalledFor(const SimThread*) const override { return ended; }
+
+    DWORD id = 0;
+    std::u16string path;
+    std::u16string cmdLine;
+    std::u16string cmdLineBuffer;  // the writable copy the entry point receives
+    const PROGRAM_IMAGE* image = nullptr;
+    HINSTANCE instance = nullptr;
+    bool system = false;  // the handset's own process: no start or exit events
+    std::vector<std::shared_ptr<SimThread>> threads;
+    std::map<uintptr_t, std::shared_ptr<KernelObject>> handles;
+    std::deque<ProcessLocalEntry> locals;  // a deque keeps slot addresses stable
+    bool mainReturned = false;
+    bool ended = false;
+    DWORD exitCode = STILL_ACTIVE;
+};
+
+// A loadable module: a name and its exported entry points.
+struct ModuleImage {
+    std::u16string name;
+    std::map<std::string, FARPROC> exports;
+};
+
+class Kernel {
+public:
+    // Hooks the rest of the handset gives the kernel.
+    struct Hooks {
+        std::function<void(Process&)> onProcessEnd;          // before its handles close
+        std::function<void(const std::string&)> event;       // "@ time what" lines
+        std::function<bool(SimThread&, DWORD wakeMask)> queueHasInput;
+        std::function<bool(const char*)> shouldFail;
+    };
+
+    explicit Kernel(Hooks hooks);
+    ~Kernel();
+    Kernel(const Kernel&) = delete;
+    Kernel& operator=(const Kernel&) = delete;
+
+    // Ends every process and joins every thread; the controller calls it once.
+    void Shutdown();
+
+    // ---- clock ---------------------------------------------------------------
+    uint64_t Tick() const { return m_tick; }
+    WallMs LocalNow() const { return m_localAtTickZero + static_cast<WallMs>(m_tick); }
+    void SetLocalNow(WallMs local) { m_localAtTickZero = local - static_cast<WallMs>(m_tick); }
+    int zoneOffsetMinutes = 0;
+
+    // ---- controller ------------------------------------------------------------
+    // Runs until every thread waits and nothing is due up to limitTick; then the
+    // clock stands at limitTick (or later, if it was already later).
+    void RunUntil(uint64_t limitTick);
+    uint64_t NextDueTick();
+    void AddTimedSource(TimedSource* source) { m_sources.push_back(source); }
+    void RemoveTimedSource(TimedSource* source);
+
+    // ---- scheduling (run token held) -------------------------------------
+    static SimThread* Current();
+    // Blocks the calling thread until ready() holds (true) or the deadline tick
+    // passes (false). Throws ThreadKilled when the thread's process ended or it
+    // was terminated, unless it is already unwinding (then returns false).
+    bool Block(const std::function<bool()>& ready, uint64_t deadline);
+    bool InController() const { return Current() == nullptr; }
+
+    // ---- processes and threads -------------------------------------------
+    void RegisterProgram(const std::u16string& path, const PROGRAM_IMAGE* image);
+    const PROGRAM_IMAGE* FindProgram(const std::u16string& path) const;
+    // Starts a registered program (its main thread is ready); nullptr when
+    // there is no such program. With handles, the caller's process receives
+    // handles to the new process and its main thread.
+    Process* StartProcess(const std::u16string& path, const std::u16string& cmdLine);
+    std::shared_ptr<Process> FindProcessShared(DWORD pid);
+    Process* SystemProcess() { return m_system.get(); }
+    std::shared_ptr<SimThread> StartThread(Process& process, std::function<DWORD()> body);
+    void TerminateThread(SimThread& thread, DWORD exitCode);
+    Process* CurrentProcess();  // the controller counts as the system process
+    Process* FindProcess(DWORD pid);
+    Process* FindProcessByInstance(HINSTANCE instance);
+    SimThread* FindThread(DWORD tid);
+    const std::vector<std::shared_ptr<SimThread>>& AllThreads() const { return m_threads; }
+
+    // ---- handles ----------------------------------------------------------------
+    HANDLE AddHandle(Process& process, std::shared_ptr<KernelObject> object);
+    std::shared_ptr<KernelObject> Lookup(HANDLE h);  // in the current process
+    bool CloseHandle(HANDLE h);
+    std::shared_ptr<KernelObject> FindNamed(const std::u16string& name);
+    void AddNamed(const std::u16string& name, const std::shared_ptr<KernelObject>& object);
+
+    // ---- per-thread error ----------------------------------------------------
+    void SetLastError(DWORD error);
+    DWORD GetLastError() const;
+
+    // ---- process-local storage ------------------------------------------------
+    void** ProcessLocalSlot(const void* key, PFN_PROCESS_LOCAL_FREE free);
+
+    // ---- modules -------------------------------------------------------------------
+    void RegisterModule(const std::u16string& name, std::map<std::string, FARPROC> exports);
+    HMODULE LoadModule(const std::u16string& name);
+    const ModuleImage* FindModule(HMODULE module) const;
+
+    bool ShouldFail(const char* callName) { return m_hooks.shouldFail && m_hooks.shouldFail(callName); }
+    const Hooks& hooks() const { return m_hooks; }
+
+private:
+    SimThread* PickRunnable();
+    bool IsRunnable(SimThread& thread);
+    // Gives the token away until it comes back to `self` (nullptr: the
+    // controller). With `finishing`, self never gets it back.
+    void SwitchAway(SimThread* self, bool finishing);
+    void WaitForTurn(SimThread* self);
+    void FireDueAt(uint64_t tick);
+    void AdvanceTo(uint64_t tick);
+    void ThreadMain(SimThread* thread);
+    void OnThreadFinished(SimThread& thread);
+    void EndProcess(Process& process);
+    void ReapFinishedThreads();
+
+    Hooks m_hooks;
+    std::mutex m_mutex;
+    std::unique_lock<std::mutex> m_controllerLock;
+    std::condition_variable m_controllerTurn;
+    SimThread* m_running = nullptr;  // nullptr: the controller holds the token
+    uint64_t m_tick = 0;
+    uint64_t m_limit = 0;
+    WallMs m_localAtTickZero = 0;
+    DWORD m_controllerLastError = 0;
+
+    std::vector<std::shared_ptr<SimThread>> m_threads;  // in serial order
+    std::vector<std::shared_ptr<Process>> m_processes;
+    std::shared_ptr<Process> m_system;
+    std::map<std::u16string, const PROGRAM_IMAGE*> m_programs;
+    std::map<std::u16string, std::weak_ptr<KernelObject>> m_named;
+    std::vector<ModuleImage> m_modules;
+    std::vector<TimedSource*> m_sources;
+    uint64_t m_nextSerial = 1;
+    DWORD m_nextThreadId = 1000;
+    DWORD m_nextProcessId = 100;
+    uintptr_t m_nextHandle = 0x100;
+    bool m_shuttingDown = false;
+};
+
+}  // namespace handset

@@ -1,0 +1,411 @@
+// The seam's kernel calls, as the handset implements them.
+#include <algorithm>
+#include <cstring>
+
+#include "../Handset.h"
+#include "../windows/WindowManager.h"
+#include "Calendar.h"
+#include "Kernel.h"
+
+using handset::Current;
+using handset::Kernel;
+using handset::KernelObject;
+
+namespace {
+
+Kernel& K() { return Current().kernel(); }
+
+uint64_t DeadlineAfter(DWORD ms) { return ms == INFINITE ? UINT64_MAX : K().Tick() + ms; }
+
+// The objects behind a list of handles; false (ERROR_INVALID_HANDLE) when one is bad.
+bool LookupAll(DWORD count, const HANDLE* handles, std::vector<std::shared_ptr<KernelObject>>* objects) {
+    if (count > MAXIMUM_WAIT_OBJECTS || (count > 0 && handles == nullptr)) {
+        K().SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    for (DWORD i = 0; i < count; ++i) {
+        auto object = K().Lookup(handles[i]);
+        if (!object) {
+            K().SetLastError(ERROR_INVALID_HANDLE);
+            return false;
+        }
+        objects->push_back(std::move(object));
+    }
+    return true;
+}
+
+// Waits until one object is signalled (or all, with waitAll) or, with
+// wakeMask, the thread's message queue has such input. Returns the wait result.
+DWORD WaitForObjects(const std::vector<std::shared_ptr<KernelObject>>& objects, bool waitAll, DWORD ms,
+                     DWORD wakeMask, bool withQueue) {
+    handset::SimThread* self = Kernel::Current();
+    const DWORD count = static_cast<DWORD>(objects.size());
+    DWORD result = WAIT_TIMEOUT;
+    auto check = [&]() -> bool {
+        if (waitAll && count > 0) {
+            if (std::all_of(objects.begin(), objects.end(), [&](auto& o) { return o->IsSignalledFor(self); })) {
+                result = WAIT_OBJECT_0;
+                return true;
+            }
+        } else {
+            for (DWORD i = 0; i < count; ++i)
+                if (objects[i]->IsSignalledFor(self)) {
+                    result = WAIT_OBJECT_0 + i;
+                    return true;
+                }
+        }
+        if (withQueue && self != nullptr && K().hooks().queueHasInput &&
+            K().hooks().queueHasInput(*self, wakeMask)) {
+            result = WAIT_OBJECT_0 + count;
+            return true;
+        }
+        return false;
+    };
+    bool satisfied = K().Block(check, DeadlineAfter(ms));
+    if (!satisfied) {
+        if (self != nullptr && self->killed) {
+            K().SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        return WAIT_TIMEOUT;
+    }
+    if (result < WAIT_OBJECT_0 + count) {
+        if (waitAll) {
+            for (auto& object : objects) object->OnWaitSatisfied(self);
+        } else {
+            auto& object = objects[result - WAIT_OBJECT_0];
+            bool abandoned = object->kind() == KernelObject::Kind::Mutex &&
+                             static_cast<handset::MutexObject*>(object.get())->abandoned;
+            object->OnWaitSatisfied(self);
+            if (abandoned) {
+                static_cast<handset::MutexObject*>(object.get())->abandoned = false;
+                return WAIT_ABANDONED + (result - WAIT_OBJECT_0);
+            }
+        }
+    }
+    return result;
+}
+
+// Creates or opens a named object of the given kind; sets ERROR_ALREADY_EXISTS
+// for an existing one and fails with ERROR_INVALID_HANDLE when the name belongs
+// to an object of another kind.
+template <class T, class Make>
+HANDLE CreateNamedOrNew(LPCWSTR lpName, KernelObject::Kind kind, Make make) {
+    handset::Process& process = *K().CurrentProcess();
+    if (lpName != nullptr && lpName[0] != 0) {
+        std::u16string name(lpName);
+        if (auto existing = K().FindNamed(name)) {
+            if (existing->kind() != kind) {
+                K().SetLastError(ERROR_INVALID_HANDLE);
+                return nullptr;
+            }
+            HANDLE h = K().AddHandle(process, existing);
+            K().SetLastError(ERROR_ALREADY_EXISTS);
+            return h;
+        }
+        std::shared_ptr<T> object = make();
+        object->name = name;
+        K().AddNamed(name, object);
+        HANDLE h = K().AddHandle(process, object);
+        K().SetLastError(ERROR_SUCCESS);
+        return h;
+    }
+    HANDLE h = K().AddHandle(process, make());
+    K().SetLastError(ERROR_SUCCESS);
+    return h;
+}
+
+}  // namespace
+
+DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
+    if (K().ShouldFail("WaitForSingleObject")) {
+        K().SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+    }
+    std::vector<std::shared_ptr<KernelObject>> objects;
+    if (!LookupAll(1, &hHandle, &objects)) return WAIT_FAILED;
+    return WaitForObjects(objects, false, dwMilliseconds, 0, false);
+}
+
+DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds) {
+    if (K().ShouldFail("WaitForMultipleObjects")) {
+        K().SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+    }
+    std::vector<std::shared_ptr<KernelObject>> objects;
+    if (nCount == 0 || !LookupAll(nCount, lpHandles, &objects)) {
+        if (nCount == 0) K().SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    return WaitForObjects(objects, bWaitAll != 0, dwMilliseconds, 0, false);
+}
+
+DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dwMilliseconds,
+                                         DWORD dwWakeMask, DWORD dwFlags) {
+    if (K().ShouldFail("MsgWaitForMultipleObjectsEx")) {
+        K().SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+    }
+    std::vector<std::shared_ptr<KernelObject>> objects;
+    if (!LookupAll(nCount, pHandles, &objects)) return WAIT_FAILED;
+    if (handset::SimThread* self = Kernel::Current()) Current().windows().EnsureQueue(*self);
+    return WaitForObjects(objects, (dwFlags & MWMO_WAITALL) != 0, dwMilliseconds, dwWakeMask, true);
+}
+
+void WINAPI Sleep(DWORD dwMilliseconds) {
+    K().Block([] { return false; }, DeadlineAfter(dwMilliseconds));
+}
+
+BOOL WINAPI CloseHandle(HANDLE hObject) {
+    if (K().ShouldFail("CloseHandle") || !K().CloseHandle(hObject)) {
+        K().SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD WINAPI GetLastError() { return K().GetLastError(); }
+void WINAPI SetLastError(DWORD dwErrCode) { K().SetLastError(dwErrCode); }
+
+HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
+    if (K().ShouldFail("CreateMutexW")) {
+        K().SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    handset::SimThread* self = Kernel::Current();
+    bool created = false;
+    HANDLE h = CreateNamedOrNew<handset::MutexObject>(lpName, KernelObject::Kind::Mutex, [&] {
+        created = true;
+        auto mutex = std::make_shared<handset::MutexObject>();
+        if (bInitialOwner && self != nullptr) {
+            mutex->ownerThreadId = self->id;
+            mutex->recursion = 1;
+        }
+        return mutex;
+    });
+    (void)created;
+    return h;
+}
+
+BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
+    auto object = K().Lookup(hMutex);
+    handset::SimThread* self = Kernel::Current();
+    if (!object || object->kind() != KernelObject::Kind::Mutex) {
+        K().SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    auto* mutex = static_cast<handset::MutexObject*>(object.get());
+    if (self == nullptr || mutex->ownerThreadId != self->id) {
+        K().SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (--mutex->recursion == 0) mutex->ownerThreadId = 0;
+    return TRUE;
+}
+
+HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCWSTR lpName) {
+    if (K().ShouldFail("CreateEventW")) {
+        K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return CreateNamedOrNew<handset::EventObject>(lpName, KernelObject::Kind::Event, [&] {
+        return std::make_shared<handset::EventObject>(bManualReset != 0, bInitialState != 0);
+    });
+}
+
+BOOL WINAPI EventModify(HANDLE hEvent, DWORD func) {
+    auto object = K().Lookup(hEvent);
+    if (K().ShouldFail("EventModify") || !object || object->kind() != KernelObject::Kind::Event) {
+        K().SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    auto* event = static_cast<handset::EventObject*>(object.get());
+    switch (func) {
+    case EVENT_SET:
+        event->signalled = true;
+        return TRUE;
+    case EVENT_RESET:
+        event->signalled = false;
+        return TRUE;
+    default:
+        // Pulsing is not offered by this handset; nothing of the service pulses.
+        K().SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+}
+
+// Critical sections keep their state in the caller's structure: the owner's
+// thread id and the recursion count.
+void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION cs) { std::memset(cs, 0, sizeof *cs); }
+void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION cs) { std::memset(cs, 0, sizeof *cs); }
+
+void WINAPI EnterCriticalSection(LPCRITICAL_SECTION cs) {
+    handset::SimThread* self = Kernel::Current();
+    const uintptr_t me = self != nullptr ? self->id : 1;
+    auto owner = [cs] { return reinterpret_cast<uintptr_t>(cs->OwnerThread); };
+    if (owner() != 0 && owner() != me) {
+        ++cs->dwContentions;
+        K().Block([&] { return owner() == 0; }, UINT64_MAX);
+        if (owner() != 0) return;  // a killed thread gives up
+    }
+    cs->OwnerThread = reinterpret_cast<HANDLE>(me);
+    ++cs->LockCount;
+}
+
+void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION cs) {
+    handset::SimThread* self = Kernel::Current();
+    const uintptr_t me = self != nullptr ? self->id : 1;
+    if (reinterpret_cast<uintptr_t>(cs->OwnerThread) != me || cs->LockCount == 0) return;
+    if (--cs->LockCount == 0) cs->OwnerThread = nullptr;
+}
+
+HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, DWORD, LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
+                           DWORD, LPDWORD lpThreadId) {
+    if (K().ShouldFail("CreateThread") || lpStartAddress == nullptr) {
+        K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    handset::Process& process = *K().CurrentProcess();
+    auto thread = K().StartThread(process, [lpStartAddress, lpParameter] { return lpStartAddress(lpParameter); });
+    if (lpThreadId != nullptr) *lpThreadId = thread->id;
+    return K().AddHandle(process, thread);
+}
+
+BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode) {
+    auto object = K().Lookup(hThread);
+    if (K().ShouldFail("TerminateThread") || !object || object->kind() != KernelObject::Kind::Thread) {
+        K().SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    K().TerminateThread(static_cast<handset::SimThread&>(*object), dwExitCode);
+    return TRUE;
+}
+
+BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
+    auto object = K().Lookup(hThread);
+    if (!object || object->kind() != KernelObject::Kind::Thread || lpExitCode == nullptr) {
+        K().SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    auto& thread = static_cast<handset::SimThread&>(*object);
+    *lpExitCode = thread.state == handset::SimThread::State::Finished ? thread.exitCode : STILL_ACTIVE;
+    return TRUE;
+}
+
+DWORD WINAPI GetCurrentThreadId() {
+    handset::SimThread* self = Kernel::Current();
+    return self != nullptr ? self->id : 0;
+}
+
+DWORD WINAPI GetCurrentProcessId() { return K().CurrentProcess()->id; }
+
+BOOL WINAPI CreateProcessW(LPCWSTR pszImageName, LPWSTR pszCmdLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                           BOOL, DWORD, LPVOID, LPWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION pProcInfo) {
+    if (K().ShouldFail("CreateProcessW")) {
+        K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    if (pszImageName == nullptr) {
+        K().SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    handset::Process* caller = K().CurrentProcess();
+    handset::Process* started = K().StartProcess(pszImageName, pszCmdLine != nullptr ? pszCmdLine : u"");
+    if (started == nullptr) {
+        K().SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (pProcInfo != nullptr) {
+        pProcInfo->hProcess = K().AddHandle(*caller, K().FindProcessShared(started->id));
+        pProcInfo->hThread = K().AddHandle(*caller, started->threads.front());
+        pProcInfo->dwProcessId = started->id;
+        pProcInfo->dwThreadId = started->threads.front()->id;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
+    auto object = K().Lookup(hProcess);
+    if (!object || object->kind() != KernelObject::Kind::Process || lpExitCode == nullptr) {
+        K().SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    auto& process = static_cast<handset::Process&>(*object);
+    *lpExitCode = process.ended ? process.exitCode : STILL_ACTIVE;
+    return TRUE;
+}
+
+DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
+    handset::Process& process = *K().CurrentProcess();
+    std::u16string path;
+    if (hModule == nullptr || hModule == process.instance) {
+        path = process.path;
+    } else if (const handset::ModuleImage* module = K().FindModule(hModule)) {
+        path = u"\\Windows\\" + module->name;
+    } else {
+        K().SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (K().ShouldFail("GetModuleFileNameW") || lpFilename == nullptr || nSize == 0) {
+        K().SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    DWORD copied = static_cast<DWORD>(std::min<size_t>(path.size(), nSize - 1));
+    std::copy_n(path.data(), copied, lpFilename);
+    lpFilename[copied] = 0;
+    if (copied < path.size()) {
+        K().SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return nSize;
+    }
+    return copied;
+}
+
+HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
+    if (lpModuleName == nullptr) return K().CurrentProcess()->instance;
+    HMODULE module = K().LoadModule(lpModuleName);
+    if (module == nullptr) K().SetLastError(ERROR_MOD_NOT_FOUND);
+    return module;
+}
+
+HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
+    if (K().ShouldFail("LoadLibraryW") || lpLibFileName == nullptr) {
+        K().SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    HMODULE module = K().LoadModule(lpLibFileName);
+    if (module == nullptr) K().SetLastError(ERROR_MOD_NOT_FOUND);
+    return module;
+}
+
+BOOL WINAPI FreeLibrary(HMODULE hLibModule) { return K().FindModule(hLibModule) != nullptr; }
+
+FARPROC WINAPI GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName) {
+    const handset::ModuleImage* module = K().FindModule(hModule);
+    if (K().ShouldFail("GetProcAddressW") || module == nullptr || lpProcName == nullptr) {
+        K().SetLastError(module == nullptr ? ERROR_INVALID_HANDLE : ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    std::string name;
+    for (const char16_t* p = lpProcName; *p != 0; ++p) name.push_back(static_cast<char>(*p));
+    auto it = module->exports.find(name);
+    if (it == module->exports.end()) {
+        K().SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return it->second;
+}
+
+DWORD WINAPI GetTickCount() { return static_cast<DWORD>(K().Tick()); }
+
+void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime) {
+    if (lpSystemTime != nullptr) *lpSystemTime = handset::SystemTimeFromWall(K().LocalNow());
+}
+
+void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime) {
+    if (lpSystemTime != nullptr)
+        *lpSystemTime = handset::SystemTimeFromWall(K().LocalNow() - K().zoneOffsetMinutes * handset::kMsPerMinute);
+}
+
+void** WINAPI ProcessLocalSlot(const void* pKey, PFN_PROCESS_LOCAL_FREE pfnFree) {
+    return K().ProcessLocalSlot(pKey, pfnFree);
+}

@@ -1,0 +1,122 @@
+// Point-to-point message queues: a read end and write ends over one buffer of
+// records. The handset's own services (the power manager) write into a
+// queue's buffer directly.
+#include <algorithm>
+#include <cstring>
+
+#include "../Handset.h"
+#include "Kernel.h"
+
+using handset::Current;
+using handset::Kernel;
+using handset::KernelObject;
+using handset::MsgQueueObject;
+
+namespace {
+
+Kernel& K() { return Current().kernel(); }
+
+MsgQueueObject* LookupQueue(HANDLE h, std::shared_ptr<KernelObject>* keep) {
+    *keep = K().Lookup(h);
+    if (!*keep || (*keep)->kind() != KernelObject::Kind::MsgQueue) return nullptr;
+    return static_cast<MsgQueueObject*>(keep->get());
+}
+
+uint64_t DeadlineAfter(DWORD ms) { return ms == INFINITE ? UINT64_MAX : K().Tick() + ms; }
+
+}  // namespace
+
+HANDLE WINAPI CreateMsgQueue(LPCWSTR lpName, LPMSGQUEUEOPTIONS lpOptions) {
+    if (K().ShouldFail("CreateMsgQueue")) {
+        K().SetLastError(ERROR_OUTOFMEMORY);
+        return nullptr;
+    }
+    if (lpOptions == nullptr || lpOptions->dwSize < sizeof(MSGQUEUEOPTIONS) || lpOptions->cbMaxMessage == 0) {
+        K().SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::shared_ptr<handset::MsgQueueBuffer> buffer;
+    std::u16string name = lpName != nullptr ? std::u16string(lpName) : std::u16string();
+    std::u16string key = u"msgqueue:" + name;
+    if (!name.empty()) {
+        // Named queues share their buffer through a kernel name of their own.
+        if (auto existing = K().FindNamed(key)) buffer = static_cast<MsgQueueObject&>(*existing).buffer;
+    }
+    if (!buffer) {
+        buffer = std::make_shared<handset::MsgQueueBuffer>();
+        buffer->maxMessages = lpOptions->dwMaxMessages;
+        buffer->maxMessageSize = lpOptions->cbMaxMessage;
+        buffer->allowBroken = (lpOptions->dwFlags & MSGQUEUE_ALLOW_BROKEN) != 0;
+    }
+    auto object = std::make_shared<MsgQueueObject>(buffer, lpOptions->bReadAccess != 0);
+    if (!name.empty() && !K().FindNamed(key)) K().AddNamed(key, object);
+    K().SetLastError(ERROR_SUCCESS);
+    return K().AddHandle(*K().CurrentProcess(), object);
+}
+
+BOOL WINAPI ReadMsgQueue(HANDLE hMsgQ, LPVOID lpBuffer, DWORD cbBufferSize, LPDWORD lpNumberOfBytesRead,
+                         DWORD dwTimeout, DWORD* pdwFlags) {
+    std::shared_ptr<KernelObject> keep;
+    MsgQueueObject* queue = LookupQueue(hMsgQ, &keep);
+    if (K().ShouldFail("ReadMsgQueue") || queue == nullptr || !queue->readAccess) {
+        K().SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (lpBuffer == nullptr || lpNumberOfBytesRead == nullptr) {
+        K().SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto& records = queue->buffer->records;
+    if (!K().Block([&] { return !records.empty(); }, DeadlineAfter(dwTimeout))) {
+        K().SetLastError(ERROR_TIMEOUT);
+        return FALSE;
+    }
+    std::vector<BYTE> record = std::move(records.front());
+    records.pop_front();
+    if (record.size() > cbBufferSize) {
+        // The record does not fit and is dropped, as the phone does.
+        *lpNumberOfBytesRead = 0;
+        K().SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memcpy(lpBuffer, record.data(), record.size());
+    *lpNumberOfBytesRead = static_cast<DWORD>(record.size());
+    if (pdwFlags != nullptr) *pdwFlags = 0;
+    return TRUE;
+}
+
+BOOL WINAPI WriteMsgQueue(HANDLE hMsgQ, LPVOID lpBuffer, DWORD cbDataSize, DWORD dwTimeout, DWORD) {
+    std::shared_ptr<KernelObject> keep;
+    MsgQueueObject* queue = LookupQueue(hMsgQ, &keep);
+    if (K().ShouldFail("WriteMsgQueue") || queue == nullptr || queue->readAccess) {
+        K().SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    auto& buffer = *queue->buffer;
+    if (lpBuffer == nullptr || cbDataSize > buffer.maxMessageSize) {
+        K().SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    if (buffer.readers == 0 && !buffer.allowBroken) {
+        K().SetLastError(ERROR_PIPE_NOT_CONNECTED);
+        return FALSE;
+    }
+    auto hasRoom = [&] { return buffer.maxMessages == 0 || buffer.records.size() < buffer.maxMessages; };
+    if (!K().Block(hasRoom, DeadlineAfter(dwTimeout))) {
+        K().SetLastError(ERROR_TIMEOUT);
+        return FALSE;
+    }
+    const BYTE* bytes = static_cast<const BYTE*>(lpBuffer);
+    buffer.records.emplace_back(bytes, bytes + cbDataSize);
+    return TRUE;
+}
+
+BOOL WINAPI CloseMsgQueue(HANDLE hMsgQ) {
+    std::shared_ptr<KernelObject> keep;
+    if (K().ShouldFail("CloseMsgQueue") || LookupQueue(hMsgQ, &keep) == nullptr) {
+        K().SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    K().CloseHandle(hMsgQ);
+    return TRUE;
+}

@@ -1,0 +1,148 @@
+#include "RegistryTree.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace handset {
+
+char16_t FoldNameChar(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+std::u16string FoldName(std::u16string_view name) {
+    std::u16string folded(name);
+    for (char16_t& c : folded) c = FoldNameChar(c);
+    return folded;
+}
+
+bool NamesEqual(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldNameChar(a[i]) != FoldNameChar(b[i])) return false;
+    return true;
+}
+
+bool BoundedTextLength(const WCHAR* text, size_t* length) {
+    *length = 0;
+    if (text == nullptr) return true;
+    for (size_t i = 0; i <= kMaxInputChars; ++i) {
+        if (text[i] == 0) {
+            *length = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+LONG SplitKeyPath(std::u16string_view path, std::vector<std::u16string>* names) {
+    names->clear();
+    if (!path.empty() && path.back() == u'\\') path.remove_suffix(1);
+    if (path.empty()) return ERROR_SUCCESS;
+    size_t start = 0;
+    while (true) {
+        size_t end = path.find(u'\\', start);
+        std::u16string_view name = path.substr(start, end == std::u16string_view::npos ? path.npos : end - start);
+        if (name.empty() || name.size() > kMaxKeyNameChars) {
+            names->clear();
+            return ERROR_INVALID_PARAMETER;
+        }
+        names->emplace_back(name);
+        if (end == std::u16string_view::npos) return ERROR_SUCCESS;
+        start = end + 1;
+    }
+}
+
+RegistryKey::RegistryKey(HKEY root, std::u16string name, RegistryKey* parent)
+    : m_root(root), m_name(std::move(name)), m_parent(parent) {}
+
+std::shared_ptr<RegistryKey> RegistryKey::FindSubkey(std::u16string_view name) const {
+    for (const auto& subkey : m_subkeys)
+        if (NamesEqual(subkey->m_name, name)) return subkey;
+    return nullptr;
+}
+
+std::shared_ptr<RegistryKey> RegistryKey::FindPath(const std::vector<std::u16string>& names) const {
+    const RegistryKey* key = this;
+    std::shared_ptr<RegistryKey> found = std::const_pointer_cast<RegistryKey>(shared_from_this());
+    for (const auto& name : names) {
+        found = key->FindSubkey(name);
+        if (!found) return nullptr;
+        key = found.get();
+    }
+    return found;
+}
+
+std::shared_ptr<RegistryKey> RegistryKey::CreatePath(const std::vector<std::u16string>& names, bool* created) {
+    *created = false;
+    RegistryKey* key = this;
+    std::shared_ptr<RegistryKey> current = shared_from_this();
+    for (const auto& name : names) {
+        current = key->FindSubkey(name);
+        *created = !current;
+        if (!current) {
+            current = std::make_shared<RegistryKey>(m_root, name, key);
+            key->m_subkeys.push_back(current);
+        }
+        key = current.get();
+    }
+    return current;
+}
+
+bool RegistryKey::RemoveSubkey(std::u16string_view name) {
+    auto it = std::find_if(m_subkeys.begin(), m_subkeys.end(),
+                           [&](const auto& subkey) { return NamesEqual(subkey->m_name, name); });
+    if (it == m_subkeys.end()) return false;
+    (*it)->_MarkDeleted();
+    m_subkeys.erase(it);
+    return true;
+}
+
+void RegistryKey::_MarkDeleted() {
+    for (const auto& subkey : m_subkeys) subkey->_MarkDeleted();
+    m_subkeys.clear();
+    m_values.clear();
+    m_deleted = true;
+    m_parent = nullptr;
+}
+
+const RegistryValue* RegistryKey::FindValue(std::u16string_view name) const {
+    for (const auto& value : m_values)
+        if (NamesEqual(value.name, name)) return &value;
+    return nullptr;
+}
+
+bool RegistryKey::StoreValue(std::u16string_view name, DWORD type, const BYTE* data, size_t size) {
+    for (auto& value : m_values) {
+        if (!NamesEqual(value.name, name)) continue;
+        if (value.type == type && value.data.size() == size &&
+            (size == 0 || std::memcmp(value.data.data(), data, size) == 0))
+            return false;
+        value.type = type;
+        value.data.assign(data, data + size);
+        return true;
+    }
+    RegistryValue value;
+    value.name = std::u16string(name);
+    value.type = type;
+    if (size != 0) value.data.assign(data, data + size);
+    m_values.push_back(std::move(value));
+    return true;
+}
+
+bool RegistryKey::RemoveValue(std::u16string_view name) {
+    auto it = std::find_if(m_values.begin(), m_values.end(),
+                           [&](const RegistryValue& value) { return NamesEqual(value.name, name); });
+    if (it == m_values.end()) return false;
+    m_values.erase(it);
+    return true;
+}
+
+std::vector<std::u16string> RegistryKey::PathNames() const {
+    std::vector<std::u16string> names;
+    for (const RegistryKey* key = this; key != nullptr && key->m_parent != nullptr; key = key->m_parent)
+        names.push_back(key->m_name);
+    std::reverse(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace handset

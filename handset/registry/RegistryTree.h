@@ -1,0 +1,87 @@
+// The registry's store: a tree of keys, each with typed values that keep their
+// exact bytes. Names compare without regard to ASCII letter case but keep the
+// case they were created with; subkeys and values stay in creation order, so
+// enumeration and display never depend on anything but the order of writes.
+// Used by Registry only; open handles and watches live there.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../../src/app/platform/Types.h"
+
+namespace handset {
+
+// Longest key name (one path component), in characters.
+constexpr size_t kMaxKeyNameChars = 255;
+// Longest value name, in characters.
+constexpr size_t kMaxValueNameChars = 16383;
+// Longest text the registry reads from a caller's pointer, in characters; a
+// longer one (or one without its NUL within reach) is refused.
+constexpr size_t kMaxInputChars = 32767;
+// Largest value the registry stores, in bytes.
+constexpr size_t kMaxValueBytes = 1u << 20;
+
+char16_t FoldNameChar(char16_t c);
+std::u16string FoldName(std::u16string_view name);
+bool NamesEqual(std::u16string_view a, std::u16string_view b);
+
+// Length of a caller's NUL-terminated text; false when no NUL lies within
+// kMaxInputChars. A null pointer reads as the empty text.
+bool BoundedTextLength(const WCHAR* text, size_t* length);
+
+// Splits a subkey path at '\'. The empty path names the key itself; one
+// trailing '\' is accepted; a leading or doubled '\', or a name longer than
+// kMaxKeyNameChars, gives ERROR_INVALID_PARAMETER.
+LONG SplitKeyPath(std::u16string_view path, std::vector<std::u16string>* names);
+
+struct RegistryValue {
+    std::u16string name;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
+// One key. Open handles share ownership of the key, so a handle outlives the
+// key's removal from the tree and then finds it marked deleted.
+class RegistryKey : public std::enable_shared_from_this<RegistryKey> {
+public:
+    RegistryKey(HKEY root, std::u16string name, RegistryKey* parent);
+
+    HKEY root() const { return m_root; }
+    const std::u16string& name() const { return m_name; }
+    RegistryKey* parent() const { return m_parent; }
+    bool deleted() const { return m_deleted; }
+
+    const std::vector<std::shared_ptr<RegistryKey>>& subkeys() const { return m_subkeys; }
+    const std::vector<RegistryValue>& values() const { return m_values; }
+
+    std::shared_ptr<RegistryKey> FindSubkey(std::u16string_view name) const;
+    // The key at that path below this one (the empty path: this key), or null.
+    std::shared_ptr<RegistryKey> FindPath(const std::vector<std::u16string>& names) const;
+    // Creates what is missing of the path; *created tells whether the last key is new.
+    std::shared_ptr<RegistryKey> CreatePath(const std::vector<std::u16string>& names, bool* created);
+    // Takes the subkey out of the tree and marks it and everything below it deleted.
+    bool RemoveSubkey(std::u16string_view name);
+
+    const RegistryValue* FindValue(std::u16string_view name) const;
+    // False when the value already held exactly this type and these bytes.
+    bool StoreValue(std::u16string_view name, DWORD type, const BYTE* data, size_t size);
+    bool RemoveValue(std::u16string_view name);
+
+    // Names from the root down to this key, the root itself not included.
+    std::vector<std::u16string> PathNames() const;
+
+private:
+    void _MarkDeleted();
+
+    HKEY m_root;
+    std::u16string m_name;
+    RegistryKey* m_parent;
+    bool m_deleted = false;
+    std::vector<std::shared_ptr<RegistryKey>> m_subkeys;
+    std::vector<RegistryValue> m_values;
+};
+
+}  // namespace handset

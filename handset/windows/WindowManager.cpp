@@ -1,0 +1,494 @@
+#include "WindowManager.h"
+
+#include <algorithm>
+
+#include "../kernel/Kernel.h"
+
+namespace handset {
+
+namespace {
+
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
+        if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+HWND ToHwnd(uintptr_t value) { return reinterpret_cast<HWND>(value); }
+uintptr_t FromHwnd(HWND hwnd) { return reinterpret_cast<uintptr_t>(hwnd); }
+
+const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<intptr_t>(-1));
+
+}  // namespace
+
+ThreadQueue& WindowManager::EnsureQueue(SimThread& thread) { return m_queues[thread.id]; }
+
+ThreadQueue* WindowManager::FindQueue(DWORD threadId) {
+    auto it = m_queues.find(threadId);
+    return it == m_queues.end() ? nullptr : &it->second;
+}
+
+bool WindowManager::ThreadAlive(DWORD threadId) {
+    SimThread* thread = m_kernel.FindThread(threadId);
+    return thread != nullptr && thread->state != SimThread::State::Finished && !thread->killed;
+}
+
+bool WindowManager::QueueHasInput(SimThread& thread, DWORD wakeMask) {
+    ThreadQueue* queue = FindQueue(thread.id);
+    if (queue == nullptr) return false;
+    if ((wakeMask & QS_SENDMESSAGE) && !queue->sent.empty()) return true;
+    if ((wakeMask & QS_POSTMESSAGE) && (!queue->posted.empty() || queue->quit)) return true;
+    if ((wakeMask & QS_TIMER) && TimerDue(*queue, MessageFilter{nullptr, 0, 0})) return true;
+    return false;
+}
+
+uint64_t WindowManager::EarliestTimerDue(DWORD threadId) {
+    ThreadQueue* queue = FindQueue(threadId);
+    uint64_t due = UINT64_MAX;
+    if (queue != nullptr)
+        for (auto& timer : queue->timers) due = std::min(due, timer.due);
+    return due;
+}
+
+void WindowManager::OnProcessEnd(Process& process) {
+    // The process's windows go without messages: none of its code runs any more.
+    for (auto it = m_windows.begin(); it != m_windows.end();)
+        it = it->second.processId == process.id ? m_windows.erase(it) : std::next(it);
+    m_classes.erase(std::remove_if(m_classes.begin(), m_classes.end(),
+                                   [&](const WindowClassEntry& c) { return c.processId == process.id; }),
+                    m_classes.end());
+    for (auto& thread : process.threads) {
+        auto it = m_queues.find(thread->id);
+        if (it == m_queues.end()) continue;
+        for (auto& sent : it->second.sent) sent->done = true;
+        m_queues.erase(it);
+    }
+    for (auto it = m_menus.begin(); it != m_menus.end();)
+        it = it->second.processId == process.id ? m_menus.erase(it) : std::next(it);
+    for (auto it = m_icons.begin(); it != m_icons.end();)
+        it = it->second.processId == process.id ? m_icons.erase(it) : std::next(it);
+}
+
+// ---- classes and windows ---------------------------------------------------------
+
+WindowClassEntry* WindowManager::FindClass(DWORD processId, const std::u16string& name) {
+    for (auto& entry : m_classes)
+        if (entry.processId == processId && EqualsNoCase(entry.name, name)) return &entry;
+    return nullptr;
+}
+
+WORD WindowManager::RegisterClass(const WNDCLASSW& wc) {
+    if (wc.lpszClassName == nullptr || wc.lpfnWndProc == nullptr) {
+        m_kernel.SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    DWORD pid = m_kernel.CurrentProcess()->id;
+    if (FindClass(pid, wc.lpszClassName) != nullptr) {
+        m_kernel.SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    m_classes.push_back(WindowClassEntry{pid, wc.lpszClassName, wc.lpfnWndProc, wc.style, wc.hInstance});
+    return m_nextAtom++;
+}
+
+BOOL WindowManager::UnregisterClass(LPCWSTR name) {
+    if (name == nullptr) return FALSE;
+    DWORD pid = m_kernel.CurrentProcess()->id;
+    for (auto it = m_classes.begin(); it != m_classes.end(); ++it)
+        if (it->processId == pid && EqualsNoCase(it->name, name)) {
+            m_classes.erase(it);
+            return TRUE;
+        }
+    m_kernel.SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    return FALSE;
+}
+
+HWND WindowManager::CreateWindow(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
+                                 int cx, int cy, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+    SimThread* self = Kernel::Current();
+    if (self == nullptr || className == nullptr) {
+        m_kernel.SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    WindowClassEntry* cls = FindClass(self->process->id, className);
+    if (cls == nullptr) {
+        m_kernel.SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return nullptr;
+    }
+    EnsureQueue(*self);
+    uintptr_t value = m_nextWindow;
+    m_nextWindow += 0x10;
+    WindowEntry& window = m_windows[value];
+    window.hwnd = ToHwnd(value);
+    window.className = cls->name;
+    window.title = title != nullptr ? title : u"";
+    window.proc = cls->proc;
+    window.style = style;
+    window.exStyle = exStyle;
+    window.threadId = self->id;
+    window.processId = self->process->id;
+    HWND hwnd = window.hwnd;
+
+    CREATESTRUCTW cs{};
+    cs.lpCreateParams = param;
+    cs.hInstance = instance;
+    cs.hMenu = menu;
+    cs.hwndParent = parent;
+    cs.x = x;
+    cs.y = y;
+    cs.cx = cx;
+    cs.cy = cy;
+    cs.style = static_cast<LONG>(style);
+    cs.lpszName = title;
+    cs.lpszClass = className;
+    cs.dwExStyle = exStyle;
+    LPARAM lParam = reinterpret_cast<LPARAM>(&cs);
+    if (CallWindow(hwnd, WM_NCCREATE, 0, lParam) == 0 || CallWindow(hwnd, WM_CREATE, 0, lParam) == -1) {
+        if (FindWindow(hwnd) != nullptr) DestroyWindow(hwnd);
+        m_kernel.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return FindWindow(hwnd) != nullptr ? hwnd : nullptr;
+}
+
+BOOL WindowManager::DestroyWindow(HWND hwnd) {
+    WindowEntry* window = FindWindow(hwnd);
+    SimThread* self = Kernel::Current();
+    if (window == nullptr) {
+        m_kernel.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (self == nullptr || window->threadId != self->id) {
+        m_kernel.SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (window->destroying) return TRUE;
+    window->destroying = true;
+    ThreadQueue& queue = EnsureQueue(*self);
+    queue.timers.erase(std::remove_if(queue.timers.begin(), queue.timers.end(),
+                                      [&](const ThreadTimer& t) { return t.hwnd == hwnd; }),
+                       queue.timers.end());
+    CallWindow(hwnd, WM_DESTROY, 0, 0);
+    CallWindow(hwnd, WM_NCDESTROY, 0, 0);
+    m_windows.erase(FromHwnd(hwnd));
+    queue.posted.erase(std::remove_if(queue.posted.begin(), queue.posted.end(),
+                                      [&](const MSG& m) { return m.hwnd == hwnd; }),
+                       queue.posted.end());
+    for (auto& sent : queue.sent)
+        if (sent->hwnd == hwnd) sent->done = true;
+    return TRUE;
+}
+
+WindowEntry* WindowManager::FindWindow(HWND hwnd) {
+    auto it = m_windows.find(FromHwnd(hwnd));
+    return it == m_windows.end() ? nullptr : &it->second;
+}
+
+HWND WindowManager::FindWindowByName(const char16_t* className, const char16_t* title) {
+    for (auto& [value, window] : m_windows) {
+        if (window.destroying) continue;
+        if (className != nullptr && !EqualsNoCase(window.className, className)) continue;
+        if (title != nullptr && !EqualsNoCase(window.title, title)) continue;
+        return window.hwnd;
+    }
+    return nullptr;
+}
+
+LRESULT WindowManager::CallWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowEntry* window = FindWindow(hwnd);
+    if (window == nullptr) return 0;
+    WNDPROC proc = window->proc;  // the call may destroy the window
+    return proc(hwnd, message, wParam, lParam);
+}
+
+// ---- messages ----------------------------------------------------------------------
+
+bool WindowManager::Matches(const MSG& msg, const MessageFilter& filter) const {
+    if (filter.hwnd == kThreadMessagesOnly) {
+        if (msg.hwnd != nullptr) return false;
+    } else if (filter.hwnd != nullptr && msg.hwnd != filter.hwnd) {
+        return false;
+    }
+    if (filter.min == 0 && filter.max == 0) return true;
+    return msg.message >= filter.min && msg.message <= filter.max;
+}
+
+bool WindowManager::HasMatchingPosted(const ThreadQueue& queue, const MessageFilter& filter) const {
+    return std::any_of(queue.posted.begin(), queue.posted.end(), [&](const MSG& m) { return Matches(m, filter); });
+}
+
+bool WindowManager::TakePosted(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG* msg) {
+    for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
+        if (!Matches(*it, filter)) continue;
+        *msg = *it;
+        if (remove) queue.posted.erase(it);
+        return true;
+    }
+    return false;
+}
+
+bool WindowManager::TimerDue(const ThreadQueue& queue, const MessageFilter& filter) const {
+    for (auto& timer : queue.timers) {
+        MSG probe{timer.hwnd, WM_TIMER, timer.id, 0, 0, {0, 0}};
+        if (timer.due <= m_kernel.Tick() && Matches(probe, filter)) return true;
+    }
+    return false;
+}
+
+bool WindowManager::TakeTimer(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG* msg) {
+    // The timer that fell due first is reported first.
+    ThreadTimer* best = nullptr;
+    for (auto& timer : queue.timers) {
+        MSG probe{timer.hwnd, WM_TIMER, timer.id, 0, 0, {0, 0}};
+        if (timer.due <= m_kernel.Tick() && Matches(probe, filter) && (best == nullptr || timer.due < best->due))
+            best = &timer;
+    }
+    if (best == nullptr) return false;
+    *msg = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc),
+               static_cast<DWORD>(m_kernel.Tick()), {0, 0}};
+    if (remove) best->due = m_kernel.Tick() + best->elapse;
+    return true;
+}
+
+void WindowManager::DeliverSentMessages(ThreadQueue& queue) {
+    SimThread* self = Kernel::Current();
+    while (!queue.sent.empty()) {
+        std::shared_ptr<SentMessage> sent = queue.sent.front();
+        queue.sent.pop_front();
+        sent->result = CallWindow(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+        sent->done = true;
+        // The call may have ended the queue (process end); look it up again.
+        if (self == nullptr || FindQueue(self->id) != &queue) return;
+    }
+}
+
+BOOL WindowManager::GetMessage(MSG* msg, const MessageFilter& filter) {
+    SimThread* self = Kernel::Current();
+    if (self == nullptr || msg == nullptr) {
+        m_kernel.SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    if (filter.hwnd != nullptr && filter.hwnd != kThreadMessagesOnly) {
+        WindowEntry* window = FindWindow(filter.hwnd);
+        if (window == nullptr || window->threadId != self->id) {
+            m_kernel.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return -1;
+        }
+    }
+    EnsureQueue(*self);
+    for (;;) {
+        ThreadQueue* queue = FindQueue(self->id);
+        if (queue == nullptr) return -1;
+        DeliverSentMessages(*queue);
+        queue = FindQueue(self->id);
+        if (queue == nullptr) return -1;
+        if (TakePosted(*queue, filter, true, msg)) return msg->message == WM_QUIT ? FALSE : TRUE;
+        if (queue->quit) {
+            queue->quit = false;
+            *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue->quitCode), 0,
+                       static_cast<DWORD>(m_kernel.Tick()), {0, 0}};
+            return FALSE;
+        }
+        if (TakeTimer(*queue, filter, true, msg)) return TRUE;
+        DWORD tid = self->id;
+        auto ready = [this, tid, &filter] {
+            ThreadQueue* q = FindQueue(tid);
+            return q == nullptr || !q->sent.empty() || q->quit || HasMatchingPosted(*q, filter) ||
+                   TimerDue(*q, filter);
+        };
+        if (!m_kernel.Block(ready, EarliestTimerDue(tid)) && self->killed) return -1;
+    }
+}
+
+BOOL WindowManager::PeekMessage(MSG* msg, const MessageFilter& filter, bool remove) {
+    SimThread* self = Kernel::Current();
+    if (self == nullptr || msg == nullptr) return FALSE;
+    ThreadQueue& queue = EnsureQueue(*self);
+    DeliverSentMessages(queue);
+    ThreadQueue* current = FindQueue(self->id);
+    if (current == nullptr) return FALSE;
+    if (TakePosted(*current, filter, remove, msg)) return TRUE;
+    if (current->quit) {
+        if (remove) current->quit = false;
+        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(current->quitCode), 0, static_cast<DWORD>(m_kernel.Tick()),
+                   {0, 0}};
+        return TRUE;
+    }
+    return TakeTimer(*current, filter, remove, msg) ? TRUE : FALSE;
+}
+
+LRESULT WindowManager::DispatchMessage(const MSG& msg) {
+    if (msg.message == WM_TIMER && msg.lParam != 0) {
+        TIMERPROC proc = reinterpret_cast<TIMERPROC>(msg.lParam);
+        proc(msg.hwnd, WM_TIMER, msg.wParam, static_cast<DWORD>(m_kernel.Tick()));
+        return 0;
+    }
+    WindowEntry* window = FindWindow(msg.hwnd);
+    SimThread* self = Kernel::Current();
+    if (window == nullptr || self == nullptr || window->threadId != self->id) return 0;
+    return CallWindow(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+}
+
+BOOL WindowManager::PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (hwnd == nullptr) {
+        SimThread* self = Kernel::Current();
+        if (self == nullptr) {
+            m_kernel.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        return PostThreadMessage(self->id, message, wParam, lParam);
+    }
+    WindowEntry* window = FindWindow(hwnd);
+    ThreadQueue* queue = window != nullptr ? FindQueue(window->threadId) : nullptr;
+    if (window == nullptr || window->destroying || queue == nullptr) {
+        m_kernel.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    queue->posted.push_back(MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(m_kernel.Tick()), {0, 0}});
+    return TRUE;
+}
+
+BOOL WindowManager::PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+    ThreadQueue* queue = FindQueue(threadId);
+    if (queue == nullptr || !ThreadAlive(threadId)) {
+        m_kernel.SetLastError(ERROR_INVALID_THREAD_ID);
+        return FALSE;
+    }
+    queue->posted.push_back(MSG{nullptr, message, wParam, lParam, static_cast<DWORD>(m_kernel.Tick()), {0, 0}});
+    return TRUE;
+}
+
+LRESULT WindowManager::SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowEntry* window = FindWindow(hwnd);
+    SimThread* self = Kernel::Current();
+    if (window == nullptr) {
+        m_kernel.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (self != nullptr && window->threadId == self->id) return CallWindow(hwnd, message, wParam, lParam);
+    ThreadQueue* target = FindQueue(window->threadId);
+    if (self == nullptr || target == nullptr) return 0;
+    auto sent = std::make_shared<SentMessage>(SentMessage{hwnd, message, wParam, lParam, window->threadId});
+    target->sent.push_back(sent);
+    DWORD me = self->id;
+    EnsureQueue(*self);
+    // While it waits for the answer, the sender answers messages sent to it.
+    for (;;) {
+        auto ready = [&] {
+            ThreadQueue* mine = FindQueue(me);
+            return sent->done || !ThreadAlive(sent->receiverThreadId) || (mine != nullptr && !mine->sent.empty());
+        };
+        if (!m_kernel.Block(ready, UINT64_MAX)) return 0;
+        if (sent->done) return sent->result;
+        if (!ThreadAlive(sent->receiverThreadId)) return 0;
+        if (ThreadQueue* mine = FindQueue(me)) DeliverSentMessages(*mine);
+    }
+}
+
+void WindowManager::PostQuitMessage(int code) {
+    SimThread* self = Kernel::Current();
+    if (self == nullptr) return;
+    ThreadQueue& queue = EnsureQueue(*self);
+    queue.quit = true;
+    queue.quitCode = code;
+}
+
+// ---- timers --------------------------------------------------------------------------
+
+UINT_PTR WindowManager::SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+    SimThread* self = Kernel::Current();
+    if (self == nullptr) return 0;
+    if (hwnd != nullptr) {
+        WindowEntry* window = FindWindow(hwnd);
+        if (window == nullptr || window->threadId != self->id) {
+            m_kernel.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+    }
+    ThreadQueue& queue = EnsureQueue(*self);
+    const UINT interval = std::max<UINT>(elapse, 10);
+    for (auto& timer : queue.timers)
+        if (timer.hwnd == hwnd && timer.id == id && (hwnd != nullptr || id != 0)) {
+            timer.elapse = interval;
+            timer.proc = proc;
+            timer.due = m_kernel.Tick() + interval;
+            return hwnd != nullptr ? (id != 0 ? id : 1) : id;
+        }
+    // A window-less timer gets an id of the system's choosing.
+    UINT_PTR assigned = hwnd != nullptr ? id : m_nextTimerId++;
+    queue.timers.push_back(ThreadTimer{hwnd, assigned, interval, proc, m_kernel.Tick() + interval});
+    return hwnd != nullptr ? (id != 0 ? id : 1) : assigned;
+}
+
+BOOL WindowManager::KillTimer(HWND hwnd, UINT_PTR id) {
+    SimThread* self = Kernel::Current();
+    ThreadQueue* queue = self != nullptr ? FindQueue(self->id) : nullptr;
+    if (queue == nullptr) return FALSE;
+    for (auto it = queue->timers.begin(); it != queue->timers.end(); ++it)
+        if (it->hwnd == hwnd && it->id == id) {
+            queue->timers.erase(it);
+            return TRUE;
+        }
+    return FALSE;
+}
+
+// ---- resources -----------------------------------------------------------------------
+
+const PROGRAM_RESOURCES* WindowManager::ResourcesOf(HINSTANCE instance) {
+    Process* process = m_kernel.CurrentProcess();
+    if (instance != nullptr && instance != process->instance) process = m_kernel.FindProcessByInstance(instance);
+    if (process == nullptr || process->image == nullptr) return nullptr;
+    return process->image->pResources;
+}
+
+HMENU WindowManager::LoadMenu(HINSTANCE instance, UINT id) {
+    const PROGRAM_RESOURCES* resources = ResourcesOf(instance);
+    if (resources != nullptr)
+        for (UINT i = 0; i < resources->cMenus; ++i) {
+            const RESOURCE_MENU& menu = resources->pMenus[i];
+            if (menu.uID != id) continue;
+            uintptr_t value = m_nextResourceHandle;
+            m_nextResourceHandle += 4;
+            m_menus[value] = MenuEntry{m_kernel.CurrentProcess()->id, id,
+                                       std::vector<RESOURCE_MENU_ITEM>(menu.pItems, menu.pItems + menu.cItems)};
+            return reinterpret_cast<HMENU>(value);
+        }
+    m_kernel.SetLastError(1814 /* ERROR_RESOURCE_NAME_NOT_FOUND */);
+    return nullptr;
+}
+
+MenuEntry* WindowManager::FindMenu(HMENU menu) {
+    auto it = m_menus.find(reinterpret_cast<uintptr_t>(menu));
+    return it == m_menus.end() ? nullptr : &it->second;
+}
+
+BOOL WindowManager::DestroyMenu(HMENU menu) { return m_menus.erase(reinterpret_cast<uintptr_t>(menu)) ? TRUE : FALSE; }
+
+HICON WindowManager::LoadIcon(HINSTANCE instance, UINT id) {
+    const PROGRAM_RESOURCES* resources = ResourcesOf(instance);
+    if (resources != nullptr)
+        for (UINT i = 0; i < resources->cIcons; ++i) {
+            const RESOURCE_ICON& icon = resources->pIcons[i];
+            if (icon.uID != id) continue;
+            uintptr_t value = m_nextResourceHandle;
+            m_nextResourceHandle += 4;
+            m_icons[value] = IconEntry{m_kernel.CurrentProcess()->id, id, icon.pszName ? icon.pszName : u""};
+            return reinterpret_cast<HICON>(value);
+        }
+    m_kernel.SetLastError(1814 /* ERROR_RESOURCE_NAME_NOT_FOUND */);
+    return nullptr;
+}
+
+IconEntry* WindowManager::FindIcon(HICON icon) {
+    auto it = m_icons.find(reinterpret_cast<uintptr_t>(icon));
+    return it == m_icons.end() ? nullptr : &it->second;
+}
+
+BOOL WindowManager::DestroyIcon(HICON icon) { return m_icons.erase(reinterpret_cast<uintptr_t>(icon)) ? TRUE : FALSE; }
+
+}  // namespace handset

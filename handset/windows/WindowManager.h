@@ -1,0 +1,153 @@
+// Windows and messages on the handset: window classes (per process), windows
+// owned by threads, one message queue per thread with posted messages, sent
+// messages, WM_QUIT and timers, and the menu and icon objects loaded from a
+// program's resources. The seam's window calls are thin wrappers over it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../src/app/platform/Platform.h"
+
+namespace handset {
+
+class Kernel;
+class Process;
+class SimThread;
+
+struct SentMessage {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD receiverThreadId;
+    LRESULT result = 0;
+    bool done = false;
+};
+
+struct ThreadTimer {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT elapse;
+    TIMERPROC proc;
+    uint64_t due;
+};
+
+struct ThreadQueue {
+    std::deque<MSG> posted;
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    bool quit = false;
+    int quitCode = 0;
+    std::vector<ThreadTimer> timers;
+};
+
+struct WindowClassEntry {
+    DWORD processId;
+    std::u16string name;
+    WNDPROC proc;
+    UINT style;
+    HINSTANCE instance;
+};
+
+struct WindowEntry {
+    HWND hwnd;
+    std::u16string className;
+    std::u16string title;
+    WNDPROC proc;
+    DWORD style;
+    DWORD exStyle;
+    DWORD threadId;
+    DWORD processId;
+    LONG_PTR userData = 0;
+    bool destroying = false;
+};
+
+struct MenuEntry {
+    DWORD processId;
+    UINT resourceId;
+    std::vector<RESOURCE_MENU_ITEM> items;
+};
+
+struct IconEntry {
+    DWORD processId;
+    UINT resourceId;
+    std::u16string name;
+};
+
+// A message filter: which window (nullptr: any of the thread's, including
+// thread messages) and which range (0, 0: all).
+struct MessageFilter {
+    HWND hwnd;
+    UINT min;
+    UINT max;
+};
+
+class WindowManager {
+public:
+    explicit WindowManager(Kernel& kernel) : m_kernel(kernel) {}
+
+    ThreadQueue& EnsureQueue(SimThread& thread);
+    ThreadQueue* FindQueue(DWORD threadId);
+    bool QueueHasInput(SimThread& thread, DWORD wakeMask);
+    uint64_t EarliestTimerDue(DWORD threadId);
+    void OnProcessEnd(Process& process);
+
+    // ---- classes and windows -------------------------------------------
+    WORD RegisterClass(const WNDCLASSW& wc);
+    BOOL UnregisterClass(LPCWSTR name);
+    HWND CreateWindow(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int cx, int cy,
+                      HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+    BOOL DestroyWindow(HWND hwnd);
+    WindowEntry* FindWindow(HWND hwnd);
+    HWND FindWindowByName(const char16_t* className, const char16_t* title);
+
+    // ---- messages --------------------------------------------------------
+    BOOL GetMessage(MSG* msg, const MessageFilter& filter);
+    BOOL PeekMessage(MSG* msg, const MessageFilter& filter, bool remove);
+    LRESULT DispatchMessage(const MSG& msg);
+    BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void PostQuitMessage(int code);
+
+    // ---- timers ------------------------------------------------------------
+    UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
+    BOOL KillTimer(HWND hwnd, UINT_PTR id);
+
+    // ---- resources -----------------------------------------------------------
+    const PROGRAM_RESOURCES* ResourcesOf(HINSTANCE instance);
+    HMENU LoadMenu(HINSTANCE instance, UINT id);
+    MenuEntry* FindMenu(HMENU menu);
+    BOOL DestroyMenu(HMENU menu);
+    HICON LoadIcon(HINSTANCE instance, UINT id);
+    IconEntry* FindIcon(HICON icon);
+    BOOL DestroyIcon(HICON icon);
+
+private:
+    WindowClassEntry* FindClass(DWORD processId, const std::u16string& name);
+    bool Matches(const MSG& msg, const MessageFilter& filter) const;
+    bool HasMatchingPosted(const ThreadQueue& queue, const MessageFilter& filter) const;
+    bool TakePosted(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG* msg);
+    bool TakeTimer(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG* msg);
+    bool TimerDue(const ThreadQueue& queue, const MessageFilter& filter) const;
+    void DeliverSentMessages(ThreadQueue& queue);
+    LRESULT CallWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    bool ThreadAlive(DWORD threadId);
+
+    Kernel& m_kernel;
+    std::map<DWORD, ThreadQueue> m_queues;
+    std::vector<WindowClassEntry> m_classes;
+    std::map<uintptr_t, WindowEntry> m_windows;  // by handle, which is creation order
+    std::map<uintptr_t, MenuEntry> m_menus;
+    std::map<uintptr_t, IconEntry> m_icons;
+    uintptr_t m_nextWindow = 0x00010010;
+    uintptr_t m_nextResourceHandle = 0x00300000;
+    UINT_PTR m_nextTimerId = 1;
+    WORD m_nextAtom = 0xC000;
+};
+
+}  // namespace handset

@@ -1,0 +1,67 @@
+// `time` and `wait`: the commands that move the handset's clock.
+#include "CommandHandlers.h"
+#include "Handset.h"
+#include "Parse.h"
+#include "Session.h"
+#include "kernel/Calendar.h"
+
+namespace qvsim {
+
+namespace {
+
+// The last moment the clock can show; no wait may go past it.
+const handset::WallMs kLastMoment = handset::WallFromParts(30827, 12, 31, 23, 59, 59, 999);
+
+handset::WallMs WallOf(const ScriptDate& date, const ScriptTime& time) {
+    return handset::WallFromParts(date.year, date.month, date.day, time.hour, time.minute, time.second);
+}
+
+CommandResult WaitUntil(Session& session, const CommandArgs& args) {
+    const handset::WallMs now = session.handset().LocalNow();
+    ScriptDate date;
+    ScriptTime time;
+    std::string error;
+    handset::WallMs target;
+    if (args.size() == 3) {
+        if (!ParseDate(args[1], &date, &error) || !ParseTime(args[2], &time, &error)) return CommandResult::Bad(error);
+        target = WallOf(date, time);
+        if (target < now) return CommandResult::Bad("moment is in the past");
+    } else {
+        if (!ParseTime(args[1], &time, &error)) return CommandResult::Bad(error);
+        const handset::WallMs today = now / handset::kMsPerDay * handset::kMsPerDay;
+        target = today + time.hour * handset::kMsPerHour + time.minute * handset::kMsPerMinute +
+                 time.second * handset::kMsPerSecond;
+        if (target <= now) target += handset::kMsPerDay;
+        if (target > kLastMoment) return CommandResult::Bad("the clock cannot go past 30827-12-31");
+    }
+    session.handset().RunFor(static_cast<uint64_t>(target - now));
+    return CommandResult::Done();
+}
+
+}  // namespace
+
+CommandResult OnTime(Session& session, const CommandArgs& args) {
+    ScriptDate date;
+    ScriptTime time;
+    std::string error;
+    if (!ParseDate(args[0], &date, &error) || !ParseTime(args[1], &time, &error)) return CommandResult::Bad(error);
+    session.handset().SetLocalTimeQuietly(WallOf(date, time));
+    return CommandResult::Done();
+}
+
+CommandResult OnWait(Session& session, const CommandArgs& args) {
+    if (args[0] == "until" && !args.words[0].quoted) {
+        if (args.size() < 2) return CommandResult::Bad("usage: wait until [DATE] TIME");
+        return WaitUntil(session, args);
+    }
+    if (args.size() != 1) return CommandResult::Bad("usage: wait DURATION | until [DATE] TIME");
+    uint64_t ms;
+    std::string error;
+    if (!ParseDuration(args[0], &ms, &error)) return CommandResult::Bad(error);
+    const handset::WallMs now = session.handset().LocalNow();
+    if (ms > static_cast<uint64_t>(kLastMoment - now)) return CommandResult::Bad("the clock cannot go past 30827-12-31");
+    session.handset().RunFor(ms);
+    return CommandResult::Done();
+}
+
+}  // namespace qvsim

@@ -1,0 +1,112 @@
+#include "Commands.h"
+
+#include "CommandHandlers.h"
+
+namespace qvsim {
+
+namespace {
+
+constexpr CommandRow kRegRows[] = {
+    {"set", "KEY VALUE dword N|sz TEXT|expand_sz TEXT|binary HEX",
+     "write one value (no \"Changed\" is touched); KEY is HKCU\\... or HKLM\\..., VALUE \"\" the default", 4, 4, OnRegSet, {}},
+    {"setraw", "KEY VALUE TYPE HEX", "write a value of type number TYPE with exactly these bytes", 4, 4, OnRegSetRaw,
+     {}},
+    {"delete", "KEY [VALUE]", "delete a value, or a key with its subkeys", 1, 2, OnRegDelete, {}},
+    {"show", "KEY", "print the key's values (NAME = TYPE DATA), then its subkeys (NAME\\)", 1, 1, OnRegShow, {}},
+};
+
+constexpr CommandRow kRows[] = {
+    {"time", "DATE TIME", "set the clock quietly, to stage a scene", 2, 2, OnTime, {}},
+    {"wait", "DURATION | until [DATE] TIME",
+     "let handset time pass; everything due on the way runs (TIME alone: its next occurrence)", 1, 3, OnWait, {}},
+    {"start", "[ARGS]",
+     "start \"\\Windows\\Quorvale.exe\" with the rest of the line, exactly as written, as its command line", 0,
+     kAnyArgCount, OnStart, {}},
+    {"close", "CLASS TITLE", "another program sends WM_CLOSE to that window", 2, 2, OnClose, {}},
+    {"reg", "set|setraw|delete|show ...", "the registry, by its sub-commands", 1, kAnyArgCount,
+     nullptr, kRegRows},
+    {"fail", "CALL [N]", "the next N calls (default 1) of that platform call fail; N 0 disarms it", 1, 2, OnFail, {}},
+    {"expect", "[no] TEXT",
+     "stop with status 1 unless a line printed since the last expect contains TEXT (with no: unless none does)", 1,
+     kAnyArgCount, OnExpect, {}},
+    {"quit", "", "end the run", 0, 0, OnQuit, {}},
+    {"help", "", "list the commands", 0, 0, OnHelp, {}},
+};
+
+const CommandRow* FindRow(std::span<const CommandRow> table, std::string_view name) {
+    for (const CommandRow& row : table)
+        if (name == row.name) return &row;
+    return nullptr;
+}
+
+std::string Usage(const std::string& prefix, const CommandRow& row) {
+    std::string usage = "usage: " + prefix + row.name;
+    if (*row.synopsis) usage += std::string(" ") + row.synopsis;
+    return usage;
+}
+
+std::string SubCommandNames(std::span<const CommandRow> table) {
+    std::string names;
+    for (const CommandRow& row : table) {
+        if (!names.empty()) names += '|';
+        names += row.name;
+    }
+    return names;
+}
+
+}  // namespace
+
+std::span<const CommandRow> Commands() { return kRows; }
+
+CommandResult RunCommand(Session& session, std::string_view line, const std::vector<ScriptWord>& words) {
+    const CommandRow* row = FindRow(kRows, words[0].text);
+    if (!row) return CommandResult::Bad("unknown command \"" + words[0].text + "\" (help lists them)");
+    std::string prefix;
+    size_t firstArg = 1;
+    if (!row->subTable.empty()) {
+        prefix = std::string(row->name) + " ";
+        if (words.size() < 2)
+            return CommandResult::Bad("usage: " + prefix + SubCommandNames(row->subTable) + " ...");
+        const CommandRow* sub = FindRow(row->subTable, words[1].text);
+        if (!sub)
+            return CommandResult::Bad("unknown " + prefix + "command \"" + words[1].text + "\" (" +
+                                      SubCommandNames(row->subTable) + ")");
+        row = sub;
+        firstArg = 2;
+    }
+    const size_t argCount = words.size() - firstArg;
+    if (argCount < row->minArgs || (row->maxArgs != kAnyArgCount && argCount > row->maxArgs))
+        return CommandResult::Bad(Usage(prefix, *row));
+    CommandArgs args;
+    args.words.assign(words.begin() + static_cast<std::ptrdiff_t>(firstArg), words.end());
+    args.rawText = RawTextFrom(line, words, firstArg);
+    return row->handler(session, args);
+}
+
+std::vector<std::string> HelpLines() {
+    std::vector<std::string> lines;
+    lines.push_back("Commands, one a line:");
+    const auto add = [&lines](const std::string& prefix, const CommandRow& row) {
+        std::string head = prefix + row.name;
+        if (*row.synopsis) head += std::string(" ") + row.synopsis;
+        lines.push_back("  " + head);
+        lines.push_back(std::string("      ") + row.help);
+    };
+    for (const CommandRow& row : kRows) {
+        if (row.subTable.empty()) {
+            add("", row);
+            continue;
+        }
+        for (const CommandRow& sub : row.subTable) add(std::string(row.name) + " ", sub);
+    }
+    lines.push_back("Words split on white space; double quotes group them (\"\" is an empty word, \\\" a quote");
+    lines.push_back("inside quotes); a backslash is an ordinary character; # begins a comment.");
+    lines.push_back("DATE is YYYY-MM-DD, TIME is HH:MM or HH:MM:SS (24 h), DURATION is as 500ms, 45s, 5m,");
+    lines.push_back("2h, 3d or 1h30m (largest unit first), N is decimal or 0x hex, HEX is two hex digits a byte.");
+    lines.push_back("wait until TIME goes to the next time the clock shows TIME: today when that is still");
+    lines.push_back("ahead, else tomorrow; wait until DATE TIME refuses a moment in the past.");
+    lines.push_back("Before any time command the clock stands at 2026-01-05 09:00:00 (a Monday), zone +00:00.");
+    return lines;
+}
+
+}  // namespace qvsim

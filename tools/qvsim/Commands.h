@@ -1,0 +1,79 @@
+// The command table of qvsim: every command's name, argument synopsis, one
+// line of help and handler, in one place (Commands.cpp). The Session hands
+// each split script line to RunCommand; `help` prints HelpLines().
+//
+// Adding a command: write a handler with the CommandHandler signature
+// (declared in CommandHandlers.h, defined beside its kin), then add one row.
+// A row with a sub-table instead of a handler takes its second word as the
+// name of a sub-command (as `reg set`), looked up the same way.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ScriptLexer.h"
+
+namespace qvsim {
+
+class Session;
+
+// The arguments of one command: the words after its name (and sub-command
+// name), and the text they were written as.
+struct CommandArgs {
+    std::vector<ScriptWord> words;
+    std::string rawText;  // see RawTextFrom
+
+    size_t size() const { return words.size(); }
+    const std::string& operator[](size_t i) const { return words[i].text; }
+};
+
+// What running one command came to.
+enum class CommandStatus {
+    Done,          // ran; the script goes on
+    Quit,          // `quit`: the run ends
+    ExpectFailed,  // an `expect` was not met (message: its report)
+    BadCommand,    // bad command or argument (message: what is wrong)
+};
+
+struct CommandResult {
+    CommandStatus status = CommandStatus::Done;
+    std::string message;
+
+    static CommandResult Done() { return {}; }
+    static CommandResult Quit() { return {CommandStatus::Quit, std::string()}; }
+    static CommandResult Bad(std::string message) { return {CommandStatus::BadCommand, std::move(message)}; }
+    static CommandResult ExpectFailed(std::string message) {
+        return {CommandStatus::ExpectFailed, std::move(message)};
+    }
+};
+
+typedef CommandResult (*CommandHandler)(Session& session, const CommandArgs& args);
+
+constexpr size_t kAnyArgCount = static_cast<size_t>(-1);
+
+struct CommandRow {
+    const char* name;
+    const char* synopsis;  // the arguments as help shows them; "" for none
+    const char* help;      // one line
+    size_t minArgs;
+    size_t maxArgs;  // kAnyArgCount: no limit
+    CommandHandler handler;                 // null when the row has sub-commands
+    std::span<const CommandRow> subTable;  // empty when the row has a handler
+};
+
+// The top-level rows, in the order help lists them.
+std::span<const CommandRow> Commands();
+
+// Looks words[0] (and, for a row with a sub-table, words[1]) up, checks the
+// number of arguments against the row and runs its handler. line is the
+// text the words were split from. words must not be empty.
+CommandResult RunCommand(Session& session, std::string_view line, const std::vector<ScriptWord>& words);
+
+// What `help` prints: every command and sub-command with its synopsis and
+// help, then notes on the argument forms and the clock's starting point.
+std::vector<std::string> HelpLines();
+
+}  // namespace qvsim

@@ -1,0 +1,53 @@
+// Where a Session reads its script from, one line at a time: a stream
+// (a script file, a pipe, a test's string) here, or the terminal with the
+// handset's clock running beside it (RealtimeInput.h). Lines are bounded:
+// a longer one is reported as such and skipped, never kept whole.
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <string>
+
+namespace qvsim {
+
+constexpr size_t kMaxLineLength = 65536;
+
+class LineSource {
+public:
+    enum class Result {
+        Line,     // *line holds the next line, without its line break
+        TooLong,  // the next line was longer than kMaxLineLength bytes and is skipped
+        End,      // no more input
+    };
+    virtual ~LineSource() = default;
+    virtual Result NextLine(std::string* line) = 0;
+};
+
+// Lines of a std::istream. "\r\n" ends a line as "\n" does; a last line
+// without a line break still counts.
+class StreamLineSource : public LineSource {
+public:
+    explicit StreamLineSource(std::istream& in) : m_in(in) {}
+    Result NextLine(std::string* line) override;
+
+private:
+    std::istream& m_in;
+};
+
+// Collects bytes into lines for sources that read in blocks; shared by the
+// sources so that both end and bound lines the same way.
+class LineAssembler {
+public:
+    // Adds one byte; true when it completed a line, which Take then returns.
+    bool Add(char c);
+    LineSource::Result Take(std::string* line);
+    // At end of input: true when an unfinished last line is waiting for Take.
+    bool Finish();
+
+private:
+    std::string m_line;
+    bool m_tooLong = false;
+    bool m_pending = false;
+};
+
+}  // namespace qvsim

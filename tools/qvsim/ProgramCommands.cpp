@@ -1,0 +1,29 @@
+// `start` and `close`: the commands that start the service and close windows
+// as another program would.
+#include "CommandHandlers.h"
+#include "Handset.h"
+#include "Session.h"
+#include "text/Utf.h"
+
+namespace qvsim {
+
+namespace {
+const char16_t kServicePath[] = u"\\Windows\\Quorvale.exe";
+}
+
+// The command line is the text after "start" exactly as written, quotes
+// included (trimmed, comment left out): the service parses its own command
+// line, so a script can hand it any form, well-formed or not.
+CommandResult OnStart(Session& session, const CommandArgs& args) {
+    if (session.handset().StartProgram(kServicePath, handset::FromUtf8(args.rawText)) == 0)
+        return CommandResult::Bad("\\Windows\\Quorvale.exe is not installed on the handset");
+    return CommandResult::Done();
+}
+
+CommandResult OnClose(Session& session, const CommandArgs& args) {
+    if (!session.handset().CloseWindowByName(handset::FromUtf8(args[0]), handset::FromUtf8(args[1])))
+        session.Answer("no such window");
+    return CommandResult::Done();
+}
+
+}  // namespace qvsim

@@ -1,0 +1,126 @@
+// The `reg` sub-commands: the controller reads and writes the handset's
+// registry directly, as a test bench would, without the Clock's "Changed".
+#include <string>
+#include <vector>
+
+#include "CommandHandlers.h"
+#include "Handset.h"
+#include "Parse.h"
+#include "Session.h"
+#include "registry/Registry.h"
+#include "text/Utf.h"
+
+namespace qvsim {
+
+namespace {
+
+struct KeyPath {
+    HKEY root = nullptr;
+    std::u16string subKey;
+};
+
+bool ParseKey(const std::string& text, KeyPath* key, std::string* error) {
+    if (handset::Registry::ParseRootedPath(handset::FromUtf8(text), &key->root, &key->subKey)) return true;
+    *error = "bad KEY \"" + text + "\": want HKCU\\... or HKLM\\...";
+    return false;
+}
+
+// Registry string data: UTF-16LE with its terminating NUL.
+std::vector<BYTE> StringData(const std::string& text) {
+    std::vector<BYTE> data;
+    for (char16_t c : handset::FromUtf8(text)) {
+        data.push_back(static_cast<BYTE>(c & 0xFF));
+        data.push_back(static_cast<BYTE>(c >> 8));
+    }
+    data.push_back(0);
+    data.push_back(0);
+    return data;
+}
+
+std::vector<BYTE> DwordData(uint32_t value) {
+    return {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
+            static_cast<BYTE>(value >> 24)};
+}
+
+CommandResult Refused(const char* what, LONG code) {
+    return CommandResult::Bad(std::string(what) + " failed with error " + std::to_string(code));
+}
+
+CommandResult WriteValue(Session& session, const CommandArgs& args, DWORD type, const std::vector<BYTE>& data,
+                         const char* what) {
+    KeyPath key;
+    std::string error;
+    if (!ParseKey(args[0], &key, &error)) return CommandResult::Bad(error);
+    const LONG result = session.handset().registry().SetValue(key.root, key.subKey, handset::FromUtf8(args[1]), type, data);
+    if (result != ERROR_SUCCESS) return Refused(what, result);
+    return CommandResult::Done();
+}
+
+}  // namespace
+
+CommandResult OnRegSet(Session& session, const CommandArgs& args) {
+    const std::string& type = args[2];
+    const std::string& text = args[3];
+    std::string error;
+    if (type == "dword") {
+        uint32_t value;
+        if (!ParseNumber(text, &value, &error)) return CommandResult::Bad(error);
+        return WriteValue(session, args, REG_DWORD, DwordData(value), "reg set");
+    }
+    if (type == "sz") return WriteValue(session, args, REG_SZ, StringData(text), "reg set");
+    if (type == "expand_sz") return WriteValue(session, args, REG_EXPAND_SZ, StringData(text), "reg set");
+    if (type == "binary") {
+        std::vector<uint8_t> bytes;
+        if (!ParseHexBytes(text, &bytes, &error)) return CommandResult::Bad(error);
+        return WriteValue(session, args, REG_BINARY, bytes, "reg set");
+    }
+    return CommandResult::Bad("bad TYPE \"" + type + "\": want dword, sz, expand_sz or binary");
+}
+
+CommandResult OnRegSetRaw(Session& session, const CommandArgs& args) {
+    uint32_t type;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ParseNumber(args[2], &type, &error) || !ParseHexBytes(args[3], &bytes, &error))
+        return CommandResult::Bad(error);
+    return WriteValue(session, args, type, bytes, "reg setraw");
+}
+
+CommandResult OnRegDelete(Session& session, const CommandArgs& args) {
+    KeyPath key;
+    std::string error;
+    if (!ParseKey(args[0], &key, &error)) return CommandResult::Bad(error);
+    handset::Registry& registry = session.handset().registry();
+    if (args.size() == 2) {
+        const LONG result = registry.DeleteValue(key.root, key.subKey, handset::FromUtf8(args[1]));
+        if (result == ERROR_FILE_NOT_FOUND) {
+            session.Answer("no such value");
+            return CommandResult::Done();
+        }
+        if (result != ERROR_SUCCESS) return Refused("reg delete", result);
+        return CommandResult::Done();
+    }
+    if (key.subKey.empty()) return CommandResult::Bad("reg delete: a root key cannot be deleted");
+    const LONG result = registry.DeleteKey(key.root, key.subKey);
+    if (result == ERROR_FILE_NOT_FOUND) {
+        session.Answer("no such key");
+        return CommandResult::Done();
+    }
+    if (result != ERROR_SUCCESS) return Refused("reg delete", result);
+    return CommandResult::Done();
+}
+
+CommandResult OnRegShow(Session& session, const CommandArgs& args) {
+    KeyPath key;
+    std::string error;
+    if (!ParseKey(args[0], &key, &error)) return CommandResult::Bad(error);
+    std::vector<std::string> lines;
+    if (!session.handset().registry().ShowKey(key.root, key.subKey, &lines)) {
+        session.Answer("no such key");
+        return CommandResult::Done();
+    }
+    for (const std::string& line : lines) session.Answer(line);
+    return CommandResult::Done();
+}
+
+}  // namespace qvsim
