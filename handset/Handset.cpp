@@ -9,6 +9,13 @@
 #include "kernel/Kernel.h"
 #include "registry/Registry.h"
 #include "registry/RegistryHost.h"
+#include "apps/OtherApps.h"
+#include "com/ComRuntime.h"
+#include "devices/Devices.h"
+#include "input/InputManager.h"
+#include "notify/UserNotifications.h"
+#include "power/PowerManager.h"
+#include "shell/ShellManager.h"
 #include "windows/WindowManager.h"
 
 namespace handset {
@@ -61,6 +68,11 @@ Handset::Handset() {
     m_debugPort = std::make_unique<DebugPort>([this](const std::string& line) { PrintLine(line); });
     Kernel::Hooks hooks;
     hooks.onProcessEnd = [this](Process& process) {
+        m_apps->OnProcessEnd(process);
+        m_devices->OnProcessEnd(process);
+        m_input->OnProcessEnd(process);
+        m_power->OnProcessEnd(process);
+        m_shell->OnProcessEnd(process);
         m_windows->OnProcessEnd(process);
         m_registry->OnProcessEnd(process.id);
     };
@@ -72,12 +84,26 @@ Handset::Handset() {
     m_registryHost = std::make_unique<HandsetRegistryHost>(*this);
     m_registry = std::make_unique<Registry>(*m_registryHost);
     m_windows = std::make_unique<WindowManager>(*m_kernel);
+    m_notifications = std::make_unique<UserNotifications>(*this);
+    m_shell = std::make_unique<ShellManager>(*this);
+    m_com = std::make_unique<ComRuntime>();
+    m_power = std::make_unique<PowerManager>(*this);
+    m_input = std::make_unique<InputManager>(*this);
+    m_devices = std::make_unique<Devices>(*this);
+    m_apps = std::make_unique<OtherApps>(*this);
 }
 
 Handset::~Handset() {
     // Every thread unwinds while all subsystems still exist.
     m_kernel->Shutdown();
     m_debugPort->Flush();
+    m_apps.reset();
+    m_devices.reset();
+    m_input.reset();
+    m_power.reset();
+    m_com.reset();
+    m_shell.reset();
+    m_notifications.reset();
     m_windows.reset();
     m_registry.reset();
     m_registryHost.reset();
@@ -106,18 +132,14 @@ void Handset::SetLocalTimeQuietly(WallMs local) { m_kernel->SetLocalNow(local); 
 
 void Handset::UserSetLocalTime(WallMs local) {
     m_kernel->SetLocalNow(local);
-    for (auto& listener : m_clockListeners) listener(ClockEvent::TimeChanged);
+    m_notifications->FireEvent(NOTIFICATION_EVENT_TIME_CHANGE);
 }
 
 void Handset::UserSetZone(int offsetMinutes) {
     int delta = offsetMinutes - m_kernel->zoneOffsetMinutes;
     m_kernel->zoneOffsetMinutes = offsetMinutes;
     m_kernel->SetLocalNow(LocalNow() + static_cast<WallMs>(delta) * kMsPerMinute);
-    for (auto& listener : m_clockListeners) listener(ClockEvent::ZoneChanged);
-}
-
-void Handset::AddClockListener(std::function<void(ClockEvent)> listener) {
-    m_clockListeners.push_back(std::move(listener));
+    m_notifications->FireEvent(NOTIFICATION_EVENT_TZ_CHANGE);
 }
 
 // ---- running ------------------------------------------------------------------------

@@ -28,11 +28,14 @@ class Registry;
 class Faults;
 class DebugPort;
 class UserNotifications;
-class ResourceLoader;
 class HandsetRegistryHost;
-
-// What the user did to the clock; the notification store listens.
-enum class ClockEvent { TimeChanged, ZoneChanged };
+class UserNotifications;
+class ShellManager;
+class ComRuntime;
+class PowerManager;
+class InputManager;
+class Devices;
+class OtherApps;
 
 // Local wall time in milliseconds since 1601-01-01 00:00:00.
 typedef int64_t WallMs;
@@ -65,7 +68,6 @@ public:
     void UserSetZone(int offsetMinutes);
     // Milliseconds of handset time since the device started.
     uint64_t Tick() const;
-    void AddClockListener(std::function<void(ClockEvent)> listener);
 
     // ---- running --------------------------------------------------------------
     // Runs every simulated thread until all of them wait, without moving the clock.
@@ -97,10 +99,16 @@ public:
     Registry& registry() { return *m_registry; }
     Faults& faults() { return *m_faults; }
     DebugPort& debugPort() { return *m_debugPort; }
+    UserNotifications& notifications() { return *m_notifications; }
+    ShellManager& shell() { return *m_shell; }
+    ComRuntime& com() { return *m_com; }
+    PowerManager& power() { return *m_power; }
+    InputManager& input() { return *m_input; }
+    Devices& devices() { return *m_devices; }
+    OtherApps& apps() { return *m_apps; }
 
 private:
     std::function<void(const std::string&)> m_sink;
-    std::vector<std::function<void(ClockEvent)>> m_clockListeners;
     bool m_realtime = false;
     std::unique_ptr<Faults> m_faults;
     std::unique_ptr<DebugPort> m_debugPort;
@@ -108,6 +116,13 @@ private:
     std::unique_ptr<HandsetRegistryHost> m_registryHost;
     std::unique_ptr<Registry> m_registry;
     std::unique_ptr<WindowManager> m_windows;
+    std::unique_ptr<UserNotifications> m_notifications;
+    std::unique_ptr<ShellManager> m_shell;
+    std::unique_ptr<ComRuntime> m_com;
+    std::unique_ptr<PowerManager> m_power;
+    std::unique_ptr<InputManager> m_input;
+    std::unique_ptr<Devices> m_devices;
+    std::unique_ptr<OtherApps> m_apps;
 };
 
 // The handset the platform calls reach. Exactly one exists at a time.

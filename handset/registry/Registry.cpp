@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../text/Utf.h"
 #include "RegistryText.h"
 
 namespace handset {
@@ -253,7 +254,7 @@ LONG Registry::_WriteValue(DWORD pid, RegistryKey& key, std::u16string_view name
     if (pid != 0) {
         const RegistryValue* value = key.FindValue(name);
         m_host.Event("write " + QuoteIfNeeded(FormatKeyPath(key.root(), key.PathNames())) + " " +
-                     QuoteIfNeeded(RegistryUtf8(value->name)) + " " + FormatRegistryData(value->type, value->data));
+                     QuoteIfNeeded(ToUtf8(value->name)) + " " + FormatRegistryData(value->type, value->data));
     }
     if (changed) _CheckWatches(key.root(), key.PathNames());
     return ERROR_SUCCESS;
@@ -262,7 +263,7 @@ LONG Registry::_WriteValue(DWORD pid, RegistryKey& key, std::u16string_view name
 LONG Registry::_RemoveValue(DWORD pid, RegistryKey& key, std::u16string_view name) {
     const RegistryValue* value = key.FindValue(name);
     if (value == nullptr) return ERROR_FILE_NOT_FOUND;
-    std::string shownName = RegistryUtf8(value->name);
+    std::string shownName = ToUtf8(value->name);
     key.RemoveValue(name);
     if (pid != 0)
         m_host.Event("delete " + QuoteIfNeeded(FormatKeyPath(key.root(), key.PathNames())) + " " +
@@ -584,10 +585,10 @@ bool Registry::ShowKey(HKEY root, const std::u16string& subKey, std::vector<std:
     auto key = rootKey->FindPath(names);
     if (!key) return false;
     for (const RegistryValue& value : key->values()) {
-        std::string shownName = value.name.empty() ? "(default)" : RegistryUtf8(value.name);
+        std::string shownName = value.name.empty() ? "(default)" : ToUtf8(value.name);
         lines->push_back("  " + shownName + " = " + FormatRegistryData(value.type, value.data));
     }
-    for (const auto& subkey : key->subkeys()) lines->push_back("  " + RegistryUtf8(subkey->name()) + "\\");
+    for (const auto& subkey : key->subkeys()) lines->push_back("  " + ToUtf8(subkey->name()) + "\\");
     return true;
 }
 

@@ -93,6 +93,7 @@ public:
     void OnProcessEnd(DWORD pid);
 
 private:
+    // A process's handle to a key.
     struct OpenKey {
         DWORD pid;
         std::shared_ptr<RegistryKey> key;

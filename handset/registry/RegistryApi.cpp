@@ -1,6 +1,7 @@
 // The seam's registry and state-value calls. Each asks the fault switch first,
-// then hands the call to the handset's registry with the calling process's id;
-// every other check of the arguments is the registry's own.
+// then hands the call to the handset's registry with the calling process's id.
+// Apart from the reserved arguments, every check of the arguments is the
+// registry's own.
 //
 // An armed fault makes the call fail as the phone's registry does when its
 // store cannot be reached:

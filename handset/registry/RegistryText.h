@@ -22,8 +22,6 @@ std::u16string RegistryStringText(const std::vector<BYTE>& data);
 // The text in double quotes when it is empty or holds white space, else as it is.
 std::string QuoteIfNeeded(const std::string& text);
 
-std::string RegistryUtf8(std::u16string_view text);
-
 // "HKCU" or "HKLM" and the key names below it, joined with '\'.
 std::string FormatKeyPath(HKEY root, const std::vector<std::u16string>& names);
 

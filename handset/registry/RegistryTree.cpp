@@ -36,7 +36,7 @@ bool BoundedTextLength(const WCHAR* text, size_t* length) {
 
 LONG SplitKeyPath(std::u16string_view path, std::vector<std::u16string>* names) {
     names->clear();
-    if (!path.empty() && path.back() == u'\\') path.remove_suffix(1);
+    if (path.size() > 1 && path.back() == u'\\') path.remove_suffix(1);
     if (path.empty()) return ERROR_SUCCESS;
     size_t start = 0;
     while (true) {

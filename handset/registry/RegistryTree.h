@@ -33,7 +33,7 @@ bool NamesEqual(std::u16string_view a, std::u16string_view b);
 bool BoundedTextLength(const WCHAR* text, size_t* length);
 
 // Splits a subkey path at '\'. The empty path names the key itself; one
-// trailing '\' is accepted; a leading or doubled '\', or a name longer than
+// trailing '\' after a name is accepted; a leading or doubled '\', or a name longer than
 // kMaxKeyNameChars, gives ERROR_INVALID_PARAMETER.
 LONG SplitKeyPath(std::u16string_view path, std::vector<std::u16string>* names);
 

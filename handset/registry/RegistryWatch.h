@@ -43,6 +43,8 @@ struct WatchCondition {
 
 enum class WatchKind { App, Window, Callback };
 
+// One placed watch. Its location is kept as folded names, so it follows the
+// value whatever case the writer uses and whether or not the key exists yet.
 struct RegistryWatch {
     WatchKind kind = WatchKind::Window;
     HREGNOTIFY handle = nullptr;      // none for a program watch: it goes by name

@@ -49,6 +49,23 @@ CommandResult OnTime(Session& session, const CommandArgs& args) {
     return CommandResult::Done();
 }
 
+CommandResult OnSetTime(Session& session, const CommandArgs& args) {
+    ScriptDate date;
+    ScriptTime time;
+    std::string error;
+    if (!ParseDate(args[0], &date, &error) || !ParseTime(args[1], &time, &error)) return CommandResult::Bad(error);
+    session.handset().UserSetLocalTime(WallOf(date, time));
+    return CommandResult::Done();
+}
+
+CommandResult OnSetZone(Session& session, const CommandArgs& args) {
+    int offsetMinutes = 0;
+    std::string error;
+    if (!ParseZone(args[0], &offsetMinutes, &error)) return CommandResult::Bad(error);
+    session.handset().UserSetZone(offsetMinutes);
+    return CommandResult::Done();
+}
+
 CommandResult OnWait(Session& session, const CommandArgs& args) {
     if (args[0] == "until" && !args.words[0].quoted) {
         if (args.size() < 2) return CommandResult::Bad("usage: wait until [DATE] TIME");

@@ -11,10 +11,14 @@ namespace qvsim {
 // ClockCommands.cpp
 CommandResult OnTime(Session& session, const CommandArgs& args);
 CommandResult OnWait(Session& session, const CommandArgs& args);
+CommandResult OnSetTime(Session& session, const CommandArgs& args);
+CommandResult OnSetZone(Session& session, const CommandArgs& args);
 
 // ProgramCommands.cpp
 CommandResult OnStart(Session& session, const CommandArgs& args);
 CommandResult OnClose(Session& session, const CommandArgs& args);
+CommandResult OnBoot(Session& session, const CommandArgs& args);
+CommandResult OnNotifications(Session& session, const CommandArgs& args);
 
 // RegistryCommands.cpp
 CommandResult OnRegSet(Session& session, const CommandArgs& args);
@@ -27,5 +31,27 @@ CommandResult OnFail(Session& session, const CommandArgs& args);
 CommandResult OnExpect(Session& session, const CommandArgs& args);
 CommandResult OnQuit(Session& session, const CommandArgs& args);
 CommandResult OnHelp(Session& session, const CommandArgs& args);
+
+// CatalogueCommands.cpp
+CommandResult OnAlarm(Session& session, const CommandArgs& args);
+CommandResult OnMDay(Session& session, const CommandArgs& args);
+
+// InputCommands.cpp
+CommandResult OnKey(Session& session, const CommandArgs& args);
+CommandResult OnTap(Session& session, const CommandArgs& args);
+CommandResult OnLock(Session& session, const CommandArgs& args);
+CommandResult OnPower(Session& session, const CommandArgs& args);
+
+// DeviceCommands.cpp
+CommandResult OnCall(Session& session, const CommandArgs& args);
+CommandResult OnEarphone(Session& session, const CommandArgs& args);
+CommandResult OnMute(Session& session, const CommandArgs& args);
+CommandResult OnRingTone(Session& session, const CommandArgs& args);
+CommandResult OnFmRegion(Session& session, const CommandArgs& args);
+CommandResult OnOperator(Session& session, const CommandArgs& args);
+CommandResult OnFmRadio(Session& session, const CommandArgs& args);
+CommandResult OnMediaPlayer(Session& session, const CommandArgs& args);
+CommandResult OnCamera(Session& session, const CommandArgs& args);
+CommandResult OnFile(Session& session, const CommandArgs& args);
 
 }  // namespace qvsim

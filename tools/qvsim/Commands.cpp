@@ -22,9 +22,34 @@ constexpr CommandRow kRows[] = {
     {"start", "[ARGS]",
      "start \"\\Windows\\Quorvale.exe\" with the rest of the line, exactly as written, as its command line", 0,
      kAnyArgCount, OnStart, {}},
+    {"settime", "DATE TIME", "the user sets the clock: it jumps and the time-change event fires", 2, 2, OnSetTime, {}},
+    {"setzone", "+HH:MM|-HH:MM", "the user changes the time zone: local time moves by the difference", 1, 1, OnSetZone,
+     {}},
+    {"boot", "", "the service is started as at power-on, with an empty command line", 0, 0, OnBoot, {}},
+    {"notifications", "", "list the pending user notifications", 0, 0, OnNotifications, {}},
     {"close", "CLASS TITLE", "another program sends WM_CLOSE to that window", 2, 2, OnClose, {}},
     {"reg", "set|setraw|delete|show ...", "the registry, by its sub-commands", 1, kAnyArgCount,
      nullptr, kRegRows},
+    {"key", "VK [system]", "a key is pressed and released (VK as 0x..); system sends it as a system key", 1, 2,
+     OnKey, {}},
+    {"tap", "X Y", "the stylus goes down and up at X, Y (0 to 239, 0 to 319)", 2, 2, OnTap, {}},
+    {"lock", "on|off", "the device locks or unlocks", 1, 1, OnLock, {}},
+    {"power", "idle|unattended|on", "a power-manager transition", 1, 1, OnPower, {}},
+    {"alarm", "NAME VALUE=DATA ...|NAME delete",
+     "the Clock writes (Name, RingToneName, RingTonePath as sz, others dword) or deletes alarm NAME; +1 \"Changed\"",
+     2, kAnyArgCount, OnAlarm, {}},
+    {"mday", "NAME VALUE=DATA ...|NAME delete", "the same for memorial day NAME", 2, kAnyArgCount, OnMDay, {}},
+    {"call", "incoming|talking|both|end", "the phone's call state", 1, 1, OnCall, {}},
+    {"earphone", "in|out", "an earphone is plugged in or pulled out", 1, 1, OnEarphone, {}},
+    {"mute", "on|off", "the phone's sounds are muted or not", 1, 1, OnMute, {}},
+    {"ringtone", "SOUND [SCRIPT]", "the phone's ring tone (a path, *vibrate* or *none*) and its sound script", 1, 2,
+     OnRingTone, {}},
+    {"fmradio", "playing|stopped|closed", "the FM radio application", 1, 1, OnFmRadio, {}},
+    {"mediaplayer", "playing|paused|closed", "the media player", 1, 1, OnMediaPlayer, {}},
+    {"camera", "open|closed", "the camera application", 1, 1, OnCamera, {}},
+    {"fmregion", "N|none", "the FM radio region, or none", 1, 1, OnFmRegion, {}},
+    {"operator", "N", "the phone's operator code", 1, 1, OnOperator, {}},
+    {"file", "PATH [bad]", "a sound file on the handset (bad: the sound library rejects it)", 1, 2, OnFile, {}},
     {"fail", "CALL [N]", "the next N calls (default 1) of that platform call fail; N 0 disarms it", 1, 2, OnFail, {}},
     {"expect", "[no] TEXT",
      "stop with status 1 unless a line printed since the last expect contains TEXT (with no: unless none does)", 1,
@@ -55,8 +80,6 @@ std::string SubCommandNames(std::span<const CommandRow> table) {
 }
 
 }  // namespace
-
-std::span<const CommandRow> Commands() { return kRows; }
 
 CommandResult RunCommand(Session& session, std::string_view line, const std::vector<ScriptWord>& words) {
     const CommandRow* row = FindRow(kRows, words[0].text);

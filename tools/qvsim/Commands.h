@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ScriptLexer.h"
@@ -30,7 +31,6 @@ struct CommandArgs {
     const std::string& operator[](size_t i) const { return words[i].text; }
 };
 
-// What running one command came to.
 enum class CommandStatus {
     Done,          // ran; the script goes on
     Quit,          // `quit`: the run ends
@@ -38,6 +38,8 @@ enum class CommandStatus {
     BadCommand,    // bad command or argument (message: what is wrong)
 };
 
+// What running one command came to; the Session turns it into the report
+// line and the exit status.
 struct CommandResult {
     CommandStatus status = CommandStatus::Done;
     std::string message;
@@ -54,6 +56,8 @@ typedef CommandResult (*CommandHandler)(Session& session, const CommandArgs& arg
 
 constexpr size_t kAnyArgCount = static_cast<size_t>(-1);
 
+// One command (or sub-command) of the table. The dispatcher checks the
+// number of arguments against minArgs..maxArgs before the handler runs.
 struct CommandRow {
     const char* name;
     const char* synopsis;  // the arguments as help shows them; "" for none
@@ -63,9 +67,6 @@ struct CommandRow {
     CommandHandler handler;                 // null when the row has sub-commands
     std::span<const CommandRow> subTable;  // empty when the row has a handler
 };
-
-// The top-level rows, in the order help lists them.
-std::span<const CommandRow> Commands();
 
 // Looks words[0] (and, for a row with a sub-table, words[1]) up, checks the
 // number of arguments against the row and runs its handler. line is the

@@ -3,6 +3,7 @@
 #include "CommandHandlers.h"
 #include "Handset.h"
 #include "Session.h"
+#include "notify/UserNotifications.h"
 #include "text/Utf.h"
 
 namespace qvsim {
@@ -17,6 +18,18 @@ const char16_t kServicePath[] = u"\\Windows\\Quorvale.exe";
 CommandResult OnStart(Session& session, const CommandArgs& args) {
     if (session.handset().StartProgram(kServicePath, handset::FromUtf8(args.rawText)) == 0)
         return CommandResult::Bad("\\Windows\\Quorvale.exe is not installed on the handset");
+    return CommandResult::Done();
+}
+
+// As at power-on: the service starts with an empty command line.
+CommandResult OnBoot(Session& session, const CommandArgs&) {
+    if (session.handset().StartProgram(kServicePath, u"") == 0)
+        return CommandResult::Bad("\\Windows\\Quorvale.exe is not installed on the handset");
+    return CommandResult::Done();
+}
+
+CommandResult OnNotifications(Session& session, const CommandArgs&) {
+    for (const std::string& line : session.handset().notifications().Describe()) session.Answer(line);
     return CommandResult::Done();
 }
 

@@ -2,12 +2,18 @@
 
 #include "Handset.h"
 
+#ifdef QV_HAS_SERVICE
+#include "app/QuorvaleImage.h"
+#endif
+
 namespace qvsim {
 
 void RegisterPrograms(handset::Handset& handset) {
-    // "\Windows\Quorvale.exe" is registered here, with the service's entry
-    // point and resources, once the service is built into qvsim.
+#ifdef QV_HAS_SERVICE
+    handset.RegisterProgram(QV_EXECUTABLE_PATH, &g_QuorvaleImage);
+#else
     (void)handset;
+#endif
 }
 
 }  // namespace qvsim

@@ -11,6 +11,7 @@
 #include "ProgramImage.h"
 #include "Registry.h"
 #include "Shell.h"
+#include "SoundScript.h"
 #include "TimeFormat.h"
 #include "Types.h"
 #include "WideFormat.h"

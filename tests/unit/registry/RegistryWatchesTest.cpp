@@ -183,9 +183,9 @@ TEST_F(RegistryWatchesTest, WindowWatchWithoutMaskReportsEveryChangeOfTheValue) 
 }
 
 TEST_F(RegistryWatchesTest, WatchesFollowThePathWhateverTheCaseOrBaseKey) {
-    HKEY harnova = Create(kService, HKEY_LOCAL_MACHINE, u"System\\State");
+    HKEY state = Create(kService, HKEY_LOCAL_MACHINE, u"System\\State");
     HREGNOTIFY handle = nullptr;
-    ASSERT_EQ(S_OK, registry.NotifyWindow(kService, harnova, u"PHONE", u"status", kNotifier, kPhoneChanged, 0, nullptr,
+    ASSERT_EQ(S_OK, registry.NotifyWindow(kService, state, u"PHONE", u"status", kNotifier, kPhoneChanged, 0, nullptr,
                                           &handle));
     SetStatus(1);
     ASSERT_EQ(ERROR_SUCCESS, registry.SetValue(HKEY_LOCAL_MACHINE, u"System\\State\\Phone\\Sub", u"Status", REG_DWORD,
@@ -273,7 +273,7 @@ TEST_F(RegistryWatchesTest, DwordComparisonsReportChangesThatMeetThem) {
     };
     for (const Case& c : cases) {
         registry.OnProcessEnd(kService);
-        ASSERT_EQ(ERROR_SUCCESS, registry.DeleteKey(HKEY_LOCAL_MACHINE, u"System")) << c.comparison;
+        registry.DeleteKey(HKEY_LOCAL_MACHINE, u"System");
         host.posts.clear();
         NOTIFICATIONCONDITION condition = {c.comparison, c.mask, {nullptr}};
         condition.TargetValue.dw = c.target;

@@ -1,0 +1,49 @@
+#include "ComRuntime.h"
+
+#include "../Handset.h"
+#include "../faults/Faults.h"
+#include "../kernel/Kernel.h"
+
+namespace handset {
+
+void ComRuntime::RegisterClass(const CLSID& clsid, ClassFactory factory) {
+    for (auto& entry : m_classes)
+        if (IsEqualGUID(entry.first, clsid)) {
+            entry.second = std::move(factory);
+            return;
+        }
+    m_classes.emplace_back(clsid, std::move(factory));
+}
+
+HRESULT ComRuntime::Initialize(DWORD threadId) { return m_initCount[threadId]++ == 0 ? S_OK : S_FALSE; }
+
+void ComRuntime::Uninitialize(DWORD threadId) {
+    auto it = m_initCount.find(threadId);
+    if (it != m_initCount.end() && --it->second <= 0) m_initCount.erase(it);
+}
+
+HRESULT ComRuntime::CreateInstance(REFCLSID clsid, REFIID riid, void** ppv) {
+    if (ppv == nullptr) return E_INVALIDARG;
+    *ppv = nullptr;
+    for (auto& entry : m_classes)
+        if (IsEqualGUID(entry.first, clsid)) return entry.second(riid, ppv);
+    return REGDB_E_CLASSNOTREG;
+}
+
+}  // namespace handset
+
+HRESULT WINAPI CoInitializeEx(LPVOID, DWORD) {
+    if (handset::Current().faults().ShouldFail("CoInitializeEx")) return E_FAIL;
+    return handset::Current().com().Initialize(GetCurrentThreadId());
+}
+
+void WINAPI CoUninitialize() { handset::Current().com().Uninitialize(GetCurrentThreadId()); }
+
+HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD, REFIID riid, LPVOID* ppv) {
+    if (handset::Current().faults().ShouldFail("CoCreateInstance")) {
+        if (ppv != nullptr) *ppv = nullptr;
+        return E_FAIL;
+    }
+    if (pUnkOuter != nullptr) return E_NOINTERFACE;
+    return handset::Current().com().CreateInstance(rclsid, riid, ppv);
+}

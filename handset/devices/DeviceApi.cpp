@@ -1,0 +1,58 @@
+// The seam's stream-device calls, as the handset implements them: CreateFileW
+// opens a device of the table by name (the handset has no file system of its
+// own), DeviceIoControl hands one request to the device behind a handle.
+//
+// Faults: "CreateFileW" fails with INVALID_HANDLE_VALUE and
+// ERROR_DEVICE_NOT_CONNECTED; "DeviceIoControl" fails with FALSE and
+// ERROR_GEN_FAILURE, without reaching the device.
+#include "../Handset.h"
+#include "../faults/Faults.h"
+#include "../kernel/Kernel.h"
+#include "Devices.h"
+
+using handset::Current;
+
+HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
+                          DWORD, HANDLE) {
+    handset::Kernel& kernel = Current().kernel();
+    if (Current().faults().ShouldFail("CreateFileW")) {
+        kernel.SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (lpFileName == nullptr) {
+        kernel.SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::shared_ptr<handset::StreamDevice> device = Current().devices().FindStreamDevice(lpFileName);
+    if (device == nullptr) {
+        kernel.SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (dwCreationDisposition != OPEN_EXISTING) {
+        kernel.SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    Current().devices().CountOpen(lpFileName);
+    kernel.SetLastError(ERROR_SUCCESS);
+    return kernel.AddHandle(*kernel.CurrentProcess(), std::make_shared<handset::DeviceObject>(std::move(device)));
+}
+
+BOOL WINAPI DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuf, DWORD nInBufSize, LPVOID lpOutBuf,
+                            DWORD nOutBufSize, LPDWORD lpBytesReturned, LPOVERLAPPED lpOverlapped) {
+    handset::Kernel& kernel = Current().kernel();
+    if (Current().faults().ShouldFail("DeviceIoControl")) {
+        kernel.SetLastError(ERROR_GEN_FAILURE);
+        return FALSE;
+    }
+    std::shared_ptr<handset::KernelObject> object = kernel.Lookup(hDevice);
+    if (object == nullptr || object->kind() != handset::KernelObject::Kind::Device) {
+        kernel.SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (lpOverlapped != nullptr) {
+        kernel.SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    auto& device = static_cast<handset::DeviceObject&>(*object);
+    return device.device->IoControl(dwIoControlCode, lpInBuf, nInBufSize, lpOutBuf, nOutBufSize, lpBytesReturned);
+}

@@ -1,0 +1,54 @@
+// The devices of the phone: the stream-device table behind CreateFileW and
+// DeviceIoControl (the FM radio driver "FMR1:" is its one device), and the
+// sound-script library "Velsona.dll". The handset core creates it once;
+// platform calls and the controller reach the devices through it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "FmRadioDriver.h"
+#include "SoundLibrary.h"
+
+namespace handset {
+
+class Handset;
+class Process;
+
+class Devices {
+public:
+    explicit Devices(Handset& handset);
+    ~Devices();
+    Devices(const Devices&) = delete;
+    Devices& operator=(const Devices&) = delete;
+
+    // The process has ended: its device handles went with its handle table;
+    // the devices keep their state.
+    void OnProcessEnd(Process& process);
+
+    // ---- the stream-device table -------------------------------------------
+    // Adds a device, or puts one in the place of the device of that name
+    // (names compare without regard to letter case, "FMR1:" = "fmr1:").
+    void AddStreamDevice(const std::u16string& name, std::shared_ptr<StreamDevice> device);
+    std::shared_ptr<StreamDevice> FindStreamDevice(std::u16string_view name) const;
+    // How many times CreateFileW opened the device of that name.
+    unsigned OpenCount(std::u16string_view name) const;
+    void CountOpen(std::u16string_view name);
+
+    SoundLibrary& soundLibrary() { return m_soundLibrary; }
+    FmRadioDriver& fmRadio() { return *m_fmRadio; }
+
+private:
+    struct Entry {
+        std::shared_ptr<StreamDevice> device;
+        unsigned opens = 0;
+    };
+
+    Handset& m_handset;
+    SoundLibrary m_soundLibrary;
+    std::shared_ptr<FmRadioDriver> m_fmRadio;
+    std::map<std::u16string, Entry> m_streamDevices;  // by folded name
+};
+
+}  // namespace handset

@@ -1,0 +1,102 @@
+#include "SoundLibrary.h"
+
+#include "../Handset.h"
+#include "../com/ComRuntime.h"
+#include "../faults/Faults.h"
+#include "../kernel/Kernel.h"
+#include "../text/Utf.h"
+#include "Devices.h"
+
+namespace handset {
+
+namespace {
+
+constexpr IID kIidUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+std::u16string FoldPath(std::u16string_view path) {
+    std::u16string folded(path);
+    for (char16_t& c : folded)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return folded;
+}
+
+bool IsSpecialSound(std::u16string_view sound) { return sound == u"*vibrate*" || sound == u"*none*"; }
+
+// An entry point as the module table keeps it; void(*)() converts to and
+// from any function type without a warning.
+template <class F>
+FARPROC AsExport(F* function) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
+}
+
+SoundLibrary& Library() { return Current().devices().soundLibrary(); }
+
+HRESULT WINAPI ExportPlaySoundScript(LPCWSTR sound, LPCWSTR script, LPCWSTR event, DWORD eventParam, DWORD reserved) {
+    return Library().PlaySoundScript(sound, script, event, eventParam, reserved);
+}
+
+HRESULT WINAPI ExportStopEventSounds() { return Library().StopEventSounds(); }
+
+HRESULT WINAPI ExportValidateSound(DWORD flags, LPCWSTR sound, DWORD reserved1, DWORD reserved2) {
+    return Library().ValidateSound(flags, sound, reserved1, reserved2);
+}
+
+}  // namespace
+
+HRESULT SoundLibrary::Engine::QueryInterface(REFIID riid, void** ppvObject) {
+    if (ppvObject == nullptr) return E_INVALIDARG;
+    if (!IsEqualGUID(riid, IID_IVelsonaSoundEngine) && !IsEqualGUID(riid, kIidUnknown)) {
+        *ppvObject = nullptr;
+        return E_NOINTERFACE;
+    }
+    *ppvObject = this;
+    AddRef();
+    return S_OK;
+}
+
+SoundLibrary::SoundLibrary(Handset& handset) : m_handset(handset) {
+    SetFile(u"\\Windows\\Harnova Tune .mp3", true);
+    SetFile(u"\\Windows\\Alarm_128.mp3", true);
+}
+
+void SoundLibrary::Install() {
+    m_handset.kernel().RegisterModule(
+        VELSONA_LIBRARY_NAME, {{VELSONA_PLAY_SOUND_SCRIPT, AsExport(&ExportPlaySoundScript)},
+                               {VELSONA_STOP_EVENT_SOUNDS, AsExport(&ExportStopEventSounds)},
+                               {VELSONA_VALIDATE_SOUND, AsExport(&ExportValidateSound)}});
+    m_handset.com().RegisterClass(CLSID_VelsonaSoundEngine,
+                                  [this](REFIID riid, void** ppv) { return m_engine.QueryInterface(riid, ppv); });
+}
+
+void SoundLibrary::SetFile(const std::u16string& path, bool playable) {
+    m_files[FoldPath(path)] = File{path, playable};
+}
+
+HRESULT SoundLibrary::PlaySoundScript(LPCWSTR sound, LPCWSTR script, LPCWSTR event, DWORD eventParam, DWORD) {
+    if (m_handset.faults().ShouldFail("PlaySoundScript")) return E_FAIL;
+    if (sound == nullptr || script == nullptr || event == nullptr) return E_INVALIDARG;
+    // A new sound takes the place of the one playing.
+    m_audible = Sound{sound, script, event, eventParam};
+    m_handset.Event("sound \"" + ToUtf8(sound) + "\" " + ToUtf8(script) + " " + ToUtf8(event));
+    return S_OK;
+}
+
+HRESULT SoundLibrary::StopEventSounds() {
+    if (m_handset.faults().ShouldFail("StopEventSounds")) return E_FAIL;
+    if (m_audible) {
+        m_audible.reset();
+        m_handset.Event("sound stop");
+    }
+    return S_OK;
+}
+
+HRESULT SoundLibrary::ValidateSound(DWORD, LPCWSTR sound, DWORD, DWORD) {
+    if (m_handset.faults().ShouldFail("ValidateSound")) return E_FAIL;
+    if (sound == nullptr || sound[0] == 0) return E_INVALIDARG;
+    if (IsSpecialSound(sound)) return S_OK;
+    auto it = m_files.find(FoldPath(sound));
+    if (it == m_files.end()) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    return it->second.playable ? S_OK : E_FAIL;
+}
+
+}  // namespace handset

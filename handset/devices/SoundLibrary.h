@@ -1,0 +1,76 @@
+// The sound-script library "Velsona.dll" of the handset: the module with its
+// three entry points (PlaySoundScript, StopEventSounds, ValidateSound), the
+// in-process COM class the library wants created first, the sound files the
+// handset holds, and what is audible now.
+//
+// The two default alarm tones, "\Windows\Harnova Tune .mp3" and
+// "\Windows\Alarm_128.mp3", are on the handset from the start; the controller
+// adds further files, playable or not ("bad": the library rejects them), and
+// may mark any of them bad. Paths compare without regard to letter case, as
+// the phone's file system does. "*vibrate*" and "*none*" are always valid.
+//
+// Events: `sound "SOUND" SCRIPT EVENT` when a sound starts, `sound stop` when
+// StopEventSounds silences one. Faults: "PlaySoundScript", "StopEventSounds"
+// and "ValidateSound" fail with E_FAIL and change nothing.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "../../src/app/platform/Platform.h"
+
+namespace handset {
+
+class Handset;
+
+class SoundLibrary {
+public:
+    struct Sound {
+        std::u16string sound;
+        std::u16string script;
+        std::u16string event;
+        DWORD eventParam;
+    };
+
+    explicit SoundLibrary(Handset& handset);
+    SoundLibrary(const SoundLibrary&) = delete;
+    SoundLibrary& operator=(const SoundLibrary&) = delete;
+
+    // Registers the module and the COM class with the handset.
+    void Install();
+
+    // ---- the controller --------------------------------------------------------
+    void SetFile(const std::u16string& path, bool playable);
+    // What plays now, or nullptr when the library is silent.
+    const Sound* Audible() const { return m_audible ? &*m_audible : nullptr; }
+    // References the service holds on the COM object.
+    ULONG EngineReferences() const { return m_engine.references; }
+
+    // ---- the library's operations ------------------------------------------------
+    HRESULT PlaySoundScript(LPCWSTR sound, LPCWSTR script, LPCWSTR event, DWORD eventParam, DWORD reserved);
+    HRESULT StopEventSounds();
+    HRESULT ValidateSound(DWORD flags, LPCWSTR sound, DWORD reserved1, DWORD reserved2);
+
+private:
+    // The COM object; the library owns it, so a reference never released costs nothing.
+    class Engine final : public IUnknown {
+    public:
+        HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
+        ULONG AddRef() override { return ++references; }
+        ULONG Release() override { return references > 0 ? --references : 0; }
+        ULONG references = 0;
+    };
+
+    struct File {
+        std::u16string path;
+        bool playable;
+    };
+
+    Handset& m_handset;
+    Engine m_engine;
+    std::map<std::u16string, File> m_files;  // by folded path
+    std::optional<Sound> m_audible;
+};
+
+}  // namespace handset

@@ -1,0 +1,149 @@
+#include "InputManager.h"
+
+#include <algorithm>
+
+#include "../Handset.h"
+#include "../kernel/Kernel.h"
+#include "JournalHookApi.h"
+
+namespace handset {
+
+// One installed hook: its procedure, the process it runs in, and the events
+// waiting for its input thread.
+struct InputManager::Hook {
+    HHOOK handle = nullptr;
+    DWORD pid = 0;
+    int filterType = WH_JOURNALRECORD;
+    HOOKPROC proc = nullptr;
+    SimThread* thread = nullptr;
+    std::deque<EVENTMSG> inbox;
+    bool removed = false;
+};
+
+InputManager::InputManager(Handset& handset) : m_handset(handset) {
+    m_handset.kernel().RegisterModule(u"coredll.dll", JournalHookExports());
+}
+
+InputManager::~InputManager() = default;
+
+void InputManager::OnProcessEnd(Process& process) {
+    std::vector<std::shared_ptr<Hook>> ending;
+    for (auto& hook : m_chain)
+        if (hook->pid == process.id) ending.push_back(hook);
+    for (auto& hook : ending) _Remove(hook);
+}
+
+// ---- the controller ----------------------------------------------------------------
+
+void InputManager::Key(UINT virtualKey, bool systemKey) {
+    SendEvent(systemKey ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, virtualKey);
+    SendEvent(systemKey ? WM_SYSKEYUP : WM_KEYUP, virtualKey, virtualKey);
+}
+
+void InputManager::Tap(int x, int y) {
+    const UINT point = (static_cast<UINT>(y) & 0xFFFFu) << 16 | (static_cast<UINT>(x) & 0xFFFFu);
+    SendEvent(WM_LBUTTONDOWN, point, 0);
+    SendEvent(WM_MOUSEMOVE, point, 0);
+    SendEvent(WM_LBUTTONUP, point, 0);
+}
+
+void InputManager::SendEvent(UINT message, UINT paramL, UINT paramH) {
+    _Deliver(EVENTMSG{message, paramL, paramH, static_cast<DWORD>(m_handset.kernel().Tick()), nullptr});
+}
+
+// ---- the journal hook calls ----------------------------------------------------
+
+HHOOK InputManager::SetJournalHook(int filterType, HOOKPROC proc, const EVENTMSG* /*record*/) {
+    Kernel& kernel = m_handset.kernel();
+    if (filterType != WH_JOURNALRECORD || proc == nullptr) {
+        kernel.SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    Process& process = *kernel.CurrentProcess();
+    for (auto& hook : m_chain)
+        if (hook->pid == process.id && hook->filterType == filterType) {
+            kernel.SetLastError(ERROR_ALREADY_EXISTS);
+            return nullptr;
+        }
+    auto hook = std::make_shared<Hook>();
+    hook->handle = reinterpret_cast<HHOOK>(m_nextHook);
+    m_nextHook += 0x10;
+    hook->pid = process.id;
+    hook->filterType = filterType;
+    hook->proc = proc;
+    hook->thread = kernel.StartThread(process, [this, hook] {
+        _RunHook(hook);
+        return DWORD{0};
+    }).get();
+    m_chain.insert(m_chain.begin(), hook);
+    kernel.SetLastError(ERROR_SUCCESS);
+    return hook->handle;
+}
+
+BOOL InputManager::UnhookJournalHook(int filterType) {
+    const DWORD pid = m_handset.kernel().CurrentProcess()->id;
+    for (auto& hook : m_chain)
+        if (hook->pid == pid && hook->filterType == filterType) {
+            _Remove(std::shared_ptr<Hook>(hook));
+            return TRUE;
+        }
+    m_handset.kernel().SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
+
+// The calling hook is the one whose input thread is running, whatever handle
+// it passes: the next hook is found from the chain as it stands now.
+LRESULT InputManager::CallNextHook(HHOOK /*hook*/, int code, WPARAM /*wParam*/, LPARAM lParam) {
+    if (code != HC_ACTION || lParam == 0) return 0;
+    SimThread* self = Kernel::Current();
+    const EVENTMSG& event = *reinterpret_cast<const EVENTMSG*>(lParam);
+    for (auto& hook : m_chain)
+        if (hook->thread == self) {
+            _PassOn(*hook, event);
+            return 0;
+        }
+    return 0;
+}
+
+// ---- delivery ----------------------------------------------------------------------
+
+void InputManager::_RunHook(const std::shared_ptr<Hook>& hook) {
+    Kernel& kernel = m_handset.kernel();
+    for (;;) {
+        kernel.Block([&hook] { return hook->removed || !hook->inbox.empty(); }, UINT64_MAX);
+        if (hook->removed) return;
+        // The procedure reads its own copy, valid for the length of the call.
+        EVENTMSG event = hook->inbox.front();
+        hook->inbox.pop_front();
+        hook->proc(HC_ACTION, 0, reinterpret_cast<LPARAM>(&event));
+    }
+}
+
+void InputManager::_Deliver(const EVENTMSG& event) {
+    if (m_chain.empty())
+        ++m_eventsPassedOn;
+    else
+        m_chain.front()->inbox.push_back(event);
+}
+
+void InputManager::_PassOn(const Hook& after, const EVENTMSG& event) {
+    auto it = std::find_if(m_chain.begin(), m_chain.end(), [&](auto& hook) { return hook.get() == &after; });
+    if (it != m_chain.end() && std::next(it) != m_chain.end())
+        (*std::next(it))->inbox.push_back(event);
+    else
+        ++m_eventsPassedOn;
+}
+
+void InputManager::_Remove(const std::shared_ptr<Hook>& hook) {
+    auto it = std::find(m_chain.begin(), m_chain.end(), hook);
+    if (it == m_chain.end()) return;
+    hook->removed = true;
+    // Events the procedure has not seen yet still reach the hooks after it.
+    while (!hook->inbox.empty()) {
+        _PassOn(*hook, hook->inbox.front());
+        hook->inbox.pop_front();
+    }
+    m_chain.erase(std::find(m_chain.begin(), m_chain.end(), hook));
+}
+
+}  // namespace handset

@@ -1,0 +1,55 @@
+// QASetWindowsJournalHook, QAUnhookWindowsJournalHook and CallNextHookEx as
+// "coredll.dll" exports them: thin wrappers over the InputManager.
+#include "JournalHookApi.h"
+
+#include "../Handset.h"
+#include "../faults/Faults.h"
+#include "../kernel/Kernel.h"
+#include "InputManager.h"
+
+namespace {
+
+using handset::Current;
+
+HHOOK WINAPI HandsetQASetWindowsJournalHook(int nFilterType, HOOKPROC pfnFilterProc, EVENTMSG* pEventMsg) {
+    if (Current().faults().ShouldFail("QASetWindowsJournalHook")) {
+        Current().kernel().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return Current().input().SetJournalHook(nFilterType, pfnFilterProc, pEventMsg);
+}
+
+BOOL WINAPI HandsetQAUnhookWindowsJournalHook(int nFilterType) {
+    if (Current().faults().ShouldFail("QAUnhookWindowsJournalHook")) {
+        Current().kernel().SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return Current().input().UnhookJournalHook(nFilterType);
+}
+
+// A failed call hands nothing on: the event stops at the calling hook.
+LRESULT WINAPI HandsetCallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam) {
+    if (Current().faults().ShouldFail("CallNextHookEx")) return 0;
+    return Current().input().CallNextHook(hhk, nCode, wParam, lParam);
+}
+
+// An export as GetProcAddressW hands it out; void(*)() is the type every
+// function pointer may be cast through.
+template <class Fn>
+FARPROC Export(Fn fn) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(fn));
+}
+
+}  // namespace
+
+namespace handset {
+
+std::map<std::string, FARPROC> JournalHookExports() {
+    return {
+        {"QASetWindowsJournalHook", Export(&HandsetQASetWindowsJournalHook)},
+        {"QAUnhookWindowsJournalHook", Export(&HandsetQAUnhookWindowsJournalHook)},
+        {"CallNextHookEx", Export(&HandsetCallNextHookEx)},
+    };
+}
+
+}  // namespace handset

@@ -1,0 +1,14 @@
+// The journal hook entry points that "coredll.dll" exports, by name, for
+// GetProcAddressW. The InputManager registers the module with them.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "../../src/app/platform/Platform.h"
+
+namespace handset {
+
+std::map<std::string, FARPROC> JournalHookExports();
+
+}  // namespace handset

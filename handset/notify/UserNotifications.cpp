@@ -1,0 +1,236 @@
+#include "UserNotifications.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "../Handset.h"
+#include "../faults/Faults.h"
+#include "../text/Utf.h"
+
+namespace handset {
+
+namespace {
+
+const std::u16string kNamedEventPrefix = u"\\\\.\\Notifications\\NamedEvents\\";
+
+std::u16string CopyText(const WCHAR* text) { return text != nullptr ? std::u16string(text) : std::u16string(); }
+
+bool IsValidTime(const SYSTEMTIME& st) {
+    return IsValidDate(st.wYear, st.wMonth, st.wDay) && st.wHour < 24 && st.wMinute < 60 && st.wSecond < 60;
+}
+
+}  // namespace
+
+UserNotifications::UserNotifications(Handset& handset) : m_handset(handset) {
+    m_handset.kernel().AddTimedSource(this);
+}
+
+UserNotifications::~UserNotifications() { m_handset.kernel().RemoveTimedSource(this); }
+
+std::string UserNotifications::HandleText(uintptr_t handle) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "0x%08x", static_cast<unsigned>(handle));
+    return buf;
+}
+
+bool UserNotifications::FromService() const { return Kernel::Current() != nullptr && !m_handset.kernel().CurrentProcess()->system; }
+
+HANDLE UserNotifications::Set(HANDLE handle, const CE_NOTIFICATION_TRIGGER& trigger, const CE_USER_NOTIFICATION* user) {
+    Kernel& kernel = m_handset.kernel();
+    uintptr_t value = reinterpret_cast<uintptr_t>(handle);
+    if (value != 0 && m_entries.find(value) == m_entries.end()) {
+        kernel.SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    bool timed = trigger.dwType == CNT_TIME || trigger.dwType == CNT_PERIOD;
+    if ((trigger.dwType != CNT_EVENT && !timed) || trigger.lpszApplication == nullptr ||
+        trigger.lpszApplication[0] == 0 || (timed && !IsValidTime(trigger.stStartTime))) {
+        kernel.SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    Entry entry{};
+    entry.type = trigger.dwType;
+    entry.event = trigger.dwEvent;
+    entry.application = trigger.lpszApplication;
+    entry.hasArguments = trigger.lpszArguments != nullptr;
+    entry.arguments = CopyText(trigger.lpszArguments);
+    entry.start = trigger.stStartTime;
+    entry.end = trigger.stEndTime;
+    entry.due = timed ? WallFromSystemTime(trigger.stStartTime) : 0;
+    entry.hasUser = user != nullptr;
+    if (user != nullptr) {
+        entry.user = *user;
+        entry.userTitle = CopyText(user->pwszDialogTitle);
+        entry.userText = CopyText(user->pwszDialogText);
+        entry.userSound = CopyText(user->pwszSound);
+    }
+    if (value == 0) {
+        value = m_nextHandle;
+        m_nextHandle += 4;
+    }
+    m_entries[value] = std::move(entry);
+    if (FromService()) {
+        const Entry& e = m_entries[value];
+        std::string when = timed ? FormatWall(e.due) : "event " + std::to_string(e.event);
+        m_handset.Event("notify set " + HandleText(value) + " \"" + ToUtf8(e.arguments) + "\" " + when);
+    }
+    kernel.SetLastError(ERROR_SUCCESS);
+    return reinterpret_cast<HANDLE>(value);
+}
+
+bool UserNotifications::Clear(HANDLE handle) {
+    uintptr_t value = reinterpret_cast<uintptr_t>(handle);
+    if (m_entries.erase(value) == 0) {
+        m_handset.kernel().SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    if (FromService()) m_handset.Event("notify clear " + HandleText(value));
+    return true;
+}
+
+BOOL UserNotifications::GetHandles(HANDLE* handles, DWORD count, DWORD* needed) {
+    DWORD total = static_cast<DWORD>(m_entries.size());
+    if (needed != nullptr) *needed = total;
+    if (count < total || (total > 0 && handles == nullptr)) {
+        if (total == 0) return TRUE;
+        m_handset.kernel().SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    DWORD i = 0;
+    for (auto& [value, entry] : m_entries) handles[i++] = reinterpret_cast<HANDLE>(value);
+    return TRUE;
+}
+
+BOOL UserNotifications::Get(HANDLE handle, DWORD bufferSize, DWORD* needed, BYTE* buffer) {
+    auto it = m_entries.find(reinterpret_cast<uintptr_t>(handle));
+    if (it == m_entries.end()) {
+        m_handset.kernel().SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const Entry& entry = it->second;
+    // Layout: header, trigger, optional user record, then the texts they point to.
+    std::vector<const std::u16string*> texts = {&entry.application, &entry.arguments};
+    if (entry.hasUser) texts.insert(texts.end(), {&entry.userTitle, &entry.userText, &entry.userSound});
+    size_t size = sizeof(CE_NOTIFICATION_INFO_HEADER) + sizeof(CE_NOTIFICATION_TRIGGER) +
+                  (entry.hasUser ? sizeof(CE_USER_NOTIFICATION) : 0);
+    for (const std::u16string* text : texts) size += (text->size() + 1) * sizeof(WCHAR);
+    if (needed != nullptr) *needed = static_cast<DWORD>(size);
+    if (buffer == nullptr || bufferSize < size) {
+        m_handset.kernel().SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memset(buffer, 0, size);
+    auto* header = reinterpret_cast<CE_NOTIFICATION_INFO_HEADER*>(buffer);
+    auto* trigger = reinterpret_cast<CE_NOTIFICATION_TRIGGER*>(buffer + sizeof *header);
+    auto* user = entry.hasUser ? reinterpret_cast<CE_USER_NOTIFICATION*>(trigger + 1) : nullptr;
+    BYTE* cursor = reinterpret_cast<BYTE*>(user != nullptr ? static_cast<void*>(user + 1) : static_cast<void*>(trigger + 1));
+    auto place = [&cursor](const std::u16string& text) {
+        WCHAR* target = reinterpret_cast<WCHAR*>(cursor);
+        std::memcpy(target, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+        cursor += (text.size() + 1) * sizeof(WCHAR);
+        return target;
+    };
+    header->hNotification = handle;
+    header->dwStatus = 0;
+    header->pcent = trigger;
+    header->pceun = user;
+    trigger->dwSize = sizeof *trigger;
+    trigger->dwType = entry.type;
+    trigger->dwEvent = entry.event;
+    trigger->lpszApplication = place(entry.application);
+    WCHAR* arguments = place(entry.arguments);
+    trigger->lpszArguments = entry.hasArguments ? arguments : nullptr;
+    trigger->stStartTime = entry.start;
+    trigger->stEndTime = entry.end;
+    if (user != nullptr) {
+        *user = entry.user;
+        user->pwszDialogTitle = place(entry.userTitle);
+        user->pwszDialogText = place(entry.userText);
+        user->pwszSound = place(entry.userSound);
+    }
+    return TRUE;
+}
+
+void UserNotifications::Run(const Entry& entry) {
+    if (entry.application.compare(0, kNamedEventPrefix.size(), kNamedEventPrefix) == 0) {
+        auto object = m_handset.kernel().FindNamed(entry.application.substr(kNamedEventPrefix.size()));
+        if (object && object->kind() == KernelObject::Kind::Event) static_cast<EventObject&>(*object).signalled = true;
+        return;
+    }
+    m_handset.StartProgram(entry.application, entry.arguments);
+}
+
+void UserNotifications::FireEvent(DWORD event) {
+    std::vector<Entry> due;
+    for (auto& [value, entry] : m_entries)
+        if (entry.type == CNT_EVENT && entry.event == event) due.push_back(entry);
+    for (const Entry& entry : due) Run(entry);
+}
+
+uint64_t UserNotifications::NextDueTick() {
+    WallMs now = m_handset.LocalNow();
+    uint64_t tick = m_handset.Tick();
+    uint64_t best = UINT64_MAX;
+    for (auto& [value, entry] : m_entries)
+        if (entry.type != CNT_EVENT)
+            best = std::min(best, entry.due <= now ? tick : tick + static_cast<uint64_t>(entry.due - now));
+    return best;
+}
+
+void UserNotifications::FireDue(uint64_t) {
+    WallMs now = m_handset.LocalNow();
+    // The earliest first; equal times in the order they were set.
+    std::vector<std::pair<WallMs, uintptr_t>> due;
+    for (auto& [value, entry] : m_entries)
+        if (entry.type != CNT_EVENT && entry.due <= now) due.emplace_back(entry.due, value);
+    std::sort(due.begin(), due.end());
+    for (auto& [when, value] : due) {
+        Entry entry = m_entries[value];
+        m_entries.erase(value);
+        Run(entry);
+    }
+}
+
+std::vector<std::string> UserNotifications::Describe() const {
+    std::vector<std::string> lines;
+    for (auto& [value, entry] : m_entries) {
+        std::string when = entry.type == CNT_EVENT ? "event " + std::to_string(entry.event) : "time " + FormatWall(entry.due);
+        lines.push_back("  " + HandleText(value) + " " + when + " \"" + ToUtf8(entry.application) + "\" \"" +
+                        ToUtf8(entry.arguments) + "\"");
+    }
+    if (lines.empty()) lines.push_back("  none");
+    return lines;
+}
+
+}  // namespace handset
+
+using handset::Current;
+
+HANDLE WINAPI CeSetUserNotificationEx(HANDLE hNotification, CE_NOTIFICATION_TRIGGER* pcnt,
+                                      CE_USER_NOTIFICATION* pceun) {
+    if (Current().faults().ShouldFail("CeSetUserNotificationEx")) {
+        Current().kernel().SetLastError(ERROR_OUTOFMEMORY);
+        return nullptr;
+    }
+    if (pcnt == nullptr) {
+        Current().kernel().SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return Current().notifications().Set(hNotification, *pcnt, pceun);
+}
+
+BOOL WINAPI CeClearUserNotification(HANDLE hNotification) {
+    if (Current().faults().ShouldFail("CeClearUserNotification")) return FALSE;
+    return Current().notifications().Clear(hNotification) ? TRUE : FALSE;
+}
+
+BOOL WINAPI CeGetUserNotificationHandles(HANDLE* rghNotifications, DWORD cHandles, LPDWORD pcHandlesNeeded) {
+    if (Current().faults().ShouldFail("CeGetUserNotificationHandles")) return FALSE;
+    return Current().notifications().GetHandles(rghNotifications, cHandles, pcHandlesNeeded);
+}
+
+BOOL WINAPI CeGetUserNotification(HANDLE hNotification, DWORD cBufferSize, LPDWORD pcBytesNeeded, LPBYTE pBuffer) {
+    if (Current().faults().ShouldFail("CeGetUserNotification")) return FALSE;
+    return Current().notifications().Get(hNotification, cBufferSize, pcBytesNeeded, pBuffer);
+}

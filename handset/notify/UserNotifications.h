@@ -1,0 +1,64 @@
+// The operating system's store of user notifications: a time trigger starts
+// its program with its arguments at the stored local time (one already past
+// at once) and is then consumed; an event trigger starts it at every time
+// change, time-zone change or wake-up and stays. An application of the form
+// "\\.\Notifications\NamedEvents\NAME" sets the named event NAME instead.
+// Notifications outlive the process that set them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../../src/app/platform/Platform.h"
+#include "../kernel/Calendar.h"
+#include "../kernel/Kernel.h"
+
+namespace handset {
+
+class Handset;
+
+class UserNotifications : public TimedSource {
+public:
+    explicit UserNotifications(Handset& handset);
+    ~UserNotifications() override;
+
+    HANDLE Set(HANDLE handle, const CE_NOTIFICATION_TRIGGER& trigger, const CE_USER_NOTIFICATION* user);
+    bool Clear(HANDLE handle);
+    BOOL GetHandles(HANDLE* handles, DWORD count, DWORD* needed);
+    BOOL Get(HANDLE handle, DWORD bufferSize, DWORD* needed, BYTE* buffer);
+
+    // A system event happened (NOTIFICATION_EVENT_...): every event trigger for it runs.
+    void FireEvent(DWORD event);
+    // The pending notifications, one line each, for qvsim's `notifications`.
+    std::vector<std::string> Describe() const;
+
+    uint64_t NextDueTick() override;
+    void FireDue(uint64_t tick) override;
+
+private:
+    struct Entry {
+        DWORD type;
+        DWORD event;
+        std::u16string application;
+        std::u16string arguments;
+        bool hasArguments;
+        SYSTEMTIME start;
+        SYSTEMTIME end;
+        WallMs due;
+        bool hasUser;
+        CE_USER_NOTIFICATION user;
+        std::u16string userTitle, userText, userSound;
+    };
+
+    void Run(const Entry& entry);
+    bool FromService() const;
+    static std::string HandleText(uintptr_t handle);
+
+    Handset& m_handset;
+    std::map<uintptr_t, Entry> m_entries;  // by handle, which is creation order
+    uintptr_t m_nextHandle = 0x00A00004;
+};
+
+}  // namespace handset

@@ -1,0 +1,31 @@
+// The seam's power calls, as the handset implements them: thin wrappers over
+// the PowerManager.
+#include "../Handset.h"
+#include "../faults/Faults.h"
+#include "../kernel/Kernel.h"
+#include "PowerManager.h"
+
+using handset::Current;
+
+DWORD WINAPI SetSystemPowerState(LPCWSTR pwsSystemState, DWORD StateFlags, DWORD Options) {
+    if (Current().faults().ShouldFail("SetSystemPowerState")) return ERROR_GEN_FAILURE;
+    return Current().power().SetSystemPowerState(pwsSystemState, StateFlags, Options);
+}
+
+void WINAPI SystemIdleTimerReset() {
+    if (Current().faults().ShouldFail("SystemIdleTimerReset")) return;
+    Current().power().SystemIdleTimerReset();
+}
+
+HANDLE WINAPI RequestPowerNotifications(HANDLE hMsgQ, DWORD Flags) {
+    if (Current().faults().ShouldFail("RequestPowerNotifications")) {
+        Current().kernel().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return Current().power().RequestNotifications(hMsgQ, Flags);
+}
+
+DWORD WINAPI StopPowerNotifications(HANDLE h) {
+    if (Current().faults().ShouldFail("StopPowerNotifications")) return ERROR_INVALID_HANDLE;
+    return Current().power().StopNotifications(h);
+}

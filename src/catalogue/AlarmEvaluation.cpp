@@ -1,0 +1,127 @@
+// The alarm evaluation of the scheduler: which alarms are due now, and the
+// minute the one alarm timer falls on next.
+#include "AlarmEvaluation.h"
+
+#include <new>
+
+#include "../app/Trace.h"
+#include "../scheduler/AlarmScheduler.h"
+#include "AlarmSettings.h"
+
+namespace {
+
+constexpr int kMinutesPerDay = 1440;
+constexpr int kHalfDay = 720;
+// An alarm is due in its own minute and up to this many minutes after it.
+constexpr int kLateMinutes = 5;
+
+bool IsOnWeekday(const AlarmSetting& setting, WORD wDayOfWeek) {
+    return wDayOfWeek < 7 && (setting.m_dwRepeatMask >> wDayOfWeek & 1u) != 0;
+}
+
+// The alarm's next minute strictly after nowMinute, counted from midnight of
+// stNow's day; -1 when it has none within the next eight days.
+LONG NextAlarmMinute(const AlarmSetting& setting, const SYSTEMTIME& stNow) {
+    const LONGLONG llNow = stNow.wHour * 60LL + stNow.wMinute;
+    const LONGLONG llTimeOfDay = static_cast<LONGLONG>(setting.m_dwHour) * 60 + setting.m_dwMinute;
+    LONGLONG llNext = -1;
+    if (setting.m_dwRepeat != 0) {
+        // j runs to 7 so that an alarm on today's weekday only, whose time today
+        // has passed, gives the same weekday next week.
+        for (int j = 0; j <= 7 && llNext < 0; ++j) {
+            const WORD wDay = static_cast<WORD>((stNow.wDayOfWeek + j) % 7);
+            const LONGLONG llCandidate = llTimeOfDay + static_cast<LONGLONG>(j) * kMinutesPerDay;
+            if (IsOnWeekday(setting, wDay) && llCandidate > llNow) llNext = llCandidate;
+        }
+    } else {
+        llNext = llTimeOfDay > llNow ? llTimeOfDay : llTimeOfDay + kMinutesPerDay;
+    }
+    // Only an hour or minute beyond the clock's range reaches past eight days.
+    if (llNext > kLastNextAlarmMinute) return -1;
+    return static_cast<LONG>(llNext);
+}
+
+}  // namespace
+
+int _CalcAlarmMinDiff(DWORD dwHour, DWORD dwMinute, const SYSTEMTIME& st) {
+    const DWORD dwAlarm = dwHour * 60u + dwMinute;
+    const DWORD dwTime = st.wHour * 60u + st.wMinute;
+    int nDiff = static_cast<int>(dwAlarm - dwTime);
+    if (nDiff > kHalfDay)
+        nDiff -= kMinutesPerDay;
+    else if (nDiff < -kHalfDay)
+        nDiff += kMinutesPerDay;
+    return nDiff;
+}
+
+void CAlarmScheduler::_CheckAlarms() {
+    AlarmSettingList& list = *GetAlarmSettingList();
+    const SYSTEMTIME& stLast = m_stLastAlarmCheck;
+    SYSTEMTIME stNow;
+    {
+        CAlarmListLock lock(list);
+        if (m_bReloadAlarms) {
+            list.Clear();
+            list.Load();
+            m_bReloadAlarms = false;
+        }
+        stNow = GetLocalTimeToMinute();
+
+        const DWORD dwCount = list.GetCount();
+        for (DWORD i = 0; i < dwCount; ++i) {
+            const AlarmSetting& setting = *list.GetAt(i);
+            if (setting.m_dwUse == 0) continue;
+            if (setting.m_dwRepeat != 0 && !IsOnWeekday(setting, stNow.wDayOfWeek)) continue;
+
+            const int nSinceLast = _CalcAlarmMinDiff(setting.m_dwHour, setting.m_dwMinute, stLast);
+            Trace(TraceLevel::AI, u"_CalcAlarmMinDiff(%d:%d, %d-%d-%d %d:%d:%d): diff=%d",
+                  static_cast<int>(setting.m_dwHour), static_cast<int>(setting.m_dwMinute), stLast.wYear,
+                  stLast.wMonth, stLast.wDay, stLast.wHour, stLast.wMinute, stLast.wSecond, nSinceLast);
+
+            const bool bCandidate =
+                nSinceLast > 0 || (nSinceLast == 0 && stNow.wDay != stLast.wDay) ||
+                (nSinceLast < 0 && static_cast<DWORD>(stNow.wHour) == setting.m_dwHour &&
+                 static_cast<DWORD>(stNow.wMinute) == setting.m_dwMinute);
+            if (!bCandidate) continue;
+
+            const int nSinceNow = _CalcAlarmMinDiff(setting.m_dwHour, setting.m_dwMinute, stNow);
+            if (nSinceNow < -kLateMinutes || nSinceNow > 0) continue;
+
+            Trace(TraceLevel::AI, u"Triggering alarm: diff=%d", nSinceNow);
+            AlarmSetting* pCopy = new (std::nothrow) AlarmSetting(setting);
+            if (pCopy == nullptr) continue;
+            // The copy belongs to the notifier once posted; a refused post
+            // leaves it with nobody, so it is released here.
+            if (!PostThreadMessageW(m_dwNotifierThreadId, WM_FIRE_ALARM, reinterpret_cast<WPARAM>(pCopy), 0))
+                delete pCopy;
+        }
+    }
+    m_stLastAlarmCheck = stNow;
+    _SetNextAlarmTimer(stNow);
+}
+
+void CAlarmScheduler::_SetNextAlarmTimer(const SYSTEMTIME& stNow) {
+    AlarmSettingList& list = *GetAlarmSettingList();
+    LONG lBest = -1;
+    {
+        CAlarmListLock lock(list);
+        const DWORD dwCount = list.GetCount();
+        for (DWORD i = 0; i < dwCount; ++i) {
+            const AlarmSetting& setting = *list.GetAt(i);
+            if (setting.m_dwUse == 0) continue;
+            const LONG lNext = NextAlarmMinute(setting, stNow);
+            if (lNext >= 0 && (lBest < 0 || lNext < lBest)) lBest = lNext;
+        }
+    }
+    if (lBest < 0) {
+        _SetPersistentTimer(TIMER_ID_ALARM, nullptr, nullptr);
+        return;
+    }
+    // Midnight of today plus lBest minutes; the timer service normalises it.
+    SYSTEMTIME stDue = stNow;
+    stDue.wHour = 0;
+    stDue.wMinute = static_cast<WORD>(lBest);
+    stDue.wSecond = 0;
+    stDue.wMilliseconds = 0;
+    _SetPersistentTimer(TIMER_ID_ALARM, m_hWnd, &stDue);
+}

@@ -1,0 +1,150 @@
+#include "AlarmSettings.h"
+
+#include <algorithm>
+
+#include "../app/Trace.h"
+#include "../resources/ResourceText.h"
+#include "../resources/Resources.h"
+#include "SettingListLoader.h"
+#include "SettingValues.h"
+
+namespace {
+
+constexpr DWORD kFreshAlarmID = 0x100000;
+constexpr DWORD kDefaultRadioChannel = 8750;
+
+}  // namespace
+
+// ---- AlarmSetting -------------------------------------------------------------------
+
+AlarmSetting::AlarmSetting()
+    : m_dwID(kFreshAlarmID),
+      m_strName(LoadResourceText(IDS_ALARM)),
+      m_dwUse(1),
+      m_dwRepeat(0),
+      m_dwRepeatMask(0),
+      m_dwHour(0),
+      m_dwMinute(0),
+      m_dwSnooze(1),
+      m_dwSoundProfile(0),
+      m_dwVibrate(0),
+      m_dwRadioChannel(kDefaultRadioChannel),
+      m_strRingTonePath(GetDefaultAlarmTone()) {
+    SYSTEMTIME stNow;
+    GetLocalTime(&stNow);
+    m_dwHour = stNow.wHour;
+    m_dwMinute = stNow.wMinute;
+}
+
+bool AlarmSetting::Load() {
+    HKEY hKey = nullptr;
+    if (OpenSettingKey(QV_ALARM_ROOT_KEY, m_dwID, &hKey) != ERROR_SUCCESS) return false;
+    ReadStringSetting(hKey, u"Name", &m_strName);
+    ReadDwordSetting(hKey, u"Use", &m_dwUse);
+    ReadDwordSetting(hKey, u"Repeat", &m_dwRepeat);
+    ReadDwordSetting(hKey, u"RepeatMask", &m_dwRepeatMask);
+    ReadDwordSetting(hKey, u"Snooze", &m_dwSnooze);
+    ReadDwordSetting(hKey, u"Sound Profile", &m_dwSoundProfile);
+    ReadDwordSetting(hKey, u"RadioChannel", &m_dwRadioChannel);
+    ReadStringSetting(hKey, u"RingToneName", &m_strRingToneName);
+    ReadStringSetting(hKey, u"RingTonePath", &m_strRingTonePath);
+    ReadDwordSetting(hKey, u"Hour", &m_dwHour);
+    ReadDwordSetting(hKey, u"Minute", &m_dwMinute);
+    ReadDwordSetting(hKey, u"Vibrate", &m_dwVibrate);
+    RegCloseKey(hKey);
+    return true;
+}
+
+// ---- AlarmSettingList ---------------------------------------------------------------
+
+AlarmSettingList::AlarmSettingList() { InitializeCriticalSection(&m_cs); }
+
+AlarmSettingList::~AlarmSettingList() {
+    Clear();
+    DeleteCriticalSection(&m_cs);
+}
+
+void AlarmSettingList::Lock() { EnterCriticalSection(&m_cs); }
+
+void AlarmSettingList::Unlock() { LeaveCriticalSection(&m_cs); }
+
+void AlarmSettingList::Load() {
+    CAlarmListLock lock(*this);
+    LoadSettingRecords(QV_ALARM_ROOT_KEY, m_records);
+}
+
+void AlarmSettingList::Clear() {
+    CAlarmListLock lock(*this);
+    for (AlarmSetting* pSetting : m_records) delete pSetting;
+    m_records.clear();
+}
+
+void AlarmSettingList::Add(AlarmSetting* pSetting) {
+    if (pSetting == nullptr) return;
+    CAlarmListLock lock(*this);
+    m_records.push_back(pSetting);
+}
+
+AlarmSetting* AlarmSettingList::Find(DWORD dwID) {
+    CAlarmListLock lock(*this);
+    for (AlarmSetting* pSetting : m_records)
+        if (pSetting->m_dwID == dwID) return pSetting;
+    return nullptr;
+}
+
+bool AlarmSettingList::Remove(DWORD dwID) {
+    CAlarmListLock lock(*this);
+    AlarmSetting* pSetting = Find(dwID);
+    if (pSetting == nullptr) return false;
+    const LONG lError = _DeleteRegRec(*pSetting);
+    if (lError != ERROR_SUCCESS) {
+        Trace(TraceLevel::AD, u"_DeleteRegRec() failed : %lu\r\n", static_cast<DWORD>(lError));
+        return false;
+    }
+    m_records.erase(std::find(m_records.begin(), m_records.end(), pSetting));
+    delete pSetting;
+    return true;
+}
+
+LONG AlarmSettingList::_DeleteRegRec(const AlarmSetting& setting) {
+    WCHAR szPath[MAX_PATH];
+    if (!FormatSettingKeyPath(QV_ALARM_ROOT_KEY, setting.m_dwID, szPath, MAX_PATH)) return ERROR_INVALID_PARAMETER;
+    const LONG lError = RegDeleteKeyW(HKEY_CURRENT_USER, szPath);
+    if (lError == ERROR_SUCCESS) {
+        _IncrementChanged();
+        RegFlushKey(HKEY_CURRENT_USER);
+    }
+    return lError;
+}
+
+bool AlarmSettingList::HasActiveAlarm() {
+    CAlarmListLock lock(*this);
+    return std::any_of(m_records.begin(), m_records.end(),
+                       [](const AlarmSetting* pSetting) { return pSetting->m_dwUse != 0; });
+}
+
+void AlarmSettingList::_IncrementChanged() {
+    HKEY hRoot = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, QV_ALARM_ROOT_KEY, 0, KEY_ALL_ACCESS, &hRoot) != ERROR_SUCCESS) return;
+    DWORD dwChanged = 0;
+    ReadDwordSetting(hRoot, u"Changed", &dwChanged);
+    ++dwChanged;
+    RegSetValueExW(hRoot, u"Changed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwChanged), sizeof dwChanged);
+    RegCloseKey(hRoot);
+}
+
+DWORD AlarmSettingList::GetCount() {
+    CAlarmListLock lock(*this);
+    return static_cast<DWORD>(m_records.size());
+}
+
+AlarmSetting* AlarmSettingList::GetAt(DWORD dwIndex) {
+    CAlarmListLock lock(*this);
+    return dwIndex < m_records.size() ? m_records[dwIndex] : nullptr;
+}
+
+AlarmSettingList* GetAlarmSettingList() {
+    AlarmSettingList*& pList = ProcessLocal<AlarmSettingList>::Ref();
+    if (pList == nullptr) pList = new AlarmSettingList();
+    return pList;
+}

@@ -1,0 +1,75 @@
+// The memorial-day evaluation of the scheduler: which entries are to be
+// notified now, and the earliest coming notice for the one memorial-day timer.
+#include <new>
+
+#include "../app/Trace.h"
+#include "../scheduler/AlarmScheduler.h"
+#include "MDaySettings.h"
+
+void CAlarmScheduler::_CheckMDays() {
+    MDaySettingList& list = *GetMDaySettingList();
+    if (m_bReloadMDays) {
+        list.Clear();
+        list.Load();
+        m_bReloadMDays = false;
+    }
+    const SYSTEMTIME stNow = GetLocalTimeToMinute();
+
+    const DWORD dwCount = list.GetCount();
+    for (DWORD i = 0; i < dwCount; ++i) {
+        MDaySetting& setting = *list.GetAt(i);
+        if (setting.m_dwNotify == 0) continue;
+        SYSTEMTIME stOccurrence;
+        SYSTEMTIME stNotice;
+        if (!setting.GetNotifyTime(stNow, &stOccurrence, &stNotice)) continue;
+        if (CompareSystemTimeToMinute(stNow, stNotice) < 0) continue;
+
+        Trace(TraceLevel::AI, u"Triggering memorial day");
+        // The copy is taken before the mark moves; once posted it belongs to
+        // the notifier, and a refused post leaves it with nobody.
+        MDaySetting* pCopy = new (std::nothrow) MDaySetting(setting);
+        if (pCopy != nullptr &&
+            !PostThreadMessageW(m_dwNotifierThreadId, WM_FIRE_MDAY, reinterpret_cast<WPARAM>(pCopy), 0))
+            delete pCopy;
+        setting.m_dwLastNotified = PackNotifiedDate(stOccurrence);
+        setting.WriteLastNotified();
+    }
+    _SetNextMDayTimer(stNow);
+}
+
+void CAlarmScheduler::_SetNextMDayTimer(const SYSTEMTIME& stNow) {
+    MDaySettingList& list = *GetMDaySettingList();
+    bool bFound = false;
+    SYSTEMTIME stEarliest = {};
+    const DWORD dwCount = list.GetCount();
+    for (DWORD i = 0; i < dwCount; ++i) {
+        MDaySetting& setting = *list.GetAt(i);
+        if (setting.m_dwNotify == 0) continue;
+        SYSTEMTIME stOccurrence;
+        SYSTEMTIME stNotice;
+        if (!setting.GetNotifyTime(stNow, &stOccurrence, &stNotice)) continue;
+        if (!bFound || CompareSystemTimeToMinute(stNotice, stEarliest) < 0) {
+            stEarliest = stNotice;
+            bFound = true;
+        }
+    }
+    if (!bFound) {
+        _SetPersistentTimer(TIMER_ID_MDAY, nullptr, nullptr);
+        return;
+    }
+    // An absolute local time, possibly already past; the timer service
+    // normalises it.
+    stEarliest.wSecond = 0;
+    stEarliest.wMilliseconds = 0;
+    _SetPersistentTimer(TIMER_ID_MDAY, m_hWnd, &stEarliest);
+}
+
+void CAlarmScheduler::_ResetMDayNotified() {
+    MDaySettingList& list = *GetMDaySettingList();
+    const DWORD dwCount = list.GetCount();
+    for (DWORD i = 0; i < dwCount; ++i) {
+        MDaySetting& setting = *list.GetAt(i);
+        setting.m_dwLastNotified = 0;
+        setting.WriteLastNotified();
+    }
+}

@@ -1,0 +1,42 @@
+#include "SettingValues.h"
+
+bool ReadDwordSetting(HKEY hKey, LPCWSTR pszValueName, DWORD* pdwValue) {
+    BYTE abData[sizeof(DWORD)] = {};
+    DWORD cbData = sizeof abData;
+    DWORD dwType = REG_NONE;
+    if (RegQueryValueExW(hKey, pszValueName, nullptr, &dwType, abData, &cbData) != ERROR_SUCCESS) return false;
+    if (dwType != REG_DWORD || cbData != sizeof abData) return false;
+    *pdwValue = static_cast<DWORD>(abData[0]) | static_cast<DWORD>(abData[1]) << 8 |
+                static_cast<DWORD>(abData[2]) << 16 | static_cast<DWORD>(abData[3]) << 24;
+    return true;
+}
+
+bool ReadStringSetting(HKEY hKey, LPCWSTR pszValueName, std::u16string* pstrValue) {
+    WCHAR szText[kMaxSettingTextChars + 1];
+    DWORD cbData = sizeof szText;
+    DWORD dwType = REG_NONE;
+    if (RegQueryValueExW(hKey, pszValueName, nullptr, &dwType, reinterpret_cast<BYTE*>(szText), &cbData) !=
+        ERROR_SUCCESS)
+        return false;
+    if (dwType != REG_SZ && dwType != REG_EXPAND_SZ) return false;
+    if (cbData == 0) {
+        pstrValue->clear();
+        return true;
+    }
+    if (cbData > sizeof szText || cbData % sizeof(WCHAR) != 0) return false;
+    const DWORD cchData = cbData / sizeof(WCHAR);
+    if (szText[cchData - 1] != u'\0') return false;
+    pstrValue->assign(szText, WideLength(szText));
+    return true;
+}
+
+bool FormatSettingKeyPath(LPCWSTR pszRoot, DWORD dwID, LPWSTR pszPath, size_t cchPath) {
+    return SUCCEEDED(StringCchPrintfW(pszPath, cchPath, u"%s\\%ld", pszRoot, static_cast<LONG>(dwID)));
+}
+
+LONG OpenSettingKey(LPCWSTR pszRoot, DWORD dwID, HKEY* phKey) {
+    WCHAR szPath[MAX_PATH];
+    *phKey = nullptr;
+    if (!FormatSettingKeyPath(pszRoot, dwID, szPath, MAX_PATH)) return ERROR_INVALID_PARAMETER;
+    return RegOpenKeyExW(HKEY_CURRENT_USER, szPath, 0, KEY_ALL_ACCESS, phKey);
+}

@@ -1,0 +1,337 @@
+#include "AlarmScheduler.h"
+
+#include <new>
+
+#include "../app/Trace.h"
+#include "../catalogue/AlarmSettings.h"
+#include "../notifier/NotifierThread.h"
+
+namespace {
+
+const WCHAR kAlarmRoot[] = u"Software\\Harnova\\Clock\\Alarm";
+const WCHAR kMDayRoot[] = u"Software\\Harnova\\Clock\\Memorial Day";
+const WCHAR kShellAlarms[] = u"System\\State\\Shell\\Alarms";
+const WCHAR kWakeupEvent[] = u"\\\\.\\Notifications\\NamedEvents\\AlarmDeviceWakeupEvt";
+
+// How long the first evaluation waits, at most, for the notifier thread's queue.
+constexpr DWORD kNotifierReadyWaitMs = 2000;
+// How long the end of the scheduler waits, at most, for the notifier thread to end.
+constexpr DWORD kNotifierEndWaitMs = 5000;
+
+const CWindowClassInfo kSchedulerClass = {QV_MAIN_CLASS, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, COLOR_WINDOW};
+
+void LogWithLocalTime(LPCWSTR pszWhat) {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    Trace(TraceLevel::AI, u"%s: %d-%d-%d %d:%d:%d", pszWhat, st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+          st.wSecond);
+}
+
+}  // namespace
+
+namespace {
+
+// The process's pointer to its scheduler; it does not own the scheduler.
+struct SchedulerPointer {
+    CAlarmScheduler* pScheduler = nullptr;
+};
+
+}  // namespace
+
+CAlarmScheduler*& g_pAlarmScheduler() {
+    SchedulerPointer*& holder = ProcessLocal<SchedulerPointer>::Ref();
+    if (holder == nullptr) holder = new SchedulerPointer();
+    return holder->pScheduler;
+}
+
+// The platform runs this on a thread of its own whenever "Next" changes; the
+// alarm list's own lock makes that safe.
+void NextAlarmCallback(HREGNOTIFY, DWORD, const BYTE*, const UINT) { GetAlarmSettingList()->UpdateActiveAlarmFlag(); }
+
+SYSTEMTIME GetLocalTimeToMinute() {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    st.wSecond = 0;
+    st.wMilliseconds = 0;
+    return st;
+}
+
+CAlarmScheduler::CAlarmScheduler()
+    : m_sai{},
+      m_bHibernate(false),
+      m_bReloadAlarms(false),
+      m_stLastAlarmCheck{},
+      m_bReloadMDays(false),
+      m_hNotifierThread(nullptr),
+      m_dwNotifierThreadId(0),
+      m_hNextNotify(nullptr),
+      m_hNotifierReady(nullptr) {
+    m_sai.cbSize = 12;
+    g_pAlarmScheduler() = this;
+}
+
+CAlarmScheduler::~CAlarmScheduler() {
+    // The system's notifications stay; the next instance's sweep removes them.
+    _EmptyTimerTable();
+    if (m_hNotifierReady != nullptr) CloseHandle(m_hNotifierReady);
+    if (g_pAlarmScheduler() == this) g_pAlarmScheduler() = nullptr;
+}
+
+const CWindowClassInfo& CAlarmScheduler::GetWndClassInfo() { return kSchedulerClass; }
+
+HWND CAlarmScheduler::CreateSchedulerWindow() {
+    return Create(QV_MAIN_TITLE, WS_POPUP | WS_DISABLED, WS_EX_NOACTIVATE);
+}
+
+void CAlarmScheduler::_EmptyTimerTable() {
+    for (auto& entry : m_mapTimers) delete entry.second;
+    m_mapTimers.clear();
+}
+
+// ---- creation and the watches -------------------------------------------------------
+
+LRESULT CAlarmScheduler::OnCreate(UINT, WPARAM, LPARAM, bool&) {
+    WCHAR szPath[MAX_PATH] = {0};
+    GetModuleFileNameW(nullptr, szPath, MAX_PATH);
+    m_strModulePath = szPath;
+    m_bReloadMDays = true;
+    m_bReloadAlarms = true;
+    m_stLastAlarmCheck = GetLocalTimeToMinute();
+    _ClearGarbageNotifications();
+    _InstallNotifications();
+    _StartNotifierThread();
+    PostMessageW(m_hWnd, WM_ALARM_CHANGED, 0, 0);
+    PostMessageW(m_hWnd, WM_MDAY_CHANGED, 0, 0);
+    return 0;
+}
+
+void CAlarmScheduler::_ClearGarbageNotifications() {
+    DWORD dwCount = 0;
+    CeGetUserNotificationHandles(nullptr, 0, &dwCount);
+    HANDLE* pHandles = new (std::nothrow) HANDLE[dwCount > 0 ? dwCount : 1];
+    if (pHandles == nullptr) {
+        Trace(TraceLevel::AI, u"Memory full");
+        return;
+    }
+    if (!CeGetUserNotificationHandles(pHandles, dwCount, &dwCount)) {
+        delete[] pHandles;
+        return;
+    }
+    DWORD cbBuffer = 128;
+    BYTE* pBuffer = new (std::nothrow) BYTE[cbBuffer];
+    if (pBuffer == nullptr) {
+        Trace(TraceLevel::AI, u"Memory full");
+        delete[] pHandles;
+        return;
+    }
+    int nCleared = 0;
+    bool bCompleted = true;
+    for (DWORD i = 0; i < dwCount; ++i) {
+        DWORD cbNeeded = 0;
+        CeGetUserNotification(pHandles[i], 0, &cbNeeded, nullptr);
+        if (cbNeeded > cbBuffer) {
+            delete[] pBuffer;
+            cbBuffer = (cbNeeded + 15) / 16 * 16;
+            pBuffer = new (std::nothrow) BYTE[cbBuffer];
+            if (pBuffer == nullptr) {
+                Trace(TraceLevel::AI, u"Memory full");
+                bCompleted = false;
+                break;
+            }
+        }
+        if (!CeGetUserNotification(pHandles[i], cbBuffer, &cbNeeded, pBuffer)) continue;
+        const auto* pInfo = reinterpret_cast<const CE_NOTIFICATION_INFO_HEADER*>(pBuffer);
+        const WCHAR* pszApp = pInfo->pcent != nullptr ? pInfo->pcent->lpszApplication : nullptr;
+        if (pszApp == nullptr || pszApp[0] == 0) continue;
+        if (m_strModulePath == pszApp || WideCompare(pszApp, kWakeupEvent) == 0) {
+            CeClearUserNotification(pInfo->hNotification);
+            ++nCleared;
+        }
+    }
+    if (bCompleted) {
+        Trace(TraceLevel::AI, u"%d garbages cleared", nCleared);
+        if (m_hNextNotify != nullptr) {
+            RegistryCloseNotification(m_hNextNotify);
+            m_hNextNotify = nullptr;
+            Trace(TraceLevel::AI, u"System\\State\\Shell\\Alarms : 'Next' Notification closed");
+        }
+    }
+    delete[] pBuffer;
+    delete[] pHandles;
+}
+
+void CAlarmScheduler::_InstallNotifications() {
+    std::u16string strQuoted = u"\"" + m_strModulePath + u"\"";
+    RegistryStopNotification(u"QVWTC:AlarmChanged");
+    RegistryNotifyApp(HKEY_CURRENT_USER, kAlarmRoot, u"Changed", u"QVWTC:AlarmChanged", strQuoted.c_str(),
+                      QV_MAIN_CLASS, QV_MAIN_TITLE, WM_ALARM_CHANGED, RNAF_NONAMEONCMDLINE, nullptr);
+    RegistryStopNotification(u"QVWTC:MDayChanged");
+    RegistryNotifyApp(HKEY_CURRENT_USER, kMDayRoot, u"Changed", u"QVWTC:MDayChanged", strQuoted.c_str(),
+                      QV_MAIN_CLASS, QV_MAIN_TITLE, WM_MDAY_CHANGED, RNAF_NONAMEONCMDLINE, nullptr);
+
+    // A watch the sweep did not close is closed before the new one replaces it.
+    if (m_hNextNotify != nullptr) {
+        RegistryCloseNotification(m_hNextNotify);
+        m_hNextNotify = nullptr;
+    }
+    if (SUCCEEDED(RegistryNotifyCallback(HKEY_CURRENT_USER, kShellAlarms, u"Next", NextAlarmCallback, 0, nullptr,
+                                         &m_hNextNotify))) {
+        Trace(TraceLevel::AI, u"System\\State\\Shell\\Alarms : 'Next' Notification installed.");
+    } else {
+        RegistryCloseNotification(m_hNextNotify);
+        m_hNextNotify = nullptr;
+    }
+
+    std::u16string strApp = m_strModulePath;
+    std::u16string strTimeArgs = QV_ARG_TIME_CHANGED;
+    std::u16string strTzArgs = QV_ARG_TZ_CHANGED;
+    std::u16string strWakeApp = kWakeupEvent;
+    CE_NOTIFICATION_TRIGGER trigger{};
+    trigger.dwSize = 52;
+    trigger.dwType = CNT_EVENT;
+
+    trigger.dwEvent = NOTIFICATION_EVENT_TIME_CHANGE;
+    trigger.lpszApplication = strApp.data();
+    trigger.lpszArguments = strTimeArgs.data();
+    CeSetUserNotificationEx(nullptr, &trigger, nullptr);
+
+    trigger.dwEvent = NOTIFICATION_EVENT_TZ_CHANGE;
+    trigger.lpszArguments = strTzArgs.data();
+    CeSetUserNotificationEx(nullptr, &trigger, nullptr);
+
+    trigger.dwEvent = NOTIFICATION_EVENT_WAKEUP;
+    trigger.lpszApplication = strWakeApp.data();
+    trigger.lpszArguments = nullptr;
+    CeSetUserNotificationEx(nullptr, &trigger, nullptr);
+}
+
+void CAlarmScheduler::_StartNotifierThread() {
+    m_hNotifierReady = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_hNotifierThread = CreateThread(nullptr, 0, NotifierThreadProc, this, 0, &m_dwNotifierThreadId);
+}
+
+void CAlarmScheduler::_WaitForNotifierQueue() {
+    if (m_hNotifierReady == nullptr) return;
+    WaitForSingleObject(m_hNotifierReady, kNotifierReadyWaitMs);
+    CloseHandle(m_hNotifierReady);
+    m_hNotifierReady = nullptr;
+}
+
+LRESULT CAlarmScheduler::OnDestroy(UINT, WPARAM, LPARAM, bool&) {
+    Trace(TraceLevel::AI, u"WM_DESTROY : m_hWnd(%x)", TraceHandle(m_hWnd));
+    PostThreadMessageW(m_dwNotifierThreadId, WM_QUIT, 0, 0);
+    // The process-wide objects are released after the main loop; the notifier
+    // thread must be done with them by then.
+    if (m_hNotifierThread != nullptr) WaitForSingleObject(m_hNotifierThread, kNotifierEndWaitMs);
+    CloseHandle(m_hNotifierThread);
+    m_hNotifierThread = nullptr;
+    PostQuitMessage(1);
+    return 0;
+}
+
+// ---- the handlers ---------------------------------------------------------------------
+
+void CAlarmScheduler::_OnAlarmChanged(WPARAM wParam) {
+    Trace(TraceLevel::AI, u"_OnAlarmChanged: %d", static_cast<int>(wParam));
+    _WaitForNotifierQueue();
+    m_bReloadAlarms = true;
+    _CheckAlarms();
+    GetAlarmSettingList()->UpdateActiveAlarmFlag();
+}
+
+void CAlarmScheduler::_OnMDayChanged(WPARAM wParam) {
+    Trace(TraceLevel::AI, u"_OnMDayChanged: %d", static_cast<int>(wParam));
+    _WaitForNotifierQueue();
+    m_bReloadMDays = true;
+    _CheckMDays();
+}
+
+void CAlarmScheduler::_OnPersistentTimer(DWORD dwTimerId) {
+    if (dwTimerId == TIMER_ID_ALARM) {
+        LogWithLocalTime(u"PersTimer/Alarm");
+        _WaitForNotifierQueue();
+        _CheckAlarms();
+    } else if (dwTimerId == TIMER_ID_MDAY) {
+        LogWithLocalTime(u"PersTimer/MDay");
+        _WaitForNotifierQueue();
+        _CheckMDays();
+    }
+}
+
+void CAlarmScheduler::_OnSystemTimeChanged() {
+    LogWithLocalTime(u"_OnSystemTimeChanged");
+    _WaitForNotifierQueue();
+    m_stLastAlarmCheck = GetLocalTimeToMinute();
+    _ResetMDayNotified();
+    _CheckAlarms();
+    _CheckMDays();
+    _ResetRelativeTimers();
+}
+
+void CAlarmScheduler::_OnSystemTimeZoneChanged() {
+    LogWithLocalTime(u"_OnSystemTimeZoneChanged");
+    m_bReloadMDays = m_bReloadAlarms = true;
+    m_stLastAlarmCheck = GetLocalTimeToMinute();
+    _ClearGarbageNotifications();
+    _EmptyTimerTable();
+    _InstallNotifications();
+    PostMessageW(m_hWnd, WM_ALARM_CHANGED, 0, 0);
+    PostMessageW(m_hWnd, WM_MDAY_CHANGED, 0, 0);
+}
+
+LRESULT CAlarmScheduler::OnDispatchPersistentTimerMessage(UINT, WPARAM wParam, LPARAM, bool&) {
+    return _OnDispatchPersistentTimer(static_cast<DWORD>(wParam));
+}
+
+LRESULT CAlarmScheduler::OnSystemTimeChangedMessage(UINT, WPARAM, LPARAM, bool&) {
+    _OnSystemTimeChanged();
+    return 0;
+}
+
+LRESULT CAlarmScheduler::OnSystemTimeZoneChangedMessage(UINT, WPARAM, LPARAM, bool&) {
+    _OnSystemTimeZoneChanged();
+    return 0;
+}
+
+LRESULT CAlarmScheduler::OnAlarmChangedMessage(UINT, WPARAM wParam, LPARAM, bool&) {
+    _OnAlarmChanged(wParam);
+    return 0;
+}
+
+LRESULT CAlarmScheduler::OnMDayChangedMessage(UINT, WPARAM wParam, LPARAM, bool&) {
+    _OnMDayChanged(wParam);
+    return 0;
+}
+
+LRESULT CAlarmScheduler::OnPersistentTimerMessage(UINT, WPARAM wParam, LPARAM, bool&) {
+    _OnPersistentTimer(static_cast<DWORD>(wParam));
+    return 0;
+}
+
+LRESULT CAlarmScheduler::OnSetPersistentTimerMessage(UINT, WPARAM, LPARAM lParam, bool&) {
+    const auto* pRequest = reinterpret_cast<const PersistentTimerRequest*>(lParam);
+    if (pRequest != nullptr) _SetPersistentTimer(pRequest->dwTimerId, pRequest->hwndOwner, pRequest->pstTime);
+    return 0;
+}
+
+// ---- window-shell glue ---------------------------------------------------------------
+
+LRESULT CAlarmScheduler::OnActivate(UINT, WPARAM wParam, LPARAM lParam, bool& bHandled) {
+    if (m_bHibernate) m_bHibernate = false;
+    SHHandleWMActivate(m_hWnd, wParam, lParam, &m_sai, 0);
+    bHandled = false;
+    return 0;
+}
+
+LRESULT CAlarmScheduler::OnSettingChange(UINT, WPARAM wParam, LPARAM lParam, bool& bHandled) {
+    SHHandleWMSettingChange(m_hWnd, wParam, lParam, &m_sai);
+    bHandled = false;
+    return 0;
+}
+
+LRESULT CAlarmScheduler::OnHibernate(UINT, WPARAM, LPARAM, bool&) {
+    m_bHibernate = false;
+    return 0;
+}
+
+LRESULT CAlarmScheduler::OnCopyData(UINT, WPARAM, LPARAM, bool&) { return 0; }

@@ -1,0 +1,106 @@
+// CAlarmScheduler: the hidden main window of the running instance, on the main
+// thread. It installs the watches through which the settings and the system
+// clock reach the program, owns the persistent timer table, starts the
+// notifier thread and runs the alarm and memorial-day evaluations. Apart from
+// the "Next" callback, everything reaches it as a window message, so its
+// handlers never run concurrently with each other.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "../app/Messages.h"
+#include "../app/platform/Platform.h"
+#include "../framework/Window.h"
+#include "PersistentTimer.h"
+
+class CAlarmScheduler : public CWindowImpl<CAlarmScheduler> {
+public:
+    CAlarmScheduler();
+    ~CAlarmScheduler() override;
+
+    static const CWindowClassInfo& GetWndClassInfo();
+    // Creates the window with its identity; null on failure.
+    HWND CreateSchedulerWindow();
+
+    QV_BEGIN_MSG_MAP()
+    QV_MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    QV_MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    QV_MESSAGE_HANDLER(WM_DISPATCH_PERSISTENT_TIMER, OnDispatchPersistentTimerMessage)
+    QV_MESSAGE_HANDLER(WM_SYSTEM_TIME_CHANGED, OnSystemTimeChangedMessage)
+    QV_MESSAGE_HANDLER(WM_SYSTEM_TZ_CHANGED, OnSystemTimeZoneChangedMessage)
+    QV_MESSAGE_HANDLER(WM_ALARM_CHANGED, OnAlarmChangedMessage)
+    QV_MESSAGE_HANDLER(WM_MDAY_CHANGED, OnMDayChangedMessage)
+    QV_MESSAGE_HANDLER(WM_PERSISTENT_TIMER, OnPersistentTimerMessage)
+    QV_MESSAGE_HANDLER(WM_SET_PERSISTENT_TIMER, OnSetPersistentTimerMessage)
+    QV_MESSAGE_HANDLER(WM_ACTIVATE, OnActivate)
+    QV_MESSAGE_HANDLER(WM_SETTINGCHANGE, OnSettingChange)
+    QV_MESSAGE_HANDLER(WM_HIBERNATE, OnHibernate)
+    QV_MESSAGE_HANDLER(WM_COPYDATA, OnCopyData)
+    QV_END_MSG_MAP()
+
+    // ---- persistent timers -----------------------------------------------
+    void _SetPersistentTimer(DWORD dwTimerId, HWND hwndOwner, const SYSTEMTIME* pstTime);
+    void _SetCeTimerNotification(PersistentTimer* pTimer, SYSTEMTIME stDue);
+    void _ResetRelativeTimers();
+    LRESULT _OnDispatchPersistentTimer(DWORD dwTimerId);
+
+    // ---- evaluations (the alarm and memorial-day catalogues) -------------
+    void _CheckAlarms();
+    void _SetNextAlarmTimer(const SYSTEMTIME& stNow);
+    void _CheckMDays();
+    void _SetNextMDayTimer(const SYSTEMTIME& stNow);
+    void _ResetMDayNotified();
+
+    // ---- handlers ----------------------------------------------------------------
+    LRESULT OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
+    LRESULT OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
+    void _OnSystemTimeChanged();
+    void _OnSystemTimeZoneChanged();
+    void _OnAlarmChanged(WPARAM wParam);
+    void _OnMDayChanged(WPARAM wParam);
+    void _OnPersistentTimer(DWORD dwTimerId);
+    void _ClearGarbageNotifications();
+    void _InstallNotifications();
+    void _StartNotifierThread();
+
+    // The first evaluation waits, bounded, until the notifier thread can take
+    // thread messages, so no alert due at start-up is lost.
+    void _WaitForNotifierQueue();
+
+    SHACTIVATEINFO m_sai;
+    bool m_bHibernate;
+    std::u16string m_strModulePath;
+    bool m_bReloadAlarms;
+    SYSTEMTIME m_stLastAlarmCheck;
+    bool m_bReloadMDays;
+    HANDLE m_hNotifierThread;
+    DWORD m_dwNotifierThreadId;
+    std::map<DWORD, PersistentTimer*> m_mapTimers;
+    HREGNOTIFY m_hNextNotify;
+    // Set by the notifier thread once it can take thread messages (or knows it never will).
+    HANDLE m_hNotifierReady;
+
+private:
+    LRESULT OnDispatchPersistentTimerMessage(UINT, WPARAM wParam, LPARAM, bool&);
+    LRESULT OnSystemTimeChangedMessage(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnSystemTimeZoneChangedMessage(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnAlarmChangedMessage(UINT, WPARAM wParam, LPARAM, bool&);
+    LRESULT OnMDayChangedMessage(UINT, WPARAM wParam, LPARAM, bool&);
+    LRESULT OnPersistentTimerMessage(UINT, WPARAM wParam, LPARAM, bool&);
+    LRESULT OnSetPersistentTimerMessage(UINT, WPARAM, LPARAM lParam, bool&);
+    LRESULT OnActivate(UINT, WPARAM wParam, LPARAM lParam, bool& bHandled);
+    LRESULT OnSettingChange(UINT, WPARAM wParam, LPARAM lParam, bool& bHandled);
+    LRESULT OnHibernate(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnCopyData(UINT, WPARAM, LPARAM, bool&);
+    void _EmptyTimerTable();
+};
+
+// The one scheduler of the process (set by its constructor), or null.
+CAlarmScheduler*& g_pAlarmScheduler();
+
+// Answers a change of the shell's "Next" value with the program's own.
+void NextAlarmCallback(HREGNOTIFY hNotify, DWORD dwUserData, const BYTE* pData, const UINT cbData);
+
+// Local time with seconds and milliseconds 0, as every evaluation takes it.
+SYSTEMTIME GetLocalTimeToMinute();

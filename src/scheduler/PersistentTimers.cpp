@@ -1,0 +1,150 @@
+// The scheduler's persistent timer table: set, move, remove and re-arm timers
+// as the operating system's user notifications, and route a fired one to its
+// owner window.
+#include <new>
+
+#include "../app/Trace.h"
+#include "AlarmScheduler.h"
+
+namespace {
+
+const WCHAR kTimerArgPrefix[] = QV_ARG_TIMER;
+
+// Logs the notification as the system now holds it.
+void LogNotificationAsHeld(HANDLE hNotification) {
+    DWORD cbBuffer = 128;
+    BYTE* pBuffer = new (std::nothrow) BYTE[cbBuffer];
+    if (pBuffer == nullptr) {
+        Trace(TraceLevel::AI, u"Memory full");
+        return;
+    }
+    DWORD cbNeeded = 0;
+    CeGetUserNotification(hNotification, 0, &cbNeeded, nullptr);
+    if (cbNeeded > cbBuffer) {
+        delete[] pBuffer;
+        cbBuffer = (cbNeeded + 15) / 16 * 16;
+        pBuffer = new (std::nothrow) BYTE[cbBuffer];
+        if (pBuffer == nullptr) {
+            Trace(TraceLevel::AI, u"Memory full");
+            return;
+        }
+    }
+    if (CeGetUserNotification(hNotification, cbBuffer, &cbNeeded, pBuffer)) {
+        const auto* pInfo = reinterpret_cast<const CE_NOTIFICATION_INFO_HEADER*>(pBuffer);
+        const SYSTEMTIME& st = pInfo->pcent->stStartTime;
+        Trace(TraceLevel::AI,
+              u"::CeGetUserNotification() successed. User Notification %x is existed. : %d-%d-%d %d:%d:%d",
+              TraceHandle(hNotification), st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
+    }
+    delete[] pBuffer;
+}
+
+}  // namespace
+
+void CAlarmScheduler::_SetPersistentTimer(DWORD dwTimerId, HWND hwndOwner, const SYSTEMTIME* pstTime) {
+    auto it = m_mapTimers.find(dwTimerId);
+    if (hwndOwner == nullptr) {
+        if (it == m_mapTimers.end()) return;
+        PersistentTimer* pTimer = it->second;
+        if (pTimer->hNotification != nullptr) CeClearUserNotification(pTimer->hNotification);
+        m_mapTimers.erase(it);
+        delete pTimer;
+        Trace(TraceLevel::AI, u"_SetPersistentTimer(%x): removed", dwTimerId);
+        return;
+    }
+    if (pstTime == nullptr) return;
+    PersistentTimer* pTimer;
+    if (it != m_mapTimers.end()) {
+        pTimer = it->second;
+    } else {
+        pTimer = new (std::nothrow) PersistentTimer{};
+        if (pTimer == nullptr) {
+            Trace(TraceLevel::AI, u"Memory full");
+            return;
+        }
+        m_mapTimers[dwTimerId] = pTimer;
+    }
+    SYSTEMTIME stDue;
+    if (pstTime->wYear != 0) {
+        stDue = *pstTime;
+        pTimer->dwRelSeconds = 0;
+    } else {
+        GetLocalTime(&stDue);
+        stDue.wSecond = static_cast<WORD>(stDue.wSecond + pstTime->wSecond);
+        stDue.wMinute = static_cast<WORD>(stDue.wMinute + pstTime->wMinute);
+        stDue.wMilliseconds = 0;
+        DWORD dwSeconds = static_cast<DWORD>(pstTime->wMinute) * 60 + pstTime->wSecond;
+        pTimer->dwRelSeconds = dwSeconds != 0 ? dwSeconds : 1;
+    }
+    pTimer->dwTimerId = dwTimerId;
+    pTimer->hwndOwner = hwndOwner;
+    _SetCeTimerNotification(pTimer, stDue);
+}
+
+void CAlarmScheduler::_SetCeTimerNotification(PersistentTimer* pTimer, SYSTEMTIME stDue) {
+    NormalizeSystemTime(stDue);
+    if (pTimer->hNotification != nullptr && CompareSystemTimeToMinute(pTimer->stDueTime, stDue) == 0) {
+        Trace(TraceLevel::AI, u"_SetCeTimerNotification(h=%x/id=%x): no difference, skipped",
+              TraceHandle(pTimer->hNotification), pTimer->dwTimerId);
+        return;
+    }
+    pTimer->stDueTime = stDue;
+
+    WCHAR szArgs[32];
+    StringCchPrintfW(szArgs, 32, u"%s%u", kTimerArgPrefix, pTimer->dwTimerId);
+    std::u16string strApp = m_strModulePath;
+    CE_NOTIFICATION_TRIGGER trigger{};
+    trigger.dwSize = 52;
+    trigger.dwType = CNT_TIME;
+    trigger.dwEvent = 0;
+    trigger.lpszApplication = strApp.data();
+    trigger.lpszArguments = szArgs;
+    trigger.stStartTime = stDue;
+    trigger.stEndTime = stDue;
+
+    HANDLE h = CeSetUserNotificationEx(pTimer->hNotification, &trigger, nullptr);
+    if (h == nullptr && pTimer->hNotification != nullptr) h = CeSetUserNotificationEx(nullptr, &trigger, nullptr);
+    pTimer->hNotification = h;
+
+    if (h == nullptr) {
+        Trace(TraceLevel::AE, u"######### ERROR #########");
+        Trace(TraceLevel::AE, u"CeSetUserNotificationEx() failed.");
+        Trace(TraceLevel::AE, u"#########################");
+        return;
+    }
+    SYSTEMTIME stNow;
+    GetLocalTime(&stNow);
+    Trace(TraceLevel::AI, u"%d-%d-%d %d:%d:%d", stNow.wYear, stNow.wMonth, stNow.wDay, stNow.wHour, stNow.wMinute,
+          stNow.wSecond);
+    Trace(TraceLevel::AI, u"_SetCeTimerNotification(h=%x/id=%x): %d-%d-%d %d:%d:%d", TraceHandle(h),
+          pTimer->dwTimerId, stDue.wYear, stDue.wMonth, stDue.wDay, stDue.wHour, stDue.wMinute, stDue.wSecond);
+    LogNotificationAsHeld(h);
+}
+
+void CAlarmScheduler::_ResetRelativeTimers() {
+    Trace(TraceLevel::AI, u"_ResetRelativeTimers begins");
+    SYSTEMTIME stNow;
+    GetLocalTime(&stNow);
+    stNow.wMilliseconds = 0;
+    for (auto& entry : m_mapTimers) {
+        PersistentTimer* pTimer = entry.second;
+        if (pTimer->dwRelSeconds == 0 || pTimer->hNotification == nullptr) continue;
+        SYSTEMTIME stDue = stNow;
+        stDue.wMinute = static_cast<WORD>(stDue.wMinute + pTimer->dwRelSeconds / 60);
+        stDue.wSecond = static_cast<WORD>(stDue.wSecond + pTimer->dwRelSeconds % 60);
+        _SetCeTimerNotification(pTimer, stDue);
+    }
+    Trace(TraceLevel::AI, u"_ResetRelativeTimers finished");
+}
+
+LRESULT CAlarmScheduler::_OnDispatchPersistentTimer(DWORD dwTimerId) {
+    auto it = m_mapTimers.find(dwTimerId);
+    if (it == m_mapTimers.end()) {
+        Trace(TraceLevel::AI, u"_OnDispatchPersistentTimer called with invalid id=%x", dwTimerId);
+        return 0;
+    }
+    PersistentTimer* pTimer = it->second;
+    pTimer->hNotification = nullptr;
+    PostMessageW(pTimer->hwndOwner, WM_PERSISTENT_TIMER, pTimer->dwTimerId, 0);
+    return 0;
+}

@@ -1,0 +1,149 @@
+// The `alarm` and `mday` commands: the Clock application writes or deletes
+// one alarm or memorial day, as it does on the phone, and then adds 1 to the
+// root's "Changed" so that the service's watch re-reads the settings.
+//
+//   alarm NAME VALUE=DATA ...   mday NAME VALUE=DATA ...
+//   alarm NAME delete           mday NAME delete
+//
+// NAME is the subkey's name as written. "Name", "RingToneName" and
+// "RingTonePath" are written as REG_SZ, every other value as a REG_DWORD
+// (decimal or 0x hex). Every argument is checked before anything is written.
+#include <string>
+#include <vector>
+
+#include "CommandHandlers.h"
+#include "Handset.h"
+#include "Parse.h"
+#include "Session.h"
+#include "registry/Registry.h"
+#include "text/Utf.h"
+
+namespace qvsim {
+
+namespace {
+
+const char16_t kAlarmRoot[] = u"Software\\Harnova\\Clock\\Alarm";
+const char16_t kMDayRoot[] = u"Software\\Harnova\\Clock\\Memorial Day";
+
+struct SettingWrite {
+    std::u16string name;
+    DWORD type = REG_DWORD;
+    std::vector<BYTE> data;
+};
+
+std::vector<BYTE> DwordBytes(uint32_t value) {
+    return {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
+            static_cast<BYTE>(value >> 24)};
+}
+
+// UTF-16LE with its terminating NUL, as the Clock stores text.
+std::vector<BYTE> TextBytes(const std::u16string& text) {
+    std::vector<BYTE> data;
+    for (char16_t c : text) {
+        data.push_back(static_cast<BYTE>(c & 0xFF));
+        data.push_back(static_cast<BYTE>(c >> 8));
+    }
+    data.push_back(0);
+    data.push_back(0);
+    return data;
+}
+
+bool EqualsIgnoringCase(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i] != 0; ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return i == a.size() && b[i] == 0;
+}
+
+bool IsTextValue(const std::string& name) {
+    return EqualsIgnoringCase(name, "Name") || EqualsIgnoringCase(name, "RingToneName") ||
+           EqualsIgnoringCase(name, "RingTonePath");
+}
+
+bool ParseWrite(const std::string& word, SettingWrite* write, std::string* error) {
+    const size_t equals = word.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        *error = "bad VALUE=DATA \"" + word + "\": want a value name, '=' and the data";
+        return false;
+    }
+    const std::string name = word.substr(0, equals);
+    const std::string text = word.substr(equals + 1);
+    write->name = handset::FromUtf8(name);
+    if (IsTextValue(name)) {
+        write->type = REG_SZ;
+        write->data = TextBytes(handset::FromUtf8(text));
+        return true;
+    }
+    uint32_t value = 0;
+    std::string numberError;
+    if (!ParseNumber(text, &value, &numberError)) {
+        *error = "bad DATA of " + name + ": " + numberError;
+        return false;
+    }
+    write->type = REG_DWORD;
+    write->data = DwordBytes(value);
+    return true;
+}
+
+// Adds 1 to the root's "Changed"; a missing or malformed counter counts as 0.
+LONG BumpChanged(handset::Registry& registry, const std::u16string& root) {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+    uint32_t changed = 0;
+    if (registry.GetValue(HKEY_CURRENT_USER, root, u"Changed", &type, &data) && type == REG_DWORD &&
+        data.size() == 4)
+        changed = static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
+                  static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24;
+    return registry.SetValue(HKEY_CURRENT_USER, root, u"Changed", REG_DWORD, DwordBytes(changed + 1));
+}
+
+CommandResult Refused(const std::string& what, LONG code) {
+    return CommandResult::Bad(what + " failed with error " + std::to_string(code));
+}
+
+CommandResult WriteSetting(Session& session, const CommandArgs& args, const std::u16string& root,
+                           const char* command) {
+    const std::string& entryName = args[0];
+    if (entryName.empty() || entryName.find('\\') != std::string::npos)
+        return CommandResult::Bad(std::string("bad NAME \"") + entryName + "\": want a subkey name without '\\'");
+    const std::u16string subKey = root + u"\\" + handset::FromUtf8(entryName);
+    handset::Registry& registry = session.handset().registry();
+
+    if (args.size() == 2 && args[1] == "delete") {
+        const LONG result = registry.DeleteKey(HKEY_CURRENT_USER, subKey);
+        if (result == ERROR_FILE_NOT_FOUND) {
+            session.Answer("no such key");
+            return CommandResult::Done();
+        }
+        if (result != ERROR_SUCCESS) return Refused(std::string(command) + " delete", result);
+    } else {
+        std::vector<SettingWrite> writes;
+        for (size_t i = 1; i < args.size(); ++i) {
+            SettingWrite write;
+            std::string error;
+            if (!ParseWrite(args[i], &write, &error)) return CommandResult::Bad(error);
+            writes.push_back(std::move(write));
+        }
+        for (const SettingWrite& write : writes) {
+            const LONG result = registry.SetValue(HKEY_CURRENT_USER, subKey, write.name, write.type, write.data);
+            if (result != ERROR_SUCCESS) return Refused(command, result);
+        }
+    }
+    const LONG result = BumpChanged(registry, root);
+    if (result != ERROR_SUCCESS) return Refused(command, result);
+    return CommandResult::Done();
+}
+
+}  // namespace
+
+CommandResult OnAlarm(Session& session, const CommandArgs& args) {
+    return WriteSetting(session, args, kAlarmRoot, "alarm");
+}
+
+CommandResult OnMDay(Session& session, const CommandArgs& args) {
+    return WriteSetting(session, args, kMDayRoot, "mday");
+}
+
+}  // namespace qvsim
