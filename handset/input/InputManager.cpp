@@ -143,7 +143,7 @@ void InputManager::_Remove(const std::shared_ptr<Hook>& hook) {
         _PassOn(*hook, hook->inbox.front());
         hook->inbox.pop_front();
     }
-    m_chain.erase(std::find(m_chain.begin(), m_chain.end(), hook));
+    m_chain.erase(it);
 }
 
 }  // namespace handset

@@ -64,9 +64,16 @@ LRESULT CAlarmNotifier::OnNotify(UINT, WPARAM, LPARAM lParam, bool&) {
 
 LRESULT CAlarmNotifier::OnFmWarningOk(WORD, WORD, LPARAM, bool&) { return 0; }
 
-void CAlarmNotifier::OnFireAlarm(AlarmSetting* pSetting) { delete pSetting; }
+void CAlarmNotifier::OnFireAlarm(AlarmSetting* pSetting) {
+    Trace(TraceLevel::AI, u"OnFireAlarm: %s %d", pSetting->m_strName.c_str(), static_cast<int>(pSetting->m_dwID));
+    Trace(TraceLevel::AI, u"OnFireAlarm Start TickCount : %d", static_cast<int>(GetTickCount()));
+    delete pSetting;
+}
 
-void CAlarmNotifier::OnFireMDay(MDaySetting* pSetting) { delete pSetting; }
+void CAlarmNotifier::OnFireMDay(MDaySetting* pSetting) {
+    Trace(TraceLevel::AI, u"OnFireMDay: %s %d", pSetting->m_strName.c_str(), static_cast<int>(pSetting->m_dwID));
+    delete pSetting;
+}
 
 LRESULT CAlarmNotifier::OnPersistentTimer(UINT, WPARAM, LPARAM, bool&) { return 0; }
 LRESULT CAlarmNotifier::OnPhoneStateChanged(UINT, WPARAM, LPARAM, bool&) { return 0; }
