@@ -77,7 +77,6 @@ Handset::Handset() {
         m_registry->OnProcessEnd(process.id);
     };
     hooks.event = [this](const std::string& what) { Event(what); };
-    hooks.queueHasInput = [this](SimThread& thread, DWORD mask) { return m_windows->QueueHasInput(thread, mask); };
     hooks.shouldFail = [this](const char* callName) { return m_faults->ShouldFail(callName); };
     m_kernel = std::make_unique<Kernel>(std::move(hooks));
     m_kernel->SetLocalNow(DefaultLocalTime());

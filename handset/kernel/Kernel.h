@@ -108,7 +108,6 @@ public:
     struct Hooks {
         std::function<void(Process&)> onProcessEnd;          // before its handles close
         std::function<void(const std::string&)> event;       // "@ time what" lines
-        std::function<bool(SimThread&, DWORD wakeMask)> queueHasInput;
         std::function<bool(const char*)> shouldFail;
     };
 

@@ -37,7 +37,7 @@ bool LookupAll(DWORD count, const HANDLE* handles, std::vector<std::shared_ptr<K
 // Waits until one object is signalled (or all, with waitAll) or, with
 // wakeMask, the thread's message queue has such input. Returns the wait result.
 DWORD WaitForObjects(const std::vector<std::shared_ptr<KernelObject>>& objects, bool waitAll, DWORD ms,
-                     DWORD wakeMask, bool withQueue) {
+                     DWORD wakeMask, bool withQueue, bool onlyNewInput = true) {
     handset::SimThread* self = Kernel::Current();
     const DWORD count = static_cast<DWORD>(objects.size());
     DWORD result = WAIT_TIMEOUT;
@@ -54,14 +54,17 @@ DWORD WaitForObjects(const std::vector<std::shared_ptr<KernelObject>>& objects, 
                     return true;
                 }
         }
-        if (withQueue && self != nullptr && K().hooks().queueHasInput &&
-            K().hooks().queueHasInput(*self, wakeMask)) {
+        if (withQueue && self != nullptr && Current().windows().QueueHasInput(*self, wakeMask, onlyNewInput)) {
             result = WAIT_OBJECT_0 + count;
             return true;
         }
         return false;
     };
-    bool satisfied = K().Block(check, DeadlineAfter(ms));
+    uint64_t deadline = DeadlineAfter(ms);
+    // A window-less or window timer falling due ends a wait for QS_TIMER input.
+    if (withQueue && self != nullptr && (wakeMask & QS_TIMER))
+        deadline = std::min(deadline, Current().windows().EarliestTimerDue(self->id, onlyNewInput));
+    bool satisfied = K().Block(check, deadline);
     if (!satisfied) {
         if (self != nullptr && self->killed) {
             K().SetLastError(ERROR_INVALID_HANDLE);
@@ -69,6 +72,7 @@ DWORD WaitForObjects(const std::vector<std::shared_ptr<KernelObject>>& objects, 
         }
         return WAIT_TIMEOUT;
     }
+    if (result == WAIT_OBJECT_0 + count) Current().windows().MarkInputSeen(*self);
     if (result < WAIT_OBJECT_0 + count) {
         if (waitAll) {
             for (auto& object : objects) object->OnWaitSatisfied(self);
@@ -149,7 +153,8 @@ DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, D
     std::vector<std::shared_ptr<KernelObject>> objects;
     if (!LookupAll(nCount, pHandles, &objects)) return WAIT_FAILED;
     if (handset::SimThread* self = Kernel::Current()) Current().windows().EnsureQueue(*self);
-    return WaitForObjects(objects, (dwFlags & MWMO_WAITALL) != 0, dwMilliseconds, dwWakeMask, true);
+    return WaitForObjects(objects, (dwFlags & MWMO_WAITALL) != 0, dwMilliseconds, dwWakeMask, true,
+                          (dwFlags & MWMO_INPUTAVAILABLE) == 0);
 }
 
 void WINAPI Sleep(DWORD dwMilliseconds) {

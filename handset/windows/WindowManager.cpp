@@ -38,20 +38,32 @@ bool WindowManager::ThreadAlive(DWORD threadId) {
     return thread != nullptr && thread->state != SimThread::State::Finished && !thread->killed;
 }
 
-bool WindowManager::QueueHasInput(SimThread& thread, DWORD wakeMask) {
+bool WindowManager::QueueHasInput(SimThread& thread, DWORD wakeMask, bool onlyNew) {
     ThreadQueue* queue = FindQueue(thread.id);
     if (queue == nullptr) return false;
-    if ((wakeMask & QS_SENDMESSAGE) && !queue->sent.empty()) return true;
-    if ((wakeMask & QS_POSTMESSAGE) && (!queue->posted.empty() || queue->quit)) return true;
-    if ((wakeMask & QS_TIMER) && TimerDue(*queue, MessageFilter{nullptr, 0, 0})) return true;
+    const bool fresh = !onlyNew || queue->arrivals != queue->arrivalsSeen;
+    if (fresh && (wakeMask & QS_SENDMESSAGE) && !queue->sent.empty()) return true;
+    if (fresh && (wakeMask & QS_POSTMESSAGE) && (!queue->posted.empty() || queue->quit)) return true;
+    if (wakeMask & QS_TIMER)
+        for (auto& timer : queue->timers)
+            if (timer.due <= m_kernel.Tick() && (!onlyNew || !timer.reported)) return true;
     return false;
 }
 
-uint64_t WindowManager::EarliestTimerDue(DWORD threadId) {
+void WindowManager::MarkInputSeen(SimThread& thread) {
+    ThreadQueue* queue = FindQueue(thread.id);
+    if (queue == nullptr) return;
+    queue->arrivalsSeen = queue->arrivals;
+    for (auto& timer : queue->timers)
+        if (timer.due <= m_kernel.Tick()) timer.reported = true;
+}
+
+uint64_t WindowManager::EarliestTimerDue(DWORD threadId, bool unreportedOnly) {
     ThreadQueue* queue = FindQueue(threadId);
     uint64_t due = UINT64_MAX;
     if (queue != nullptr)
-        for (auto& timer : queue->timers) due = std::min(due, timer.due);
+        for (auto& timer : queue->timers)
+            if (!unreportedOnly || !timer.reported) due = std::min(due, timer.due);
     return due;
 }
 
@@ -251,7 +263,10 @@ bool WindowManager::TakeTimer(ThreadQueue& queue, const MessageFilter& filter, b
     if (best == nullptr) return false;
     *msg = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc),
                static_cast<DWORD>(m_kernel.Tick()), {0, 0}};
-    if (remove) best->due = m_kernel.Tick() + best->elapse;
+    if (remove) {
+        best->due = m_kernel.Tick() + best->elapse;
+        best->reported = false;
+    }
     return true;
 }
 
@@ -284,6 +299,7 @@ BOOL WindowManager::GetMessage(MSG* msg, const MessageFilter& filter) {
     for (;;) {
         ThreadQueue* queue = FindQueue(self->id);
         if (queue == nullptr) return -1;
+        queue->arrivalsSeen = queue->arrivals;
         DeliverSentMessages(*queue);
         queue = FindQueue(self->id);
         if (queue == nullptr) return -1;
@@ -309,6 +325,7 @@ BOOL WindowManager::PeekMessage(MSG* msg, const MessageFilter& filter, bool remo
     SimThread* self = Kernel::Current();
     if (self == nullptr || msg == nullptr) return FALSE;
     ThreadQueue& queue = EnsureQueue(*self);
+    queue.arrivalsSeen = queue.arrivals;
     DeliverSentMessages(queue);
     ThreadQueue* current = FindQueue(self->id);
     if (current == nullptr) return FALSE;
@@ -350,6 +367,7 @@ BOOL WindowManager::PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         return FALSE;
     }
     queue->posted.push_back(MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(m_kernel.Tick()), {0, 0}});
+    ++queue->arrivals;
     return TRUE;
 }
 
@@ -360,6 +378,7 @@ BOOL WindowManager::PostThreadMessage(DWORD threadId, UINT message, WPARAM wPara
         return FALSE;
     }
     queue->posted.push_back(MSG{nullptr, message, wParam, lParam, static_cast<DWORD>(m_kernel.Tick()), {0, 0}});
+    ++queue->arrivals;
     return TRUE;
 }
 
@@ -375,6 +394,7 @@ LRESULT WindowManager::SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
     if (self == nullptr || target == nullptr) return 0;
     auto sent = std::make_shared<SentMessage>(SentMessage{hwnd, message, wParam, lParam, window->threadId});
     target->sent.push_back(sent);
+    ++target->arrivals;
     DWORD me = self->id;
     EnsureQueue(*self);
     // While it waits for the answer, the sender answers messages sent to it.
@@ -396,6 +416,7 @@ void WindowManager::PostQuitMessage(int code) {
     ThreadQueue& queue = EnsureQueue(*self);
     queue.quit = true;
     queue.quitCode = code;
+    ++queue.arrivals;
 }
 
 // ---- timers --------------------------------------------------------------------------

@@ -35,6 +35,7 @@ struct ThreadTimer {
     UINT elapse;
     TIMERPROC proc;
     uint64_t due;
+    bool reported = false;  // a message wait has seen it due
 };
 
 struct ThreadQueue {
@@ -43,6 +44,10 @@ struct ThreadQueue {
     bool quit = false;
     int quitCode = 0;
     std::vector<ThreadTimer> timers;
+    // Counts what arrived; a message wait wakes only for what arrived since
+    // the thread last looked at its queue.
+    uint64_t arrivals = 0;
+    uint64_t arrivalsSeen = 0;
 };
 
 struct WindowClassEntry {
@@ -92,8 +97,12 @@ public:
 
     ThreadQueue& EnsureQueue(SimThread& thread);
     ThreadQueue* FindQueue(DWORD threadId);
-    bool QueueHasInput(SimThread& thread, DWORD wakeMask);
-    uint64_t EarliestTimerDue(DWORD threadId);
+    // Whether a message wait with this wake mask ends now: for input that
+    // arrived since the thread last looked (or any input, with onlyNew false).
+    bool QueueHasInput(SimThread& thread, DWORD wakeMask, bool onlyNew);
+    // A message wait returned for queue input: what is there now counts as seen.
+    void MarkInputSeen(SimThread& thread);
+    uint64_t EarliestTimerDue(DWORD threadId, bool unreportedOnly = false);
     void OnProcessEnd(Process& process);
 
     // ---- classes and windows -------------------------------------------

@@ -25,7 +25,7 @@ bool ReadStringSetting(HKEY hKey, LPCWSTR pszValueName, std::u16string* pstrValu
     }
     if (cbData > sizeof szText || cbData % sizeof(WCHAR) != 0) return false;
     const DWORD cchData = cbData / sizeof(WCHAR);
-    
+    if (szText[cchData - 1] != u'\0') return false;
     pstrValue->assign(szText, WideLength(szText));
     return true;
 }

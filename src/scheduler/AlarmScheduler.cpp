@@ -5,6 +5,7 @@
 #include "../app/Trace.h"
 #include "../catalogue/AlarmSettings.h"
 #include "../notifier/NotifierThread.h"
+#include "NotificationInfoReader.h"
 
 namespace {
 
@@ -117,30 +118,21 @@ void CAlarmScheduler::_ClearGarbageNotifications() {
         delete[] pHandles;
         return;
     }
-    DWORD cbBuffer = 128;
-    BYTE* pBuffer = new (std::nothrow) BYTE[cbBuffer];
-    if (pBuffer == nullptr) {
-        Trace(TraceLevel::AI, u"Memory full");
+    CNotificationInfoReader reader;
+    if (!reader.Allocate()) {
         delete[] pHandles;
         return;
     }
     int nCleared = 0;
     bool bCompleted = true;
     for (DWORD i = 0; i < dwCount; ++i) {
-        DWORD cbNeeded = 0;
-        CeGetUserNotification(pHandles[i], 0, &cbNeeded, nullptr);
-        if (cbNeeded > cbBuffer) {
-            delete[] pBuffer;
-            cbBuffer = (cbNeeded + 15) / 16 * 16;
-            pBuffer = new (std::nothrow) BYTE[cbBuffer];
-            if (pBuffer == nullptr) {
-                Trace(TraceLevel::AI, u"Memory full");
-                bCompleted = false;
-                break;
-            }
+        CNotificationInfoReader::Result result = reader.Read(pHandles[i]);
+        if (result == CNotificationInfoReader::Result::OutOfMemory) {
+            bCompleted = false;
+            break;
         }
-        if (!CeGetUserNotification(pHandles[i], cbBuffer, &cbNeeded, pBuffer)) continue;
-        const auto* pInfo = reinterpret_cast<const CE_NOTIFICATION_INFO_HEADER*>(pBuffer);
+        if (result == CNotificationInfoReader::Result::Failed) continue;
+        const CE_NOTIFICATION_INFO_HEADER* pInfo = reader.Info();
         const WCHAR* pszApp = pInfo->pcent != nullptr ? pInfo->pcent->lpszApplication : nullptr;
         if (pszApp == nullptr || pszApp[0] == 0) continue;
         if (m_strModulePath == pszApp || WideCompare(pszApp, kWakeupEvent) == 0) {
@@ -156,7 +148,6 @@ void CAlarmScheduler::_ClearGarbageNotifications() {
             Trace(TraceLevel::AI, u"System\\State\\Shell\\Alarms : 'Next' Notification closed");
         }
     }
-    delete[] pBuffer;
     delete[] pHandles;
 }
 

@@ -5,6 +5,7 @@
 
 #include "../app/Trace.h"
 #include "AlarmScheduler.h"
+#include "NotificationInfoReader.h"
 
 namespace {
 
@@ -12,31 +13,11 @@ const WCHAR kTimerArgPrefix[] = QV_ARG_TIMER;
 
 // Logs the notification as the system now holds it.
 void LogNotificationAsHeld(HANDLE hNotification) {
-    DWORD cbBuffer = 128;
-    BYTE* pBuffer = new (std::nothrow) BYTE[cbBuffer];
-    if (pBuffer == nullptr) {
-        Trace(TraceLevel::AI, u"Memory full");
-        return;
-    }
-    DWORD cbNeeded = 0;
-    CeGetUserNotification(hNotification, 0, &cbNeeded, nullptr);
-    if (cbNeeded > cbBuffer) {
-        delete[] pBuffer;
-        cbBuffer = (cbNeeded + 15) / 16 * 16;
-        pBuffer = new (std::nothrow) BYTE[cbBuffer];
-        if (pBuffer == nullptr) {
-            Trace(TraceLevel::AI, u"Memory full");
-            return;
-        }
-    }
-    if (CeGetUserNotification(hNotification, cbBuffer, &cbNeeded, pBuffer)) {
-        const auto* pInfo = reinterpret_cast<const CE_NOTIFICATION_INFO_HEADER*>(pBuffer);
-        const SYSTEMTIME& st = pInfo->pcent->stStartTime;
-        Trace(TraceLevel::AI,
-              u"::CeGetUserNotification() successed. User Notification %x is existed. : %d-%d-%d %d:%d:%d",
-              TraceHandle(hNotification), st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
-    }
-    delete[] pBuffer;
+    CNotificationInfoReader reader;
+    if (!reader.Allocate() || reader.Read(hNotification) != CNotificationInfoReader::Result::Read) return;
+    const SYSTEMTIME& st = reader.Info()->pcent->stStartTime;
+    Trace(TraceLevel::AI, u"::CeGetUserNotification() successed. User Notification %x is existed. : %d-%d-%d %d:%d:%d",
+          TraceHandle(hNotification), st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
 }
 
 }  // namespace

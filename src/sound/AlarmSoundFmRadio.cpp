@@ -24,8 +24,8 @@ void CAlarmSoundManager::_SuspendFmRadioApp() {
     m_bFmRadioOnBefore = static_cast<BOOL>(pRadio->GetFmRadioAppRadioOn());
     Trace(TraceLevel::AI, u"m_bFmRadioOnBefore = %d", m_bFmRadioOnBefore);
     if (!m_bFmRadioOnBefore) return;
-    if (HWND hWnd = pRadio->FindFmRadioAppWindow()) { PostMessageW(hWnd, WM_FMRADIO_SUSPEND, 0, 0);
-    Sleep(kFmRadioAppGiveWayMs); }
+    if (HWND hWnd = pRadio->FindFmRadioAppWindow()) PostMessageW(hWnd, WM_FMRADIO_SUSPEND, 0, 0);
+    Sleep(kFmRadioAppGiveWayMs);
 }
 
 void CAlarmSoundManager::_RestoreFmRadioApp() {

@@ -224,12 +224,19 @@ TEST_F(WindowsTest, MsgWaitReturnsForAnObjectOrForQueueInput) {
         results.push_back(MsgWaitForMultipleObjectsEx(1, &event, 100, QS_POSTMESSAGE, 0));
         PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0);
         results.push_back(MsgWaitForMultipleObjectsEx(1, &event, INFINITE, QS_POSTMESSAGE, 0));
+        // The message is still unread, but it is not new any more.
+        results.push_back(MsgWaitForMultipleObjectsEx(1, &event, 100, QS_POSTMESSAGE, 0));
+        results.push_back(MsgWaitForMultipleObjectsEx(1, &event, 100, QS_POSTMESSAGE, MWMO_INPUTAVAILABLE));
+        SetTimer(nullptr, 0, 500, nullptr);
+        results.push_back(MsgWaitForMultipleObjectsEx(1, &event, INFINITE, QS_TIMER, 0));
+        results.push_back(GetTickCount());
         EventModify(event, EVENT_SET);
         results.push_back(MsgWaitForMultipleObjectsEx(1, &event, INFINITE, QS_POSTMESSAGE, 0));
         return 0;
     });
-    hs.RunFor(1000);
-    EXPECT_EQ(results, (std::vector<DWORD>{WAIT_TIMEOUT, WAIT_OBJECT_0 + 1, WAIT_OBJECT_0}));
+    hs.RunFor(2000);
+    EXPECT_EQ(results, (std::vector<DWORD>{WAIT_TIMEOUT, WAIT_OBJECT_0 + 1, WAIT_TIMEOUT, WAIT_OBJECT_0 + 1,
+                                           WAIT_OBJECT_0 + 1, 700, WAIT_OBJECT_0}));
 }
 
 }  // namespace

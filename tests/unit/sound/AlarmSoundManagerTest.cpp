@@ -420,9 +420,9 @@ TEST_F(AlarmSoundManagerTest, FmRadioAppGivesWayForTwoSecondsOnlyWhenItsRadioWas
         const char* soundStarts;
     };
     const Case cases[] = {
-        {"playing", true, true, {0x8067}, {0x8067, 0x8066}, "09:00:02 sound"},
-        {"no window", true, false, {}, {}, "09:00:02 sound"},
-        {"stopped", false, true, {}, {}, "09:00:00 sound"},
+        {"playing", true, true, {0x8067}, {0x8067, 0x8066}, "09:00:02"},
+        {"no window", true, false, {}, {}, "09:00:02"},
+        {"stopped", false, true, {}, {}, "09:00:00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -438,11 +438,14 @@ TEST_F(AlarmSoundManagerTest, FmRadioAppGivesWayForTwoSecondsOnlyWhenItsRadioWas
             const auto& all = hs.apps().fmRadio().Received();
             return std::vector<UINT>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
         };
+        TakeLines();
         Play(SOUND_RING, kWakeTone);
         hs.RunFor(2000);
         Lines lines = TakeLines();
         EXPECT_TRUE(AnyLineWith(lines, std::string("m_bFmRadioOnBefore = ") + (c.radioOn ? "1" : "0")));
-        EXPECT_TRUE(AnyLineWith(lines, c.soundStarts));
+        const Lines started = LinesWith(lines, "sound \"");
+        ASSERT_EQ(1u, started.size());
+        EXPECT_NE(std::string::npos, started[0].find(c.soundStarts));
         EXPECT_EQ(c.postedAtPlay, received());
         Pause();
         Resume();

@@ -1,0 +1,86 @@
+// The `alarm` and `mday` commands of qvsim: what the Clock writes, the
+// counter it bumps, and the arguments it refuses before writing anything.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "Session.h"
+
+namespace {
+
+struct Played {
+    int status;
+    std::string output;
+};
+
+Played Play(const std::string& script) {
+    std::ostringstream out;
+    qvsim::Session session(out);
+    std::istringstream in(script);
+    const int status = session.Run(in);
+    return {status, out.str()};
+}
+
+TEST(CatalogueCommands, WriteTheSettingsAndCountEachCommandOnce) {
+    const Played played = Play(
+        "alarm 07 Hour=7 Minute=0x1e Name=\"Wake up\" RingTonePath=\\Windows\\a.mp3 ringtonename=Bell\n"
+        "alarm 07 Use=0\n"
+        "reg show HKCU\\Software\\Harnova\\Clock\\Alarm\\07\n"
+        "reg show HKCU\\Software\\Harnova\\Clock\\Alarm\n"
+        "mday 4 Month=5 Day=17 Name=\n"
+        "mday 4 delete\n"
+        "mday 9 delete\n"
+        "reg show \"HKCU\\Software\\Harnova\\Clock\\Memorial Day\"\n");
+    EXPECT_EQ(played.status, qvsim::kExitOk) << played.output;
+    EXPECT_EQ(played.output,
+              "  Hour = dword 7\n"
+              "  Minute = dword 30\n"
+              "  Name = sz \"Wake up\"\n"
+              "  RingTonePath = sz \"\\Windows\\a.mp3\"\n"
+              "  ringtonename = sz \"Bell\"\n"
+              "  Use = dword 0\n"
+              "  Changed = dword 2\n"
+              "  07\\\n"
+              "no such key\n"
+              "  Changed = dword 2\n");
+}
+
+TEST(CatalogueCommands, ChangedWrapsAndAMalformedCounterCountsAsZero) {
+    const Played played = Play(
+        "reg set HKCU\\Software\\Harnova\\Clock\\Alarm Changed dword 0xFFFFFFFF\n"
+        "alarm 1 Hour=7\n"
+        "reg set \"HKCU\\Software\\Harnova\\Clock\\Memorial Day\" Changed sz 41\n"
+        "mday 1 Day=1\n"
+        "reg show HKCU\\Software\\Harnova\\Clock\\Alarm\n"
+        "reg show \"HKCU\\Software\\Harnova\\Clock\\Memorial Day\"\n");
+    EXPECT_EQ(played.status, qvsim::kExitOk) << played.output;
+    EXPECT_EQ(played.output,
+              "  Changed = dword 0\n"
+              "  1\\\n"
+              "  Changed = dword 1\n"
+              "  1\\\n");
+}
+
+TEST(CatalogueCommands, BadArgumentsStopTheRunBeforeAnythingIsWritten) {
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"alarm 3", "line 1: usage: alarm NAME VALUE=DATA ...|NAME delete\n"},
+        {"alarm 3 Hour", "line 1: bad VALUE=DATA \"Hour\": want a value name, '=' and the data\n"},
+        {"alarm 3 =7", "line 1: bad VALUE=DATA \"=7\": want a value name, '=' and the data\n"},
+        {"alarm 3 Minute=0 Hour=-1", "line 1: bad DATA of Hour: "},
+        {"mday 3 Day=0x100000000", "line 1: bad DATA of Day: "},
+        {"alarm a\\b Hour=7", "line 1: bad NAME \"a\\b\": want a subkey name without '\\'\n"},
+        {"alarm \"\" Hour=7", "line 1: bad NAME \"\": want a subkey name without '\\'\n"},
+    };
+    for (const auto& c : cases) {
+        const Played played = Play(std::string(c.line) + "\nreg show HKCU\\Software\\Harnova\\Clock\n");
+        EXPECT_EQ(played.status, qvsim::kExitBadCommand) << c.line;
+        EXPECT_EQ(played.output.rfind(c.message, 0), 0u) << c.line << "\n" << played.output;
+        EXPECT_EQ(played.output.find("Changed"), std::string::npos) << c.line;
+    }
+}
+
+}  // namespace
