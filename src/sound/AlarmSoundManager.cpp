@@ -164,8 +164,8 @@ void CAlarmSoundManager::Resume() {
 
 void CAlarmSoundManager::_ArmPlayingTimer() { SetTimer(nullptr, kPlayingTimerId, kPlayingTimerMs, &_PlayingTimerCb); }
 
-// Once a second while an alert sounds or is paused. Each tick replaces itself
-// with a fresh timer, so a tick that came late does not make the next one early.
+// Once a second while an alert sounds or is paused: each tick arms the next,
+// so the chain ends at the first tick that finds the alert stopped.
 void CALLBACK CAlarmSoundManager::_PlayingTimerCb(HWND, UINT, UINT_PTR idEvent, DWORD) {
     CAlarmSoundManager* pThis = GetInstance();
     const DWORD dwTimerCount = (GetTickCount() - pThis->m_dwStartTick) / 1000;

@@ -5,13 +5,16 @@
 #include <sstream>
 #include <string>
 
+#include "Handset.h"
 #include "Session.h"
+#include "registry/Registry.h"
 
 namespace {
 
 struct Played {
     int status;
     std::string output;
+    bool wroteClock;  // the Clock's key exists afterwards
 };
 
 Played Play(const std::string& script) {
@@ -19,7 +22,9 @@ Played Play(const std::string& script) {
     qvsim::Session session(out);
     std::istringstream in(script);
     const int status = session.Run(in);
-    return {status, out.str()};
+    std::vector<std::string> shown;
+    const bool wrote = session.handset().registry().ShowKey(HKEY_CURRENT_USER, u"Software\\Harnova\\Clock", &shown);
+    return {status, out.str(), wrote};
 }
 
 TEST(CatalogueCommands, WriteTheSettingsAndCountEachCommandOnce) {
@@ -76,10 +81,10 @@ TEST(CatalogueCommands, BadArgumentsStopTheRunBeforeAnythingIsWritten) {
         {"alarm \"\" Hour=7", "line 1: bad NAME \"\": want a subkey name without '\\'\n"},
     };
     for (const auto& c : cases) {
-        const Played played = Play(std::string(c.line) + "\nreg show HKCU\\Software\\Harnova\\Clock\n");
+        const Played played = Play(c.line);
         EXPECT_EQ(played.status, qvsim::kExitBadCommand) << c.line;
         EXPECT_EQ(played.output.rfind(c.message, 0), 0u) << c.line << "\n" << played.output;
-        EXPECT_EQ(played.output.find("Changed"), std::string::npos) << c.line;
+        EXPECT_FALSE(played.wroteClock) << c.line;
     }
 }
 
