@@ -19,7 +19,7 @@ bool IsOnWeekday(const AlarmSetting& setting, WORD wDayOfWeek) {
     return wDayOfWeek < 7 && (setting.m_dwRepeatMask >> wDayOfWeek & 1u) != 0;
 }
 
-// The alarm's next minute strictly after nowMinute, counted from midnight of
+// The alarm's next minute strictly after stNow's, counted from midnight of
 // stNow's day; -1 when it has none within the next eight days.
 LONG NextAlarmMinute(const AlarmSetting& setting, const SYSTEMTIME& stNow) {
     const LONGLONG llNow = stNow.wHour * 60LL + stNow.wMinute;

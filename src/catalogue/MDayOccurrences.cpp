@@ -35,14 +35,6 @@ bool AddToField(WORD& wField, DWORD dwAmount, DWORD dwLargest) {
     return true;
 }
 
-bool IsLeapYear(DWORD dwYear) { return (dwYear % 4 == 0 && dwYear % 100 != 0) || dwYear % 400 == 0; }
-
-WORD DaysInMonth(DWORD dwYear, WORD wMonth) {
-    static const WORD kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (wMonth == 2 && IsLeapYear(dwYear)) return 29;
-    return kDays[(wMonth + 11) % 12];
-}
-
 DWORD LeadDays(DWORD dwNotify) {
     switch (dwNotify) {
     case 1: return 1;
@@ -62,23 +54,9 @@ DWORD PackNotifiedDate(const SYSTEMTIME& stOccurrence) {
 }
 
 SYSTEMTIME MDaySetting::ApplyNotifyLead(const SYSTEMTIME& stOccurrence) const {
-    const DWORD dwLead = LeadDays(m_dwNotify);
     SYSTEMTIME stNotice = stOccurrence;
-    NormalizeSystemTime(stNotice);
-    if (stNotice.wDay > dwLead) {
-        stNotice.wDay = static_cast<WORD>(stNotice.wDay - dwLead);
-    } else if (stNotice.wYear == 0 && stNotice.wMonth == 1) {
-        stNotice.wDay = 1;  // the calendar's first month has no month before it
-    } else {
-        // Borrow the previous month: its length brings the day back above 0.
-        if (stNotice.wMonth == 1) {
-            --stNotice.wYear;
-            stNotice.wMonth = 12;
-        } else {
-            --stNotice.wMonth;
-        }
-        stNotice.wDay = static_cast<WORD>(stNotice.wDay + DaysInMonth(stNotice.wYear, stNotice.wMonth) - dwLead);
-    }
+    // A day reduced below 1 borrows from the month before.
+    stNotice.wDay = static_cast<WORD>(stNotice.wDay - LeadDays(m_dwNotify));
     NormalizeSystemTime(stNotice);
     return stNotice;
 }

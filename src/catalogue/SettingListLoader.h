@@ -16,8 +16,8 @@ constexpr DWORD kSettingNameChars = 256;
 
 // TRecord: default-constructible with its defaults, a DWORD m_dwID and a
 // bool Load() that reads the subkey of m_dwID. Appends the records that load
-// to records (whose owner takes them), then sorts the whole array. A root that can
-// neither be opened nor created gives no records.
+// to records, whose owner takes them, then sorts the whole array. A root that
+// can neither be opened nor created gives no records.
 template <class TRecord>
 void LoadSettingRecords(LPCWSTR pszRoot, std::vector<TRecord*>& records) {
     HKEY hRoot = nullptr;

@@ -60,7 +60,8 @@ void BM_ReloadAndCheckAlarms(benchmark::State& state) {
     const std::u16string root = u"Software\\Harnova\\Clock\\Alarm";
     // Spread over the day; at the handset's 09:00 start none is due.
     for (DWORD i = 1; i <= count; ++i) {
-        const std::u16string key = root + u"\\" + std::u16string(std::to_string(i).begin(), std::to_string(i).end());
+        const std::string number = std::to_string(i);
+        const std::u16string key = root + u"\\" + std::u16string(number.begin(), number.end());
         hs.registry().SetValue(HKEY_CURRENT_USER, key, u"Hour", REG_DWORD, DwordBytes(i % 24));
         hs.registry().SetValue(HKEY_CURRENT_USER, key, u"Minute", REG_DWORD, DwordBytes(i % 60));
         hs.registry().SetValue(HKEY_CURRENT_USER, key, u"Repeat", REG_DWORD, DwordBytes(i % 2));

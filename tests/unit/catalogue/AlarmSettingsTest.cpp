@@ -254,7 +254,8 @@ TEST_F(AlarmSettingsTest, RemovalWaitsUntilAnEvaluationLetsGoOfTheList) {
             std::string seen = "evaluation sees";
             for (DWORD i = 0; i < count; ++i) {
                 const AlarmSetting* setting = list.GetAt(i);
-                seen += setting != nullptr ? " " + std::to_string(setting->m_dwID) : std::string(" gone");
+                seen += ' ';
+                seen += setting != nullptr ? std::to_string(setting->m_dwID) : std::string("gone");
             }
             log.push_back(seen);
             log.push_back(first == list.GetAt(0) ? "first record intact" : "first record moved");
@@ -263,7 +264,10 @@ TEST_F(AlarmSettingsTest, RemovalWaitsUntilAnEvaluationLetsGoOfTheList) {
         CloseHandle(thread);
         std::string left = "left";
         CAlarmListLock lock(list);
-        for (DWORD i = 0; i < list.GetCount(); ++i) left += " " + std::to_string(list.GetAt(i)->m_dwID);
+        for (DWORD i = 0; i < list.GetCount(); ++i) {
+            left += ' ';
+            left += std::to_string(list.GetAt(i)->m_dwID);
+        }
         log.push_back(left);
     });
     EXPECT_EQ(log, (std::vector<std::string>{"remove 5", "evaluation sees 3 5 8", "first record intact", "removed",
