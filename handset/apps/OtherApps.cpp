@@ -24,7 +24,7 @@ void OtherApps::SetFmRadio(FmRadioAppState state) {
         m_fmRadio.Close();
     else
         m_fmRadio.Open();
-    WriteStateDword(m_handset.registry(), HKEY_LOCAL_MACHINE, kFmRadioKey, u"RadioOn",
+    m_handset.registry().SetDword(HKEY_LOCAL_MACHINE, kFmRadioKey, u"RadioOn",
                     state == FmRadioAppState::Playing ? 1 : 0);
     _Settle();
 }
@@ -37,7 +37,7 @@ void OtherApps::SetMediaPlayer(MediaPlayerState state) {
         m_mediaPlayer.Open();
         status = state == MediaPlayerState::Playing ? kMediaPlayerPlaying : kMediaPlayerPaused;
     }
-    WriteStateDword(m_handset.registry(), HKEY_LOCAL_MACHINE, kMediaPlayerKey, u"PlayStatus", status);
+    m_handset.registry().SetDword(HKEY_LOCAL_MACHINE, kMediaPlayerKey, u"PlayStatus", status);
     _Settle();
 }
 

@@ -33,10 +33,6 @@ constexpr DWORD kPhoneCallTalkingBit = 0x20000000;
 
 enum class CallState { Incoming, Talking, Both, End };
 
-// Writes a REG_DWORD as the controller.
-void WriteStateDword(Registry& registry, HKEY root, const std::u16string& subKey, const std::u16string& name,
-                     DWORD value);
-
 class PhoneSettings {
 public:
     explicit PhoneSettings(Registry& registry) : m_registry(registry) {}
@@ -55,8 +51,6 @@ public:
 private:
     // The DWORD value, or fallback when it is missing or not a DWORD.
     DWORD _ReadDword(HKEY root, const std::u16string& subKey, const std::u16string& name, DWORD fallback) const;
-    void _WriteString(HKEY root, const std::u16string& subKey, const std::u16string& name,
-                      const std::u16string& text);
 
     Registry& m_registry;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../text/Utf.h"
+#include "RegistryData.h"
 #include "RegistryText.h"
 
 namespace handset {
@@ -38,11 +39,6 @@ bool HasPrefix(const std::vector<std::u16string>& names, const std::vector<std::
     for (size_t i = 0; i < prefix.size(); ++i)
         if (!NamesEqual(names[i], prefix[i])) return false;
     return true;
-}
-
-std::vector<BYTE> DwordBytes(DWORD value) {
-    return {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-            static_cast<BYTE>(value >> 24)};
 }
 
 // The program a watch starts: the path without its double quotes (text after
@@ -338,7 +334,7 @@ HRESULT Registry::GetString(DWORD pid, HKEY hKey, LPCWSTR subKey, LPCWSTR valueN
 }
 
 HRESULT Registry::SetDWORD(DWORD pid, HKEY hKey, LPCWSTR subKey, LPCWSTR valueName, DWORD data) {
-    std::vector<BYTE> bytes = DwordBytes(data);
+    std::vector<BYTE> bytes = DwordData(data);
     return _SetValue(pid, hKey, subKey, valueName, REG_DWORD, bytes.data(), bytes.size());
 }
 
@@ -608,6 +604,25 @@ bool Registry::GetValue(HKEY root, const std::u16string& subKey, const std::u16s
 void Registry::OnProcessEnd(DWORD pid) {
     std::erase_if(m_openKeys, [&](const auto& entry) { return entry.second.pid == pid; });
     _RemoveWatches([&](const RegistryWatch& w) { return w.kind != WatchKind::App && w.ownerPid == pid; });
+}
+
+}  // namespace handset
+
+namespace handset {
+
+LONG Registry::SetDword(HKEY root, const std::u16string& subKey, const std::u16string& name, DWORD value) {
+    return SetValue(root, subKey, name, REG_DWORD, DwordData(value));
+}
+
+LONG Registry::SetString(HKEY root, const std::u16string& subKey, const std::u16string& name,
+                         std::u16string_view text) {
+    return SetValue(root, subKey, name, REG_SZ, StringData(text));
+}
+
+bool Registry::GetDword(HKEY root, const std::u16string& subKey, const std::u16string& name, DWORD* value) const {
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    return GetValue(root, subKey, name, &type, &data) && type == REG_DWORD && DwordFromData(data, value);
 }
 
 }  // namespace handset

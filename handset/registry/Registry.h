@@ -88,6 +88,11 @@ public:
     bool ShowKey(HKEY root, const std::u16string& subKey, std::vector<std::string>* lines) const;
     bool GetValue(HKEY root, const std::u16string& subKey, const std::u16string& name, DWORD* type,
                   std::vector<BYTE>* data) const;
+    // The same for the two common types: a REG_DWORD, and a REG_SZ with its NUL.
+    LONG SetDword(HKEY root, const std::u16string& subKey, const std::u16string& name, DWORD value);
+    LONG SetString(HKEY root, const std::u16string& subKey, const std::u16string& name, std::u16string_view text);
+    // False unless the value exists as a REG_DWORD of 4 bytes.
+    bool GetDword(HKEY root, const std::u16string& subKey, const std::u16string& name, DWORD* value) const;
     // Closes the process's key handles and ends its window and callback
     // watches; program watches stay, they belong to no process.
     void OnProcessEnd(DWORD pid);

@@ -16,6 +16,7 @@
 #include "Parse.h"
 #include "Session.h"
 #include "registry/Registry.h"
+#include "registry/RegistryData.h"
 #include "text/Utf.h"
 
 namespace qvsim {
@@ -30,23 +31,6 @@ struct SettingWrite {
     DWORD type = REG_DWORD;
     std::vector<BYTE> data;
 };
-
-std::vector<BYTE> DwordBytes(uint32_t value) {
-    return {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-            static_cast<BYTE>(value >> 24)};
-}
-
-// UTF-16LE with its terminating NUL, as the Clock stores text.
-std::vector<BYTE> TextBytes(const std::u16string& text) {
-    std::vector<BYTE> data;
-    for (char16_t c : text) {
-        data.push_back(static_cast<BYTE>(c & 0xFF));
-        data.push_back(static_cast<BYTE>(c >> 8));
-    }
-    data.push_back(0);
-    data.push_back(0);
-    return data;
-}
 
 bool EqualsIgnoringCase(const std::string& a, const char* b) {
     size_t i = 0;
@@ -73,7 +57,7 @@ bool ParseWrite(const std::string& word, SettingWrite* write, std::string* error
     write->name = handset::FromUtf8(name);
     if (IsTextValue(name)) {
         write->type = REG_SZ;
-        write->data = TextBytes(handset::FromUtf8(text));
+        write->data = handset::StringData(handset::FromUtf8(text));
         return true;
     }
     uint32_t value = 0;
@@ -83,20 +67,15 @@ bool ParseWrite(const std::string& word, SettingWrite* write, std::string* error
         return false;
     }
     write->type = REG_DWORD;
-    write->data = DwordBytes(value);
+    write->data = handset::DwordData(value);
     return true;
 }
 
 // Adds 1 to the root's "Changed"; a missing or malformed counter counts as 0.
 LONG BumpChanged(handset::Registry& registry, const std::u16string& root) {
-    DWORD type = REG_NONE;
-    std::vector<BYTE> data;
-    uint32_t changed = 0;
-    if (registry.GetValue(HKEY_CURRENT_USER, root, u"Changed", &type, &data) && type == REG_DWORD &&
-        data.size() == 4)
-        changed = static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
-                  static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24;
-    return registry.SetValue(HKEY_CURRENT_USER, root, u"Changed", REG_DWORD, DwordBytes(changed + 1));
+    DWORD changed = 0;
+    if (!registry.GetDword(HKEY_CURRENT_USER, root, u"Changed", &changed)) changed = 0;
+    return registry.SetDword(HKEY_CURRENT_USER, root, u"Changed", changed + 1);
 }
 
 CommandResult Refused(const std::string& what, LONG code) {

@@ -8,10 +8,10 @@
 namespace {
 
 using qvtest::CatalogueFixture;
-using qvtest::DwordBytes;
+using qvtest::DwordData;
 using qvtest::EvaluationRig;
 using qvtest::kAlarmRoot;
-using qvtest::TextBytes;
+using qvtest::StringData;
 
 class AlarmEvaluationTest : public CatalogueFixture {};
 
@@ -118,7 +118,7 @@ TEST_F(AlarmEvaluationTest, AlarmsOfOneMinuteFireInNumberOrderEachWithItsOwnCopy
     At(2026, 1, 5, 7, 0);
     Alarm("9", 7, 0);
     Alarm("3", 7, 0);
-    SetValue(kAlarmRoot, "3", u"Name", REG_SZ, TextBytes(u"Wake"));
+    SetValue(kAlarmRoot, "3", u"Name", REG_SZ, StringData(u"Wake"));
     SetDword(kAlarmRoot, "3", u"Snooze", 4);
     std::vector<AlarmSetting> fired;
     bool sharesNothing = false;
@@ -232,7 +232,7 @@ TEST_F(AlarmEvaluationTest, NoAlarmOnRemovesTheTimer) {
         EvaluationRig rig;
         rig.scheduler()._CheckAlarms();
         before = rig.TimerDue(TIMER_ID_ALARM);
-        hs.registry().SetValue(HKEY_CURRENT_USER, kAlarmRoot + u"\\3", u"Use", REG_DWORD, DwordBytes(0));
+        hs.registry().SetValue(HKEY_CURRENT_USER, kAlarmRoot + u"\\3", u"Use", REG_DWORD, DwordData(0));
         rig.scheduler().m_bReloadAlarms = true;
         rig.scheduler()._CheckAlarms();
         after = rig.TimerDue(TIMER_ID_ALARM);
@@ -259,14 +259,14 @@ TEST_F(AlarmEvaluationTest, RefusedPostReleasesItsCopyAndTheNextAlarmStillFires)
 
 TEST_F(AlarmEvaluationTest, BadSettingsNeverStopTheOtherAlarms) {
     At(2026, 1, 5, 7, 0);
-    std::vector<BYTE> odd = TextBytes(u"Odd");
+    std::vector<BYTE> odd = StringData(u"Odd");
     odd.push_back(0);
     Alarm("3", 7, 0);
     Alarm("x", 7, 0);                                                   // number 0: no such subkey
     Alarm("2", 7, 0);
-    SetValue(kAlarmRoot, "2", u"Use", REG_SZ, TextBytes(u"0"));         // wrong type: stays on
+    SetValue(kAlarmRoot, "2", u"Use", REG_SZ, StringData(u"0"));         // wrong type: stays on
     Alarm("4", 7, 0);
-    SetValue(kAlarmRoot, "4", u"Name", REG_SZ, TextBytes(std::u16string(300, u'n')));
+    SetValue(kAlarmRoot, "4", u"Name", REG_SZ, StringData(std::u16string(300, u'n')));
     Alarm("5", 7, 0);
     SetValue(kAlarmRoot, "5", u"Name", REG_SZ, odd);
     Alarm("-7", 7, 0);                                                  // sorts last

@@ -9,9 +9,9 @@
 namespace {
 
 using qvtest::CatalogueFixture;
-using qvtest::DwordBytes;
+using qvtest::DwordData;
 using qvtest::kAlarmRoot;
-using qvtest::TextBytes;
+using qvtest::StringData;
 
 class AlarmSettingsTest : public CatalogueFixture {};
 
@@ -88,12 +88,12 @@ TEST_F(AlarmSettingsTest, MissingValuesTakeTheirDefaults) {
 }
 
 TEST_F(AlarmSettingsTest, MalformedValuesKeepTheDefault) {
-    std::vector<BYTE> noNul = TextBytes(u"Wake");
+    std::vector<BYTE> noNul = StringData(u"Wake");
     noNul.resize(noNul.size() - 2);
-    std::vector<BYTE> odd = TextBytes(u"Wake");
+    std::vector<BYTE> odd = StringData(u"Wake");
     odd.push_back(0);
-    std::vector<BYTE> embedded = TextBytes(u"ab");
-    const std::vector<BYTE> tail = TextBytes(u"cd");
+    std::vector<BYTE> embedded = StringData(u"ab");
+    const std::vector<BYTE> tail = StringData(u"cd");
     embedded.insert(embedded.end(), tail.begin(), tail.end());
     const std::u16string longest(259, u'x');
     struct Case {
@@ -104,18 +104,18 @@ TEST_F(AlarmSettingsTest, MalformedValuesKeepTheDefault) {
         std::u16string name;  // the expected m_strName
         DWORD use;            // the expected m_dwUse
     } cases[] = {
-        {"Use as text", u"Use", REG_SZ, TextBytes(u"0"), u"Alarm", 1},
+        {"Use as text", u"Use", REG_SZ, StringData(u"0"), u"Alarm", 1},
         {"Use of 2 bytes", u"Use", REG_DWORD, {0, 0}, u"Alarm", 1},
         {"Use of 8 bytes", u"Use", REG_DWORD, std::vector<BYTE>(8, 0), u"Alarm", 1},
-        {"Use as binary", u"Use", REG_BINARY, DwordBytes(0), u"Alarm", 1},
-        {"Use 0", u"Use", REG_DWORD, DwordBytes(0), u"Alarm", 0},
-        {"Name of 260 characters", u"Name", REG_SZ, TextBytes(std::u16string(260, u'x')), u"Alarm", 1},
-        {"Name of 259 characters", u"Name", REG_SZ, TextBytes(longest), longest, 1},
+        {"Use as binary", u"Use", REG_BINARY, DwordData(0), u"Alarm", 1},
+        {"Use 0", u"Use", REG_DWORD, DwordData(0), u"Alarm", 0},
+        {"Name of 260 characters", u"Name", REG_SZ, StringData(std::u16string(260, u'x')), u"Alarm", 1},
+        {"Name of 259 characters", u"Name", REG_SZ, StringData(longest), longest, 1},
         {"Name without NUL", u"Name", REG_SZ, noNul, u"Alarm", 1},
         {"Name of odd size", u"Name", REG_SZ, odd, u"Alarm", 1},
-        {"Name as a number", u"Name", REG_DWORD, DwordBytes(5), u"Alarm", 1},
+        {"Name as a number", u"Name", REG_DWORD, DwordData(5), u"Alarm", 1},
         {"Name of no bytes", u"Name", REG_SZ, {}, u"", 1},
-        {"Name expandable, literal", u"Name", REG_EXPAND_SZ, TextBytes(u"%HOME%\\x"), u"%HOME%\\x", 1},
+        {"Name expandable, literal", u"Name", REG_EXPAND_SZ, StringData(u"%HOME%\\x"), u"%HOME%\\x", 1},
         {"Name with a NUL inside", u"Name", REG_SZ, embedded, u"ab", 1},
     };
     for (const Case& c : cases) {
@@ -145,10 +145,10 @@ TEST_F(AlarmSettingsTest, OperatorCodeChoosesTheDefaultTone) {
         DWORD code;
         std::u16string tone;
     } cases[] = {
-        {"operator 18", REG_DWORD, DwordBytes(18), 18, u"\\Windows\\Alarm_128.mp3"},
-        {"operator 2", REG_DWORD, DwordBytes(2), 2, u"\\Windows\\Harnova Tune .mp3"},
-        {"operator 0", REG_DWORD, DwordBytes(0), 0, u"\\Windows\\Harnova Tune .mp3"},
-        {"operator as text", REG_SZ, TextBytes(u"18"), 0, u"\\Windows\\Harnova Tune .mp3"},
+        {"operator 18", REG_DWORD, DwordData(18), 18, u"\\Windows\\Alarm_128.mp3"},
+        {"operator 2", REG_DWORD, DwordData(2), 2, u"\\Windows\\Harnova Tune .mp3"},
+        {"operator 0", REG_DWORD, DwordData(0), 0, u"\\Windows\\Harnova Tune .mp3"},
+        {"operator as text", REG_SZ, StringData(u"18"), 0, u"\\Windows\\Harnova Tune .mp3"},
         {"no operator", REG_NONE, {}, 0, u"\\Windows\\Harnova Tune .mp3"},
     };
     for (const Case& c : cases) {

@@ -36,22 +36,6 @@ std::string Format(const SYSTEMTIME& st) {
 
 }  // namespace
 
-std::vector<BYTE> DwordBytes(DWORD value) {
-    return {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-            static_cast<BYTE>(value >> 24)};
-}
-
-std::vector<BYTE> TextBytes(const std::u16string& text) {
-    std::vector<BYTE> data;
-    for (char16_t c : text) {
-        data.push_back(static_cast<BYTE>(c & 0xFF));
-        data.push_back(static_cast<BYTE>(c >> 8));
-    }
-    data.push_back(0);
-    data.push_back(0);
-    return data;
-}
-
 std::u16string ToU16(const std::string& text) { return handset::FromUtf8(text); }
 
 // ---- EvaluationRig ------------------------------------------------------------------------

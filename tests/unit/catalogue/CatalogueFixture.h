@@ -14,6 +14,7 @@
 #include "catalogue/MDaySettings.h"
 #include "faults/Faults.h"
 #include "registry/Registry.h"
+#include "registry/RegistryData.h"
 #include "scheduler/AlarmScheduler.h"
 
 namespace qvtest {
@@ -21,9 +22,8 @@ namespace qvtest {
 extern const std::u16string kAlarmRoot;
 extern const std::u16string kMDayRoot;
 
-std::vector<BYTE> DwordBytes(DWORD value);
-// UTF-16LE text with its terminating NUL.
-std::vector<BYTE> TextBytes(const std::u16string& text);
+using handset::DwordData;
+using handset::StringData;
 std::u16string ToU16(const std::string& text);
 
 // Inside a test process: a CAlarmScheduler without its window procedure,
@@ -63,7 +63,7 @@ protected:
     void SetValue(const std::u16string& root, const std::string& entry, const std::u16string& name, DWORD type,
                   const std::vector<BYTE>& data);
     void SetDword(const std::u16string& root, const std::string& entry, const std::u16string& name, DWORD value) {
-        SetValue(root, entry, name, REG_DWORD, DwordBytes(value));
+        SetValue(root, entry, name, REG_DWORD, DwordData(value));
     }
     // An alarm at hh:mm (on, one-shot unless given a weekday mask).
     void Alarm(const std::string& entry, DWORD hour, DWORD minute, DWORD repeatMask = 0);

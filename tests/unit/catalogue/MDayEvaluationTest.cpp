@@ -8,10 +8,10 @@
 namespace {
 
 using qvtest::CatalogueFixture;
-using qvtest::DwordBytes;
+using qvtest::DwordData;
 using qvtest::EvaluationRig;
 using qvtest::kMDayRoot;
-using qvtest::TextBytes;
+using qvtest::StringData;
 
 constexpr DWORD Packed(DWORD year, DWORD month, DWORD day) { return year << 16 | month << 8 | day; }
 
@@ -326,7 +326,7 @@ TEST_F(MDayEvaluationTest, NoEntryWithANoticeRemovesTheTimer) {
         EvaluationRig rig;
         rig.scheduler()._CheckMDays();
         before = rig.TimerDue(TIMER_ID_MDAY);
-        hs.registry().SetValue(HKEY_CURRENT_USER, kMDayRoot + u"\\1", u"Notify", REG_DWORD, DwordBytes(0));
+        hs.registry().SetValue(HKEY_CURRENT_USER, kMDayRoot + u"\\1", u"Notify", REG_DWORD, DwordData(0));
         rig.scheduler().m_bReloadMDays = true;
         rig.scheduler()._CheckMDays();
         after = rig.TimerDue(TIMER_ID_MDAY);
@@ -354,7 +354,7 @@ TEST_F(MDayEvaluationTest, MalformedEntriesEndInADecision) {
         {"9", {1900, 1, 2, 9, 0, 1, 2}, Packed(2026, 5, 5)},       // weekly from 1900
     };
     for (const Case& c : cases) MDay(c.name, c.entry);
-    SetValue(kMDayRoot, "10", u"Notify", REG_SZ, TextBytes(u"1"));  // mistyped: no notice
+    SetValue(kMDayRoot, "10", u"Notify", REG_SZ, StringData(u"1"));  // mistyped: no notice
     MDay("11", {2026, 5, 11, 9, 0, 1, 0});                          // well-formed, armed and due
     SetDword(kMDayRoot, "11", u"LastNotified", 1);
     std::vector<DWORD> fired;

@@ -7,9 +7,9 @@
 namespace {
 
 using qvtest::CatalogueFixture;
-using qvtest::DwordBytes;
+using qvtest::DwordData;
 using qvtest::kMDayRoot;
-using qvtest::TextBytes;
+using qvtest::StringData;
 
 class MDaySettingsTest : public CatalogueFixture {
 protected:
@@ -31,8 +31,8 @@ TEST_F(MDaySettingsTest, EntriesLoadInNumberOrderWithTheirDefaults) {
     SetDword(kMDayRoot, "4", u"Day", 17);
     SetDword(kMDayRoot, "12", u"LastNotified", 0x07D80511);
     SetDword(kMDayRoot, "12", u"Sound Profile", 1);
-    SetValue(kMDayRoot, "12", u"Name", REG_SZ, TextBytes(u"Wedding"));
-    SetValue(kMDayRoot, "2", u"Notify", REG_SZ, TextBytes(u"3"));   // wrong type
+    SetValue(kMDayRoot, "12", u"Name", REG_SZ, StringData(u"Wedding"));
+    SetValue(kMDayRoot, "2", u"Notify", REG_SZ, StringData(u"3"));   // wrong type
     SetValue(kMDayRoot, "2", u"Year", REG_DWORD, {0xD0, 0x07});      // 2 bytes
     const std::vector<MDaySetting> loaded = Load();
     ASSERT_EQ(loaded.size(), 3u);

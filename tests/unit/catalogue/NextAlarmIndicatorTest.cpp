@@ -8,9 +8,9 @@
 namespace {
 
 using qvtest::CatalogueFixture;
-using qvtest::DwordBytes;
+using qvtest::DwordData;
 using qvtest::kAlarmRoot;
-using qvtest::TextBytes;
+using qvtest::StringData;
 
 const std::u16string kShellAlarms = u"System\\State\\Shell\\Alarms";
 const char kSetLine[] = "[QV][A/I] Set active alarm flag by Quorvale.exe";
@@ -58,15 +58,15 @@ TEST_F(NextAlarmIndicatorTest, FollowsWhetherAnAlarmIsOn) {
     } cases[] = {
         {"on, missing", true, REG_NONE, {}, "3 0000000000000000", kSetLine},
         {"on, binary", true, REG_BINARY, both, "3 0100000002000000", nullptr},
-        {"on, dword", true, REG_DWORD, DwordBytes(0x01020304), "3 04030201", kSetLine},
-        {"on, text of 4 bytes", true, REG_SZ, TextBytes(u"x"), "3 78000000", kSetLine},
+        {"on, dword", true, REG_DWORD, DwordData(0x01020304), "3 04030201", kSetLine},
+        {"on, text of 4 bytes", true, REG_SZ, StringData(u"x"), "3 78000000", kSetLine},
         {"on, binary of 12 bytes", true, REG_BINARY, std::vector<BYTE>(12, 1), "3 010101010101010101010101", nullptr},
-        {"on, text of 10 bytes", true, REG_SZ, TextBytes(u"abcd"), "1 6100620063006400" "0000", nullptr},
+        {"on, text of 10 bytes", true, REG_SZ, StringData(u"abcd"), "1 6100620063006400" "0000", nullptr},
         {"off, zeros", false, REG_BINARY, std::vector<BYTE>(8, 0), "missing", kDeleteLine},
         {"off, both halves", false, REG_BINARY, both, "3 0100000002000000", nullptr},
         {"off, one half", false, REG_BINARY, firstHalfOnly, "missing", kDeleteLine},
         {"off, 4 bytes", false, REG_BINARY, {9, 9, 9, 9}, "missing", kDeleteLine},
-        {"off, dword", false, REG_DWORD, DwordBytes(7), "4 07000000", nullptr},
+        {"off, dword", false, REG_DWORD, DwordData(7), "4 07000000", nullptr},
         {"off, missing", false, REG_NONE, {}, "missing", nullptr},
     };
     for (const Case& c : cases) {

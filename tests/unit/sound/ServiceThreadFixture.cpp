@@ -50,19 +50,12 @@ void ServiceThreadFixture::OnServiceThread(std::function<void()> fn) {
 
 void ServiceThreadFixture::SetDword(HKEY root, const std::u16string& subKey, const std::u16string& name,
                                     DWORD value) {
-    handset::WriteStateDword(hs.registry(), root, subKey, name, value);
+    hs.registry().SetDword(root, subKey, name, value);
 }
 
 void ServiceThreadFixture::SetString(HKEY root, const std::u16string& subKey, const std::u16string& name,
                                      const std::u16string& text) {
-    std::vector<BYTE> data;
-    for (char16_t c : text) {
-        data.push_back(static_cast<BYTE>(c & 0xFF));
-        data.push_back(static_cast<BYTE>(c >> 8));
-    }
-    data.push_back(0);
-    data.push_back(0);
-    hs.registry().SetValue(root, subKey, name, REG_SZ, data);
+    hs.registry().SetString(root, subKey, name, text);
 }
 
 std::optional<DWORD> ServiceThreadFixture::GetDword(HKEY root, const std::u16string& subKey,
