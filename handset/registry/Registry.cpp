@@ -417,13 +417,7 @@ HRESULT Registry::NotifyWindow(DWORD pid, HKEY hKey, LPCWSTR subKey, LPCWSTR val
     watch.hWnd = hWnd;
     watch.msg = msg;
     watch.userData = userData;
-    HRESULT hr = _PlaceWatch(pid, hKey, subKey, valueName, condition, &watch);
-    if (FAILED(hr)) return hr;
-    watch.handle = _NewNotifyHandle();
-    if (watch.handle == nullptr) return E_OUTOFMEMORY;
-    *phNotify = watch.handle;
-    m_watches.push_back(std::move(watch));
-    return S_OK;
+    return _AddHandleWatch(pid, hKey, subKey, valueName, condition, std::move(watch), phNotify);
 }
 
 HRESULT Registry::NotifyCallback(DWORD pid, HKEY hKey, LPCWSTR subKey, LPCWSTR valueName,
@@ -436,6 +430,12 @@ HRESULT Registry::NotifyCallback(DWORD pid, HKEY hKey, LPCWSTR subKey, LPCWSTR v
     watch.kind = WatchKind::Callback;
     watch.callback = callback;
     watch.userData = userData;
+    return _AddHandleWatch(pid, hKey, subKey, valueName, condition, std::move(watch), phNotify);
+}
+
+HRESULT Registry::_AddHandleWatch(DWORD pid, HKEY hKey, LPCWSTR subKey, LPCWSTR valueName,
+                                  const NOTIFICATIONCONDITION* condition, RegistryWatch watch,
+                                  HREGNOTIFY* phNotify) {
     HRESULT hr = _PlaceWatch(pid, hKey, subKey, valueName, condition, &watch);
     if (FAILED(hr)) return hr;
     watch.handle = _NewNotifyHandle();

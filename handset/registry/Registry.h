@@ -121,6 +121,9 @@ private:
                       size_t size);
     HRESULT _PlaceWatch(DWORD pid, HKEY hKey, LPCWSTR subKey, LPCWSTR valueName,
                         const NOTIFICATIONCONDITION* condition, RegistryWatch* watch) const;
+    // Places a watch that has a handle (window or callback) and hands the handle out.
+    HRESULT _AddHandleWatch(DWORD pid, HKEY hKey, LPCWSTR subKey, LPCWSTR valueName,
+                            const NOTIFICATIONCONDITION* condition, RegistryWatch watch, HREGNOTIFY* phNotify);
     HREGNOTIFY _NewNotifyHandle();
     WatchedValue _Observe(const RegistryWatch& watch) const;
     // Looks again at every watch on a value in that key or below it.
