@@ -25,7 +25,8 @@ std::optional<size_t> Choice(const std::string& word, std::initializer_list<cons
     std::string names;
     for (const char* choice : choices) {
         if (word == choice) return index;
-        names += (names.empty() ? "" : "|") + std::string(choice);
+        if (!names.empty()) names += '|';
+        names += choice;
         ++index;
     }
     *bad = CommandResult::Bad("usage: " + std::string(command) + " " + names);
