@@ -49,6 +49,9 @@ CommandResult OnMute(Session& session, const CommandArgs& args);
 CommandResult OnRingTone(Session& session, const CommandArgs& args);
 CommandResult OnFmRegion(Session& session, const CommandArgs& args);
 CommandResult OnOperator(Session& session, const CommandArgs& args);
+
+// PhoneCommands.cpp
+CommandResult OnImeiCountry(Session& session, const CommandArgs& args);
 CommandResult OnFmRadio(Session& session, const CommandArgs& args);
 CommandResult OnMediaPlayer(Session& session, const CommandArgs& args);
 CommandResult OnCamera(Session& session, const CommandArgs& args);

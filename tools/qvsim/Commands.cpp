@@ -49,6 +49,7 @@ constexpr CommandRow kRows[] = {
     {"camera", "open|closed", "the camera application", 1, 1, OnCamera, {}},
     {"fmregion", "N|none", "the FM radio region, or none", 1, 1, OnFmRegion, {}},
     {"operator", "N", "the phone's operator code", 1, 1, OnOperator, {}},
+    {"imeicountry", "N", "the country code of the phone's IMEI", 1, 1, OnImeiCountry, {}},
     {"file", "PATH [bad]", "a sound file on the handset (bad: the sound library rejects it)", 1, 2, OnFile, {}},
     {"fail", "CALL [N]", "the next N calls (default 1) of that platform call fail; N 0 disarms it", 1, 2, OnFail, {}},
     {"expect", "[no] TEXT",

@@ -1,0 +1,20 @@
+// `imeicountry`: the country part of the phone's IMEI, a device value the
+// memorial-day alert reads.
+#include "CommandHandlers.h"
+#include "Handset.h"
+#include "Parse.h"
+#include "Session.h"
+#include "registry/Registry.h"
+
+namespace qvsim {
+
+CommandResult OnImeiCountry(Session& session, const CommandArgs& args) {
+    uint32_t country;
+    std::string error;
+    if (!ParseNumber(args[0], &country, &error)) return CommandResult::Bad(error);
+    session.handset().registry().SetDword(HKEY_LOCAL_MACHINE, u"System\\State\\Harnova\\Phone", u"IMEICountry",
+                                          country);
+    return CommandResult::Done();
+}
+
+}  // namespace qvsim
