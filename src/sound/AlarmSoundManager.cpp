@@ -45,7 +45,8 @@ CAlarmSoundManager::CAlarmSoundManager()
       m_uStatus(STATUS_STOPPED),
       m_bFmRadioOnBefore(FALSE),
       m_bWmpPaused(FALSE),
-      m_strSound(GetDefaultAlarmTone()) {
+      m_strSound(GetDefaultAlarmTone()),
+      m_uPlayingTimer(0) {
     InitializeCriticalSection(&m_cs);
 }
 
@@ -162,7 +163,10 @@ void CAlarmSoundManager::Resume() {
     SetStatus(STATUS_PLAYING);
 }
 
-void CAlarmSoundManager::_ArmPlayingTimer() { SetTimer(nullptr, kPlayingTimerId, kPlayingTimerMs, &_PlayingTimerCb); }
+void CAlarmSoundManager::_ArmPlayingTimer() {
+    if (m_uPlayingTimer != 0) KillTimer(nullptr, m_uPlayingTimer);
+    m_uPlayingTimer = SetTimer(nullptr, kPlayingTimerId, kPlayingTimerMs, &_PlayingTimerCb);
+}
 
 // Once a second while an alert sounds or is paused: each tick arms the next,
 // so the chain ends at the first tick that finds the alert stopped.
@@ -172,6 +176,7 @@ void CALLBACK CAlarmSoundManager::_PlayingTimerCb(HWND, UINT, UINT_PTR idEvent, 
     Trace(TraceLevel::AI, u"CAlarmSoundManager::_PlayingTimerCb - m_uStatus(%d), dwTimerCount(%d)", pThis->m_uStatus,
           dwTimerCount);
     KillTimer(nullptr, idEvent);
+    if (idEvent == pThis->m_uPlayingTimer) pThis->m_uPlayingTimer = 0;
     if (dwTimerCount >= kTimeOutSeconds) {
         const HWND hNotifyWnd = pThis->m_hNotifyWnd;
         const DWORD dwAlertId = pThis->m_dwAlertId;

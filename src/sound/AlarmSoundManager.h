@@ -79,4 +79,8 @@ private:
     BOOL m_bWmpPaused;
     std::u16string m_strSound;
     CRITICAL_SECTION m_cs;
+    // The id of the one live one-second timer, 0 when none: a new alert that
+    // starts within a second of a Stop replaces the old chain instead of
+    // running beside it.
+    UINT_PTR m_uPlayingTimer;
 };

@@ -235,6 +235,19 @@ TEST_F(AlarmSoundManagerTest, IdleTimerIsResetOnlyOnATickOfExactly30Seconds) {
     EXPECT_EQ(SoundStops(), (std::vector<LPARAM>{kAlertId}));  // still 45 s after Play
 }
 
+TEST_F(AlarmSoundManagerTest, NewAlertWithinASecondOfAStopRunsOneTimerChain) {
+    Play(kUnknownType, u"");
+    hs.RunFor(1500);
+    Stop();
+    Play(kUnknownType, u"");  // the first chain's next tick is still pending
+    TakeLines();
+    hs.RunFor(40000);
+    const Lines lines = TakeLines();
+    EXPECT_EQ(LinesWith(lines, kTickLine).size(), 40u);
+    EXPECT_EQ(LinesWith(lines, "dwTimerCount(30)").size(), 1u);
+    EXPECT_EQ(1u, hs.power().IdleTimerResets());
+}
+
 TEST_F(AlarmSoundManagerTest, ResumeRestartsTheSoundWithoutMovingTheTimeOut) {
     Play(SOUND_RING, kWakeTone);
     hs.RunFor(20000);
