@@ -1,10 +1,153 @@
 #include "ShellManager.h"
 
-#include "../../src/app/platform/Platform.h"
+#include <algorithm>
+#include <cstdio>
+
+#include "../Handset.h"
+#include "../kernel/Kernel.h"
+#include "../text/Utf.h"
+#include "../windows/WindowManager.h"
+#include "BubbleText.h"
 
 namespace handset {
 
-void ShellManager::OnProcessEnd(Process&) {}
+namespace {
+
+// The shell reads no more of a caller's text than it can show.
+constexpr size_t kMaxTitleLength = 256;
+constexpr size_t kMaxHtmlLength = 4096;
+constexpr size_t kMaxLabelLength = 64;
+
+std::u16string BoundedText(LPCWSTR text, size_t maxLength) {
+    std::u16string copy;
+    if (text == nullptr) return copy;
+    while (copy.size() < maxLength && text[copy.size()] != 0) copy += text[copy.size()];
+    return copy;
+}
+
+}  // namespace
+
+std::string ShellManager::_IdText(DWORD id) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08x", static_cast<unsigned>(id));
+    return buf;
+}
+
+std::string ShellManager::_Describe(const Bubble& bubble) {
+    std::string line = _IdText(bubble.id) + " \"" + ToUtf8(bubble.title) + "\"";
+    if (bubble.hasMenu) {
+        line += " [";
+        for (size_t i = 0; i < bubble.softKeys.size(); ++i) {
+            if (i > 0) line += ' ';
+            line += ToUtf8(bubble.softKeys[i].label);
+        }
+        line += ']';
+    }
+    if (!bubble.text.empty()) line += " " + ToUtf8(bubble.text);
+    return line;
+}
+
+void ShellManager::OnProcessEnd(Process& process) {
+    // Runs before the process's windows go, so their owner can still be read.
+    for (Bubble& bubble : m_bubbles) {
+        if (bubble.sink == nullptr) continue;
+        const WindowEntry* window = m_handset.windows().FindWindow(bubble.sink);
+        if (window == nullptr || window->processId == process.id) bubble.sink = nullptr;
+    }
+}
+
+LRESULT ShellManager::Add(const SHNOTIFICATIONDATA* data) {
+    if (data == nullptr || data->cbStruct < sizeof(SHNOTIFICATIONDATA)) return ERROR_INVALID_PARAMETER;
+    Bubble bubble{};
+    bubble.clsid = data->clsid;
+    bubble.id = data->dwID;
+    bubble.flags = data->grfFlags;
+    bubble.sink = data->hwndSink;
+    bubble.lParam = data->lParam;
+    bubble.title = BoundedText(data->pszTitle, kMaxTitleLength);
+    bubble.html = BoundedText(data->pszHTML, kMaxHtmlLength);
+    bubble.text = PlainTextFromHtml(bubble.html);
+    bubble.hasMenu = (data->grfFlags & SHNF_HASMENU) != 0;
+    if (bubble.hasMenu) {
+        const MenuEntry* menu = m_handset.windows().FindMenu(data->skm.hMenu);
+        if (menu == nullptr) return ERROR_INVALID_PARAMETER;
+        for (const RESOURCE_MENU_ITEM& item : menu->items)
+            bubble.softKeys.push_back(SoftKey{item.uID, BoundedText(item.pszText, kMaxLabelLength)});
+    }
+
+    auto same = std::find_if(m_bubbles.begin(), m_bubbles.end(), [&](const Bubble& shown) {
+        return shown.id == bubble.id && IsEqualGUID(shown.clsid, bubble.clsid);
+    });
+    if (same != m_bubbles.end()) m_bubbles.erase(same);
+    m_bubbles.push_back(std::move(bubble));
+    m_handset.Event("bubble " + _Describe(m_bubbles.back()));
+    return ERROR_SUCCESS;
+}
+
+void ShellManager::_Close(std::vector<Bubble>::iterator it) {
+    const DWORD id = it->id;
+    m_bubbles.erase(it);
+    m_handset.Event("unbubble " + _IdText(id));
+}
+
+LRESULT ShellManager::Remove(const CLSID* clsid, DWORD id) {
+    if (clsid == nullptr) return ERROR_INVALID_PARAMETER;
+    auto it = std::find_if(m_bubbles.begin(), m_bubbles.end(),
+                           [&](const Bubble& shown) { return shown.id == id && IsEqualGUID(shown.clsid, *clsid); });
+    if (it == m_bubbles.end()) return ERROR_NOT_FOUND;
+    _Close(it);
+    return ERROR_SUCCESS;
+}
+
+std::vector<ShellManager::Bubble>::iterator ShellManager::_FindById(DWORD id) {
+    return std::find_if(m_bubbles.begin(), m_bubbles.end(), [id](const Bubble& shown) { return shown.id == id; });
+}
+
+ShellManager::ChoiceResult ShellManager::ChooseSoftKey(DWORD id, const std::u16string& label) {
+    auto it = _FindById(id);
+    if (it == m_bubbles.end()) return ChoiceResult::NoSuchBubble;
+    auto key = std::find_if(it->softKeys.begin(), it->softKeys.end(),
+                            [&label](const SoftKey& softKey) { return softKey.label == label; });
+    if (key == it->softKeys.end()) return ChoiceResult::NoSuchSoftKey;
+    const UINT itemId = key->id;
+    const HWND sink = it->sink;
+    _Close(it);
+    // A sink that is gone takes nothing; the user sees the bubble close all the same.
+    if (sink != nullptr)
+        m_handset.windows().PostMessage(sink, WM_COMMAND, static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(itemId, 0))),
+                                        static_cast<LPARAM>(id));
+    return ChoiceResult::Chosen;
+}
+
+bool ShellManager::Dismiss(DWORD id) {
+    auto it = _FindById(id);
+    if (it == m_bubbles.end()) return false;
+    const HWND sink = it->sink;
+    const LPARAM lParam = it->lParam;
+    _Close(it);
+    if (sink == nullptr) return true;
+    // The record lives on the sending thread's stack until the sink has handled it.
+    Kernel& kernel = m_handset.kernel();
+    WindowManager& windows = m_handset.windows();
+    kernel.StartThread(*kernel.SystemProcess(), [&windows, sink, id, lParam] {
+        NMSHN record{};
+        record.hdr.hwndFrom = nullptr;
+        record.hdr.idFrom = id;
+        record.hdr.code = static_cast<UINT>(SHNN_DISMISS);
+        record.lParam = lParam;
+        record.fTimeout = FALSE;
+        windows.SendMessage(sink, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&record));
+        return DWORD{0};
+    });
+    return true;
+}
+
+std::vector<std::string> ShellManager::Describe() const {
+    std::vector<std::string> lines;
+    for (const Bubble& bubble : m_bubbles) lines.push_back("  " + _Describe(bubble));
+    if (lines.empty()) lines.push_back("  none");
+    return lines;
+}
 
 }  // namespace handset
 

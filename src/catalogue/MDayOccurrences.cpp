@@ -121,6 +121,9 @@ bool MDaySetting::GetNotifyTime(const SYSTEMTIME& stNow, SYSTEMTIME* pstOccurren
         stOccurrence.wMonth = static_cast<WORD>(mark.dwMonth);
         stOccurrence.wDay = static_cast<WORD>(mark.dwDay);
         if (!NextOccurrence(&stOccurrence)) return false;
+        // A date in year 0 cannot be marked: its packed value would read as
+        // armed, and notifying it would lead back to the first occurrence.
+        if (stOccurrence.wYear == 0) return false;
         *pstOccurrence = stOccurrence;
         *pstNotice = ApplyNotifyLead(stOccurrence);
         return true;
@@ -131,7 +134,10 @@ bool MDaySetting::GetNotifyTime(const SYSTEMTIME& stNow, SYSTEMTIME* pstOccurren
     stOccurrence.wMonth = static_cast<WORD>(m_dwMonth);
     stOccurrence.wDay = static_cast<WORD>(m_dwDay);
 
-    const bool bArmed = mark.dwDay != 0;
+    // A first occurrence in year 0 packs into a value that reads as armed;
+    // once that occurrence has been handled the value means passed over, or
+    // the entry would be notified again at every evaluation.
+    const bool bArmed = mark.dwDay != 0 && m_dwLastNotified != PackNotifiedDate(stOccurrence);
     for (bool bFirst = true;; bFirst = false) {
         const SYSTEMTIME stNotice = ApplyNotifyLead(stOccurrence);
         *pstOccurrence = stOccurrence;

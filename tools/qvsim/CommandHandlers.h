@@ -57,4 +57,9 @@ CommandResult OnMediaPlayer(Session& session, const CommandArgs& args);
 CommandResult OnCamera(Session& session, const CommandArgs& args);
 CommandResult OnFile(Session& session, const CommandArgs& args);
 
+// ShellCommands.cpp
+CommandResult OnBubbles(Session& session, const CommandArgs& args);
+CommandResult OnSoftKey(Session& session, const CommandArgs& args);
+CommandResult OnDismiss(Session& session, const CommandArgs& args);
+
 }  // namespace qvsim

@@ -368,6 +368,36 @@ TEST_F(MDayEvaluationTest, MalformedEntriesEndInADecision) {
     EXPECT_EQ(LastNotified("10"), -1);
 }
 
+// "LastNotified" packs a date in year 0 into a value that reads as armed. Such
+// marks must not make an entry come round again at every evaluation (its
+// timer, already past, would fire over and over in the same minute), and an
+// entry based in year 0 that has later occurrences still works.
+TEST_F(MDayEvaluationTest, DatesInYearZeroAreNotNotifiedOverAndOver) {
+    MDay("1", {0, 5, 17, 9, 0, 1, 3});  // period 3: only the base, long gone
+    MDay("2", {0, 4, 31, 9, 0, 1, 0});  // 31 April: never reached again
+    MDay("3", {1, 0, 0, 9, 0, 1, 2});   // weekly, its base in year 0 once normalised
+    SetDword(kMDayRoot, "3", u"LastNotified", 1);
+    MDay("4", {0, 5, 17, 9, 0, 1, 0});  // yearly, catches up to this year
+    At(2026, 5, 10, 12, 0);
+    std::vector<std::vector<DWORD>> fired;
+    std::string timer;
+    RunInService([&] {
+        EvaluationRig rig;
+        for (int i = 0; i < 3; ++i) {
+            rig.scheduler()._CheckMDays();
+            fired.push_back(Ids(rig.TakeFiredMDays()));
+        }
+        timer = rig.TimerDue(TIMER_ID_MDAY);
+        SleepUntil(2026, 5, 16, 9, 0);
+        rig.scheduler()._CheckMDays();
+        fired.push_back(Ids(rig.TakeFiredMDays()));
+    });
+    EXPECT_EQ(fired, (std::vector<std::vector<DWORD>>{{3}, {}, {}, {4}}));
+    EXPECT_EQ(timer, "2026-05-16 09:00");
+    EXPECT_EQ(LastNotified("1"), Packed(0, 5, 17));
+    EXPECT_EQ(LastNotified("4"), Packed(2026, 5, 17));
+}
+
 TEST_F(MDayEvaluationTest, PeriodThreeIsNotifiedOnceAndThenHasNoFurtherOccurrence) {
     MDay("1", {2026, 5, 17, 9, 0, 1, 3});
     At(2026, 5, 10, 12, 0);

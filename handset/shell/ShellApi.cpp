@@ -1,0 +1,19 @@
+// The seam's notification-bubble calls, as the handset implements them: thin
+// wrappers over the ShellManager. Results are Win32 error codes, 0 meaning
+// done; a failure armed by `fail SHNotificationAdd` is ERROR_OUTOFMEMORY, one
+// armed by `fail SHNotificationRemove` ERROR_GEN_FAILURE.
+#include "../Handset.h"
+#include "../faults/Faults.h"
+#include "ShellManager.h"
+
+using handset::Current;
+
+LRESULT WINAPI SHNotificationAdd(SHNOTIFICATIONDATA* pndAdd) {
+    if (Current().faults().ShouldFail("SHNotificationAdd")) return ERROR_OUTOFMEMORY;
+    return Current().shell().Add(pndAdd);
+}
+
+LRESULT WINAPI SHNotificationRemove(const CLSID* pclsid, DWORD dwID) {
+    if (Current().faults().ShouldFail("SHNotificationRemove")) return ERROR_GEN_FAILURE;
+    return Current().shell().Remove(pclsid, dwID);
+}
