@@ -66,7 +66,8 @@ CAlarmScheduler::CAlarmScheduler()
       m_hNotifierThread(nullptr),
       m_dwNotifierThreadId(0),
       m_hNextNotify(nullptr),
-      m_hNotifierReady(nullptr) {
+      m_hNotifierReady(nullptr),
+      m_bNotifierReadyWaited(false) {
     m_sai.cbSize = 12;
     g_pAlarmScheduler() = this;
 }
@@ -202,10 +203,25 @@ void CAlarmScheduler::_StartNotifierThread() {
 }
 
 void CAlarmScheduler::_WaitForNotifierQueue() {
-    if (m_hNotifierReady == nullptr) return;
+    if (m_bNotifierReadyWaited || m_hNotifierReady == nullptr || m_hNotifierThread == nullptr) return;
+    m_bNotifierReadyWaited = true;
     WaitForSingleObject(m_hNotifierReady, kNotifierReadyWaitMs);
-    CloseHandle(m_hNotifierReady);
-    m_hNotifierReady = nullptr;
+}
+
+void CAlarmScheduler::_WaitForNotifierEnd() {
+    if (m_hNotifierThread == nullptr) return;
+    // The notifier may still send WM_SET_PERSISTENT_TIMER (a snooze) while it
+    // winds down; answering it keeps both threads from waiting on each other.
+    const DWORD dwStart = GetTickCount();
+    for (;;) {
+        const DWORD dwElapsed = GetTickCount() - dwStart;
+        if (dwElapsed >= kNotifierEndWaitMs) return;
+        DWORD dwResult = MsgWaitForMultipleObjectsEx(1, &m_hNotifierThread, kNotifierEndWaitMs - dwElapsed,
+                                                     QS_SENDMESSAGE, 0);
+        if (dwResult != WAIT_OBJECT_0 + 1) return;
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    }
 }
 
 LRESULT CAlarmScheduler::OnDestroy(UINT, WPARAM, LPARAM, bool&) {
@@ -213,7 +229,7 @@ LRESULT CAlarmScheduler::OnDestroy(UINT, WPARAM, LPARAM, bool&) {
     PostThreadMessageW(m_dwNotifierThreadId, WM_QUIT, 0, 0);
     // The process-wide objects are released after the main loop; the notifier
     // thread must be done with them by then.
-    if (m_hNotifierThread != nullptr) WaitForSingleObject(m_hNotifierThread, kNotifierEndWaitMs);
+    _WaitForNotifierEnd();
     CloseHandle(m_hNotifierThread);
     m_hNotifierThread = nullptr;
     PostQuitMessage(1);

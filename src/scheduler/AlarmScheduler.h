@@ -78,8 +78,11 @@ public:
     DWORD m_dwNotifierThreadId;
     std::map<DWORD, PersistentTimer*> m_mapTimers;
     HREGNOTIFY m_hNextNotify;
-    // Set by the notifier thread once it can take thread messages (or knows it never will).
+    // Set by the notifier thread once it can take thread messages (or knows it
+    // never will). Made before the thread starts and kept until the scheduler
+    // goes, so the thread never sees it change.
     HANDLE m_hNotifierReady;
+    bool m_bNotifierReadyWaited;
 
 private:
     LRESULT OnDispatchPersistentTimerMessage(UINT, WPARAM wParam, LPARAM, bool&);
@@ -94,6 +97,8 @@ private:
     LRESULT OnHibernate(UINT, WPARAM, LPARAM, bool&);
     LRESULT OnCopyData(UINT, WPARAM, LPARAM, bool&);
     void _EmptyTimerTable();
+    // Waits, bounded, for the notifier thread to end, answering what it sends meanwhile.
+    void _WaitForNotifierEnd();
 };
 
 // The one scheduler of the process (set by its constructor), or null.

@@ -215,4 +215,23 @@ TEST_F(TimerTableTest, RefusedNotificationIsRetriedAsANewOneNextTime) {
     EXPECT_FALSE(HasLine("no difference, skipped"));
 }
 
+TEST_F(TimerTableTest, TimeZoneChangeEmptiesTheTableAndClearsWhatItHeld) {
+    size_t tableAfter = 1;
+    WithScheduler([&](CAlarmScheduler& s, HWND owner) {
+        SYSTEMTIME fiveMinutes{};
+        fiveMinutes.wMinute = 5;
+        s._SetPersistentTimer(0x21000001, owner, &fiveMinutes);
+        SYSTEMTIME at = Time(2026, 1, 6, 7, 0);
+        s._SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
+        s._OnSystemTimeZoneChanged();
+        tableAfter = s.m_mapTimers.size();
+    });
+    EXPECT_EQ(tableAfter, 0u);
+    EXPECT_TRUE(HasLine("[QV][A/I] 2 garbages cleared")) << Output();
+    // Only the three event registrations made afresh are left.
+    const std::vector<std::string> left = Pending();
+    EXPECT_EQ(left.size(), 3u);
+    for (const auto& line : left) EXPECT_EQ(line.find("AppArgTimer:"), std::string::npos) << line;
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/QuorvaleImage.h"
 #include "notify/UserNotifications.h"
 #include "registry/Registry.h"
+#include "scheduler/AlarmScheduler.h"
 
 namespace {
 
@@ -84,3 +85,45 @@ TEST_F(SchedulerTest, SettingsChangeReachesTheRunningInstanceAndStartsOneWhenNon
 }
 
 }  // namespace
+
+namespace {
+
+struct LateSender {
+    HWND hwndScheduler;
+    DWORD dwAnsweredAt;
+};
+
+// Stands in for a notifier that asks for a snooze timer while the scheduler
+// is already going away.
+DWORD WINAPI SendSnoozeLate(LPVOID pParam) {
+    auto* pSender = static_cast<LateSender*>(pParam);
+    Sleep(100);
+    SYSTEMTIME stDelay{};
+    stDelay.wMinute = 5;
+    PersistentTimerRequest request{TIMER_ID_SNOOZE | 0x01000001, pSender->hwndScheduler, &stDelay};
+    SendMessageW(pSender->hwndScheduler, WM_SET_PERSISTENT_TIMER, 0, reinterpret_cast<LPARAM>(&request));
+    pSender->dwAnsweredAt = GetTickCount();
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(SchedulerTest, EndOfTheSchedulerAnswersWhatTheNotifierStillSends) {
+    LateSender sender{nullptr, 0};
+    bool bTimerSet = false;
+    RunProcess([&](LPWSTR) {
+        CAlarmScheduler scheduler;
+        sender.hwndScheduler = scheduler.CreateSchedulerWindow();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);  // the first evaluations
+        // The scheduler waits for this thread as it would for the notifier.
+        CloseHandle(scheduler.m_hNotifierThread);
+        scheduler.m_hNotifierThread = CreateThread(nullptr, 0, SendSnoozeLate, &sender, 0, nullptr);
+        DestroyWindow(scheduler.m_hWnd);
+        bTimerSet = scheduler.m_mapTimers.count(TIMER_ID_SNOOZE | 0x01000001) == 1;
+        return 0;
+    });
+    hs.RunFor(10000);
+    EXPECT_EQ(sender.dwAnsweredAt, 100u);  // answered at once, not after the wait runs out
+    EXPECT_TRUE(bTimerSet);
+}
