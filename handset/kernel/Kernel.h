@@ -47,6 +47,8 @@ public:
     virtual void FireDue(uint64_t tick) = 0;
 };
 
+// One simulated thread: a real thread that runs only while it holds the run
+// token. Waitable: signalled once it has finished.
 class SimThread : public KernelObject {
 public:
     enum class State { Ready, Running, Blocked, Finished };
@@ -76,6 +78,8 @@ struct ProcessLocalEntry {
     PFN_PROCESS_LOCAL_FREE free;
 };
 
+// One process: its program, command line, threads, handle table and
+// process-local slots. Waitable: signalled once it has ended.
 class Process : public KernelObject {
 public:
     Process() : KernelObject(Kind::Process) {}

@@ -19,6 +19,7 @@ class Kernel;
 class Process;
 class SimThread;
 
+// A message sent to a window of another thread, waiting for its answer.
 struct SentMessage {
     HWND hwnd;
     UINT message;
@@ -38,6 +39,7 @@ struct ThreadTimer {
     bool reported = false;  // a message wait has seen it due
 };
 
+// One thread's message queue: posted and sent messages, WM_QUIT and timers.
 struct ThreadQueue {
     std::deque<MSG> posted;
     std::deque<std::shared_ptr<SentMessage>> sent;
