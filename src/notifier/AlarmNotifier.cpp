@@ -1,8 +1,6 @@
 #include "AlarmNotifier.h"
 
 #include "../app/Trace.h"
-#include "../catalogue/AlarmSettings.h"
-#include "../catalogue/MDaySettings.h"
 #include "../watchers/PhoneStateWatcher.h"
 
 namespace {
@@ -13,7 +11,10 @@ const CWindowClassInfo kNotifierClass = {QV_NOTIFIER_CLASS, CS_HREDRAW | CS_VRED
 
 CAlarmNotifier::CAlarmNotifier() : m_dwAlertSeq(0) {}
 
-CAlarmNotifier::~CAlarmNotifier() = default;
+CAlarmNotifier::~CAlarmNotifier() {
+    while (!m_mapAlarmAlerts.empty()) _DeleteAlarmAlert(m_mapAlarmAlerts.begin()->second);
+    while (!m_mapMDayAlerts.empty()) _DeleteMDayAlert(m_mapMDayAlerts.begin()->second);
+}
 
 const CWindowClassInfo& CAlarmNotifier::GetWndClassInfo() { return kNotifierClass; }
 
@@ -63,22 +64,3 @@ LRESULT CAlarmNotifier::OnNotify(UINT, WPARAM, LPARAM lParam, bool&) {
 }
 
 LRESULT CAlarmNotifier::OnFmWarningOk(WORD, WORD, LPARAM, bool&) { return 0; }
-
-void CAlarmNotifier::OnFireAlarm(AlarmSetting* pSetting) {
-    Trace(TraceLevel::AI, u"OnFireAlarm: %s %d", pSetting->m_strName.c_str(), static_cast<int>(pSetting->m_dwID));
-    Trace(TraceLevel::AI, u"OnFireAlarm Start TickCount : %d", static_cast<int>(GetTickCount()));
-    delete pSetting;
-}
-
-void CAlarmNotifier::OnFireMDay(MDaySetting* pSetting) {
-    Trace(TraceLevel::AI, u"OnFireMDay: %s %d", pSetting->m_strName.c_str(), static_cast<int>(pSetting->m_dwID));
-    delete pSetting;
-}
-
-LRESULT CAlarmNotifier::OnPersistentTimer(UINT, WPARAM, LPARAM, bool&) { return 0; }
-LRESULT CAlarmNotifier::OnPhoneStateChanged(UINT, WPARAM, LPARAM, bool&) { return 0; }
-LRESULT CAlarmNotifier::OnNotifyUserAction(UINT, WPARAM, LPARAM, bool&) { return 0; }
-LRESULT CAlarmNotifier::OnNotifySoundStop(UINT, WPARAM, LPARAM, bool&) { return 0; }
-LRESULT CAlarmNotifier::OnPowerOff(UINT, WPARAM, LPARAM, bool&) { return 0; }
-LRESULT CAlarmNotifier::OnAlarmCommand(WORD, WORD, LPARAM, bool&) { return 0; }
-LRESULT CAlarmNotifier::OnMDayCommand(WORD, WORD, LPARAM, bool&) { return 0; }

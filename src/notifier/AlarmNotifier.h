@@ -2,28 +2,25 @@
 // about a showing alert arrives: the fire messages (taken off the thread's
 // queue by FilterThreadMessage before dispatch), the bubbles' soft keys and
 // events, the snooze timers, the call state, the action hook, the sound
-// manager's stop notice and the power-event thread. Touched by no other
+// manager's stop notice and the power-event thread. It keeps every alert that
+// is still alive in one of two tables, keyed by alert id. Touched by no other
 // thread.
 #pragma once
+
+#include <map>
 
 #include "../app/Messages.h"
 #include "../app/platform/Platform.h"
 #include "../framework/MessageLoop.h"
 #include "../framework/Window.h"
+#include "../resources/Resources.h"
 #include "../watchers/PowerEventThread.h"
-
-class AlarmSetting;
-class MDaySetting;
-
-// Soft-key command ids of the bubbles' menus.
-constexpr WORD IDM_ALARM_DISMISS = 32772;
-constexpr WORD IDM_ALARM_SNOOZE = 32773;
-constexpr WORD IDM_FMWARNING_OK = 32774;
-constexpr WORD IDM_MDAY_OK = 32775;
+#include "AlertRecords.h"
 
 class CAlarmNotifier : public CWindowImpl<CAlarmNotifier>, public CMessageFilter {
 public:
     CAlarmNotifier();
+    // Releases the records still in the tables; their bubbles and sound stay.
     ~CAlarmNotifier() override;
 
     static const CWindowClassInfo& GetWndClassInfo();
@@ -49,18 +46,51 @@ public:
     LRESULT OnNotify(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
     LRESULT OnFmWarningOk(WORD wNotifyCode, WORD wID, LPARAM lParam, bool& bHandled);
 
-    // The alert handlers. Alerts are not presented yet: the fire handlers take
-    // ownership of the setting copy and release it, the others change nothing.
+    // ---- alarm alerts (AlarmAlert.cpp) -----------------------------------
+    // Takes ownership of pSetting.
     void OnFireAlarm(AlarmSetting* pSetting);
-    void OnFireMDay(MDaySetting* pSetting);
     LRESULT OnPersistentTimer(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
+    LRESULT OnAlarmCommand(WORD wNotifyCode, WORD wID, LPARAM lParam, bool& bHandled);
+    void _MakeAlarmHtml(AlarmAlert* pAlert);
+    void _MakeAlarmTitle(AlarmAlert* pAlert);
+    void _PlayAlarmSound(AlarmAlert* pAlert);
+    void _ShowFmRadioWarning();
+    void _SetSnoozeTimer(DWORD dwAlertId, AlarmAlert* pAlert);
+    static DWORD _GetSnoozeSeconds(DWORD dwSnooze);
+    bool _IsAlarmSettingChanged(const AlarmAlert* pAlert);
+
+    // ---- memorial-day alerts (MDayAlert.cpp) -----------------------------
+    // Takes ownership of pSetting.
+    void OnFireMDay(MDaySetting* pSetting);
+    LRESULT OnMDayCommand(WORD wNotifyCode, WORD wID, LPARAM lParam, bool& bHandled);
+    void _MakeMDayHtml(MDayAlert* pAlert);
+    void _PlayMDaySound(MDayAlert* pAlert);
+
+    // ---- the tables (AlertTables.cpp) ------------------------------------
+    // Each takes ownership of pSetting. Null when memory runs out; the setting
+    // is then released.
+    AlarmAlert* _NewAlarmAlert(AlarmSetting* pSetting);
+    MDayAlert* _NewMDayAlert(MDaySetting* pSetting);
+    // Drop the record from its table and release it with what it owns; the
+    // bubble, the sound and a pending snooze timer are left as they are.
+    void _DeleteAlarmAlert(AlarmAlert* pAlert);
+    void _DeleteMDayAlert(MDayAlert* pAlert);
+    // The record of that alert id, or null.
+    AlarmAlert* _FindAlarmAlert(DWORD dwAlertId) const;
+    MDayAlert* _FindMDayAlert(DWORD dwAlertId) const;
+
+    // ---- reactions to user and device events (AlertReactions.cpp) --------
     LRESULT OnPhoneStateChanged(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
     LRESULT OnNotifyUserAction(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
     LRESULT OnNotifySoundStop(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
     LRESULT OnPowerOff(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
-    LRESULT OnAlarmCommand(WORD wNotifyCode, WORD wID, LPARAM lParam, bool& bHandled);
-    LRESULT OnMDayCommand(WORD wNotifyCode, WORD wID, LPARAM lParam, bool& bHandled);
+    // Takes every alarm bubble that can still be snoozed off the screen.
+    void _HideSnoozableAlarms();
+    // Stops the action hook when it watches that alert.
+    static void _StopActionHookFor(DWORD dwAlertId);
 
     CPowerEventThread m_powerThread;
+    std::map<DWORD, AlarmAlert*> m_mapAlarmAlerts;
+    std::map<DWORD, MDayAlert*> m_mapMDayAlerts;
     DWORD m_dwAlertSeq;
 };
