@@ -194,6 +194,10 @@ Process* Kernel::StartProcess(const std::u16string& path, const std::u16string& 
 }
 
 std::shared_ptr<SimThread> Kernel::StartThread(Process& process, std::function<DWORD()> body) {
+    // Threads that finished have let go of the token and only return; joining
+    // them here keeps a long run that starts many threads (callbacks,
+    // processes) from piling them up before the controller gets the token back.
+    ReapFinishedThreads();
     auto thread = std::make_shared<SimThread>();
     thread->id = m_nextThreadId++;
     thread->serial = m_nextSerial++;
@@ -227,6 +231,8 @@ void Kernel::ThreadMain(SimThread* thread) {
     SwitchAway(thread, true);
     tl_lock = nullptr;
     tl_current = nullptr;
+    lock.unlock();
+    thread->released.store(true);
 }
 
 void Kernel::OnThreadFinished(SimThread& thread) {
@@ -285,7 +291,7 @@ void Kernel::TerminateThread(SimThread& thread, DWORD exitCode) {
 void Kernel::ReapFinishedThreads() {
     for (auto it = m_threads.begin(); it != m_threads.end();) {
         SimThread& thread = **it;
-        if (thread.state == SimThread::State::Finished) {
+        if (thread.state == SimThread::State::Finished && thread.released.load()) {
             if (thread.realThread.joinable()) thread.realThread.join();
             Process* process = thread.process;
             it = m_threads.erase(it);

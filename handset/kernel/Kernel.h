@@ -14,6 +14,7 @@
 // controller.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <cstdint>
@@ -69,6 +70,9 @@ public:
     DWORD lastError = 0;
     std::condition_variable turn;
     std::thread realThread;
+    // Set by the thread itself once it has let go of the kernel for good;
+    // only then may another thread join it.
+    std::atomic<bool> released{false};
 };
 
 // One process-local slot (see ProcessLocal.h).

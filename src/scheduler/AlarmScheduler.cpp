@@ -16,8 +16,11 @@ const WCHAR kWakeupEvent[] = u"\\\\.\\Notifications\\NamedEvents\\AlarmDeviceWak
 
 // How long the first evaluation waits, at most, for the notifier thread's queue.
 constexpr DWORD kNotifierReadyWaitMs = 2000;
-// How long the end of the scheduler waits, at most, for the notifier thread to end.
-constexpr DWORD kNotifierEndWaitMs = 5000;
+// How long the end of the scheduler waits, at most, for the notifier thread to
+// end: longer than the power-event thread's own 2-second stop, and shorter than
+// the 2.5 s (25 x 100 ms) a restarted instance looks for this one, so the
+// restart never gives up and runs beside an instance that is still ending.
+constexpr DWORD kNotifierEndWaitMs = 2200;
 
 const CWindowClassInfo kSchedulerClass = {QV_MAIN_CLASS, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, COLOR_WINDOW};
 
