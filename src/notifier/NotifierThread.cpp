@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "../app/Trace.h"
+#include "../catalogue/AlarmSettings.h"
+#include "../catalogue/MDaySettings.h"
 #include "../framework/AppModule.h"
 #include "../scheduler/AlarmScheduler.h"
 #include "AlarmNotifier.h"
@@ -16,10 +18,34 @@ void SignalReady(LPVOID lpScheduler) {
     if (pScheduler != nullptr && pScheduler->m_hNotifierReady != nullptr) SetEvent(pScheduler->m_hNotifierReady);
 }
 
+// Fire messages still queued when the thread ends carry copies that nobody
+// will read any more; they are released, however the thread ends.
+void ReleaseQueuedFires() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_FIRE_ALARM, WM_FIRE_MDAY, PM_REMOVE)) {
+        if (msg.hwnd != nullptr) continue;
+        if (msg.message == WM_FIRE_ALARM)
+            delete reinterpret_cast<AlarmSetting*>(msg.wParam);
+        else
+            delete reinterpret_cast<MDaySetting*>(msg.wParam);
+    }
+}
+
+// Releases the queued fire copies when the thread procedure is left, by a
+// return or by the end of the process.
+class CQueuedFiresReleaser {
+public:
+    CQueuedFiresReleaser() = default;
+    ~CQueuedFiresReleaser() { ReleaseQueuedFires(); }
+    CQueuedFiresReleaser(const CQueuedFiresReleaser&) = delete;
+    CQueuedFiresReleaser& operator=(const CQueuedFiresReleaser&) = delete;
+};
+
 }  // namespace
 
 DWORD WINAPI NotifierThreadProc(LPVOID lpParameter) {
     auto pNotifier = std::make_unique<CAlarmNotifier>();
+    CQueuedFiresReleaser releaser;  // goes before the notifier, which may still handle a message
     CMessageLoop loop;
     loop.AddMessageFilter(pNotifier.get());
     GetAppModule().AddMessageLoop(&loop);

@@ -93,6 +93,19 @@ TEST_F(NotifierThreadTest, TheFilterTakesTheFireMessagesAndWmQuitEndsEverything)
     EXPECT_EQ(hs.power().RequestCount(), 0u);  // stopped with the loop
 }
 
+// Fires queued behind WM_QUIT are never presented; their copies are released
+// with the thread (the sanitizer build reports a leak otherwise).
+TEST_F(NotifierThreadTest, FiresLeftInTheQueueAtTheEndAreReleasedUnread) {
+    WithNotifier([&](HWND, DWORD threadId) {
+        PostThreadMessageW(threadId, WM_QUIT, 0, 0);
+        PostThreadMessageW(threadId, WM_FIRE_ALARM, reinterpret_cast<WPARAM>(new AlarmSetting()), 0);
+        PostThreadMessageW(threadId, WM_FIRE_MDAY, reinterpret_cast<WPARAM>(new MDaySetting()), 0);
+    });
+    EXPECT_FALSE(HasLine("OnFireAlarm")) << Output();
+    EXPECT_FALSE(HasLine("OnFireMDay"));
+    EXPECT_EQ(m_dwExitCode, 0u);
+}
+
 TEST_F(NotifierThreadTest, AWindowThatCannotBeCreatedEndsTheThreadWithZero) {
     hs.faults().Arm("CreateWindowExW", 1);
     WithNotifier([](HWND, DWORD) { ADD_FAILURE() << "no window expected"; });
