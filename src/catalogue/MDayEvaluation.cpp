@@ -6,6 +6,16 @@
 #include "../scheduler/AlarmScheduler.h"
 #include "MDaySettings.h"
 
+namespace {
+
+// The occurrence an entry is to be notified for and its notice; false for an
+// entry without a notice lead or without an occurrence to notify.
+bool TakesPart(MDaySetting& setting, const SYSTEMTIME& stNow, SYSTEMTIME* pstOccurrence, SYSTEMTIME* pstNotice) {
+    return setting.m_dwNotify != 0 && setting.GetNotifyTime(stNow, pstOccurrence, pstNotice);
+}
+
+}  // namespace
+
 void CAlarmScheduler::_CheckMDays() {
     MDaySettingList& list = *GetMDaySettingList();
     if (m_bReloadMDays) {
@@ -18,11 +28,10 @@ void CAlarmScheduler::_CheckMDays() {
     const DWORD dwCount = list.GetCount();
     for (DWORD i = 0; i < dwCount; ++i) {
         MDaySetting& setting = *list.GetAt(i);
-        if (setting.m_dwNotify == 0) continue;
         SYSTEMTIME stOccurrence;
         SYSTEMTIME stNotice;
-        if (!setting.GetNotifyTime(stNow, &stOccurrence, &stNotice)) continue;
-        if (CompareSystemTimeToMinute(stNow, stNotice) < 0) continue;
+        if (!TakesPart(setting, stNow, &stOccurrence, &stNotice) || CompareSystemTimeToMinute(stNow, stNotice) < 0)
+            continue;
 
         Trace(TraceLevel::AI, u"Triggering memorial day");
         // The copy is taken before the mark moves; once posted it belongs to
@@ -43,11 +52,9 @@ void CAlarmScheduler::_SetNextMDayTimer(const SYSTEMTIME& stNow) {
     SYSTEMTIME stEarliest = {};
     const DWORD dwCount = list.GetCount();
     for (DWORD i = 0; i < dwCount; ++i) {
-        MDaySetting& setting = *list.GetAt(i);
-        if (setting.m_dwNotify == 0) continue;
         SYSTEMTIME stOccurrence;
         SYSTEMTIME stNotice;
-        if (!setting.GetNotifyTime(stNow, &stOccurrence, &stNotice)) continue;
+        if (!TakesPart(*list.GetAt(i), stNow, &stOccurrence, &stNotice)) continue;
         if (!bFound || CompareSystemTimeToMinute(stNotice, stEarliest) < 0) {
             stEarliest = stNotice;
             bFound = true;

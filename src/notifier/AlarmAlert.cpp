@@ -159,14 +159,17 @@ void CAlarmNotifier::_PlayAlarmSound(AlarmAlert* pAlert) {
         break;
     }
 
+    _StartAlertSound(uSoundType, strSound, dwAlertId);
+    if (bFmRadioUnavailable) _ShowFmRadioWarning();
+}
+
+void CAlarmNotifier::_StartAlertSound(UINT uSoundType, const std::u16string& strSound, DWORD dwAlertId) {
     CAlarmSoundManager* pSound = CAlarmSoundManager::GetInstance();
     // A sound already playing or paused belongs to another alert, which the
     // hook keeps watching.
     if (pSound->GetStatus() == STATUS_STOPPED)
         CActionHook::GetInstance()->Start(m_hWnd, WM_NOTIFY_USER_ACTION, dwAlertId);
     pSound->Play(uSoundType, strSound.c_str(), m_hWnd, dwAlertId);
-
-    if (bFmRadioUnavailable) _ShowFmRadioWarning();
 }
 
 void CAlarmNotifier::_ShowFmRadioWarning() {

@@ -55,6 +55,9 @@ public:
     void _MakeAlarmTitle(AlarmAlert* pAlert);
     void _PlayAlarmSound(AlarmAlert* pAlert);
     void _ShowFmRadioWarning();
+    // Starts the action hook for the alert when nothing sounds, then asks the
+    // sound manager to play (it may refuse); shared by both kinds of alert.
+    void _StartAlertSound(UINT uSoundType, const std::u16string& strSound, DWORD dwAlertId);
     void _SetSnoozeTimer(DWORD dwAlertId, AlarmAlert* pAlert);
     static DWORD _GetSnoozeSeconds(DWORD dwSnooze);
     bool _IsAlarmSettingChanged(const AlarmAlert* pAlert);

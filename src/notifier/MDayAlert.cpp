@@ -122,11 +122,7 @@ void CAlarmNotifier::_PlayMDaySound(MDayAlert* pAlert) {
         uSoundType = static_cast<UINT>(-1);
         break;
     }
-
-    CAlarmSoundManager* pSound = CAlarmSoundManager::GetInstance();
-    if (pSound->GetStatus() == STATUS_STOPPED)
-        CActionHook::GetInstance()->Start(m_hWnd, WM_NOTIFY_USER_ACTION, dwAlertId);
-    pSound->Play(uSoundType, strSound.c_str(), m_hWnd, dwAlertId);
+    _StartAlertSound(uSoundType, strSound, dwAlertId);
 }
 
 LRESULT CAlarmNotifier::OnMDayCommand(WORD, WORD, LPARAM lParam, bool&) {
