@@ -57,7 +57,7 @@ constexpr CommandRow kRows[] = {
     {"dismiss", "0xID", "the user closes that bubble without a soft key", 1, 1, OnDismiss, {}},
     {"fail", "CALL [N]", "the next N calls (default 1) of that platform call fail; N 0 disarms it", 1, 2, OnFail, {}},
     {"expect", "[no] TEXT",
-     "stop with status 1 unless a line printed since the last expect contains TEXT (with no: unless none does)", 1,
+     "stop with status 1 unless a line printed since the last other command began contains TEXT (no: none does)", 1,
      kAnyArgCount, OnExpect, {}},
     {"quit", "", "end the run", 0, 0, OnQuit, {}},
     {"help", "", "list the commands", 0, 0, OnHelp, {}},

@@ -21,17 +21,26 @@ public:
     };
     virtual ~LineSource() = default;
     virtual Result NextLine(std::string* line) = 0;
+    // True when reading ahead costs nothing but the read: the lines are all
+    // there already (a file, a pipe, a string), no clock runs while reading
+    // and nobody waits for a prompt. The Session then reads ahead to see
+    // whether an expectation follows a command.
+    virtual bool CanLookAhead() const { return false; }
 };
 
 // Lines of a std::istream. "\r\n" ends a line as "\n" does; a last line
-// without a line break still counts.
+// without a line break still counts. linesAllThere: the stream is a file or
+// a string, not a pipe or terminal whose writer may wait for an answer.
 class StreamLineSource : public LineSource {
 public:
-    explicit StreamLineSource(std::istream& in) : m_in(in) {}
+    explicit StreamLineSource(std::istream& in, bool linesAllThere = true)
+        : m_in(in), m_linesAllThere(linesAllThere) {}
     Result NextLine(std::string* line) override;
+    bool CanLookAhead() const override { return m_linesAllThere; }
 
 private:
     std::istream& m_in;
+    bool m_linesAllThere;
 };
 
 // Collects bytes into lines for sources that read in blocks; shared by the

@@ -43,9 +43,7 @@ CommandResult OnExpect(Session& session, const CommandArgs& args) {
     }
     if (text.empty()) return CommandResult::Bad("expect: TEXT is empty");
 
-    const std::vector<std::string> window = session.TakeExpectWindow();
-    const bool seen = std::any_of(window.begin(), window.end(),
-                                  [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+    const bool seen = session.expectWindow().AnyLineContains(text);
     if (seen == negated) return CommandResult::ExpectFailed(std::string("expect failed: ") + (negated ? "no " : "") + text);
     return CommandResult::Done();
 }

@@ -3,17 +3,20 @@
 #include "Commands.h"
 #include "Handset.h"
 #include "Programs.h"
-#include "ScriptLexer.h"
 
 namespace qvsim {
 
-Session::Session(std::ostream& out, SessionOptions options)
-    : m_out(out), m_options(options), m_handset(std::make_unique<handset::Handset>()) {
+bool IsExpectation(const std::vector<ScriptWord>& words) { return !words.empty() && words[0].text == "expect"; }
+
+Session::Session(std::ostream& out, std::ostream& err, SessionOptions options)
+    : m_out(out), m_err(err), m_options(std::move(options)), m_handset(std::make_unique<handset::Handset>()) {
     m_handset->SetLineSink([this](const std::string& line) { _Print(line, true); });
     if (m_options.realtime) m_handset->SetRealtime(true);
     RegisterPrograms(*m_handset);
     m_handset->RunUntilIdle();
 }
+
+Session::Session(std::ostream& out, SessionOptions options) : Session(out, out, std::move(options)) {}
 
 Session::~Session() {
     // What the handset prints while it shuts down is not part of the run.
@@ -24,16 +27,10 @@ Session::~Session() {
 void Session::_Print(const std::string& line, bool inExpectWindow) {
     m_out << line << '\n';
     if (m_options.interactive || m_options.realtime) m_out.flush();
-    if (inExpectWindow) m_expectWindow.push_back(line);
+    if (inExpectWindow) m_window.Add(line);
 }
 
 void Session::Answer(const std::string& line) { _Print(line, true); }
-
-std::vector<std::string> Session::TakeExpectWindow() {
-    std::vector<std::string> window;
-    window.swap(m_expectWindow);
-    return window;
-}
 
 void Session::LetTimePass(uint64_t ms) {
     if (ms == 0) return;
@@ -44,18 +41,54 @@ void Session::LetTimePass(uint64_t ms) {
     if (m_options.realtime) m_handset->SetRealtime(true);
 }
 
+void Session::_ReportFailure(unsigned long lineNumber, const CommandResult& result) {
+    // What the phone printed before the failure reaches a terminal first.
+    m_out.flush();
+    m_err << m_options.scriptName << ':' << lineNumber << ": " << result.message << '\n';
+    if (result.status == CommandStatus::ExpectFailed)
+        for (const std::string& line : m_window.Describe()) m_err << line << '\n';
+    m_err.flush();
+}
+
+LineSource::Result Session::_NextLine(LineSource& source, std::string* line) {
+    if (m_readAhead.empty()) return source.NextLine(line);
+    ReadLine next = std::move(m_readAhead.front());
+    m_readAhead.pop_front();
+    line->swap(next.text);
+    return next.read;
+}
+
+bool Session::_ExpectationFollows(LineSource& source) {
+    std::vector<ScriptWord> words;
+    std::string error;
+    for (size_t i = 0;; ++i) {
+        if (i == m_readAhead.size()) {
+            ReadLine next;
+            next.read = source.NextLine(&next.text);
+            m_readAhead.push_back(std::move(next));
+        }
+        const ReadLine& ahead = m_readAhead[i];
+        if (ahead.read != LineSource::Result::Line) return false;
+        if (!SplitScriptLine(ahead.text, &words, &error)) return false;
+        if (!words.empty()) return IsExpectation(words);
+    }
+}
+
 int Session::Run(std::istream& in) {
     StreamLineSource source(in);
     return Run(source);
 }
 
 int Session::Run(LineSource& source) {
+    // At a prompt nobody has typed the next line yet; from a file it is
+    // there to be read.
+    const bool lookAhead = source.CanLookAhead() && !m_options.interactive;
     int status = kExitOk;
     std::string line;
     std::vector<ScriptWord> words;
     for (unsigned long lineNumber = 1;; ++lineNumber) {
         if (m_options.interactive) m_out << "qv> " << std::flush;
-        const LineSource::Result read = source.NextLine(&line);
+        const LineSource::Result read = _NextLine(source, &line);
         if (read == LineSource::Result::End) {
             // Leaves the person's shell on a line of its own after end of input.
             if (m_options.interactive) m_out << '\n' << std::flush;
@@ -71,13 +104,14 @@ int Session::Run(LineSource& source) {
         } else if (words.empty()) {
             continue;
         } else {
+            if (!IsExpectation(words)) m_window.Open(lineNumber, !lookAhead || _ExpectationFollows(source));
             result = RunCommand(*this, line, words);
             m_handset->RunUntilIdle();
         }
 
         if (result.status == CommandStatus::Done) continue;
         if (result.status == CommandStatus::Quit) break;
-        _Print("line " + std::to_string(lineNumber) + ": " + result.message, false);
+        _ReportFailure(lineNumber, result);
         const int failure = result.status == CommandStatus::ExpectFailed ? kExitExpectFailed : kExitBadCommand;
         if (!m_options.interactive) return failure;
         if (status == kExitOk) status = failure;

@@ -3,21 +3,25 @@
 // std::istringstream and an std::ostringstream to read back everything a
 // script printed and the status it ended with.
 //
-// Every line, the handset's and qvsim's own, goes to the output stream in
-// the order it happened. After each command the handset runs until it is
-// idle again, at the same time. `expect` looks at the lines printed since
-// the previous `expect` (the expect window); command answers (`reg show`,
-// `help`, `no such window`) belong to it, qvsim's error reports do not.
+// The phone's lines and the answers of commands go to the output stream in
+// the order they happened; errors and failed expectations go to the error
+// stream as FILE:LINE: message. After each command the handset runs until
+// it is idle again, at the same time. `expect` looks at the ExpectWindow:
+// what was printed since the last command that was not an expectation
+// began.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <istream>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "ExpectWindow.h"
 #include "LineSource.h"
+#include "ScriptLexer.h"
 
 namespace handset {
 class Handset;
@@ -25,9 +29,11 @@ class Handset;
 
 namespace qvsim {
 
+struct CommandResult;
+
 enum ExitStatus {
     kExitOk = 0,              // ran to its end or `quit`, every expect met
-    kExitExpectFailed = 1,    // an expect was not met
+    kExitExpectFailed = 1,    // an expect was not met, or the phone was not as a command assumed
     kExitBadCommand = 2,      // a bad command or argument
 };
 
@@ -38,10 +44,14 @@ struct SessionOptions {
     bool interactive = false;
     // The handset's clock moves no faster than the wall clock.
     bool realtime = false;
+    // FILE in the FILE:LINE of error reports; "-" is standard input.
+    std::string scriptName = "-";
 };
 
 class Session {
 public:
+    Session(std::ostream& out, std::ostream& err, SessionOptions options = {});
+    // Errors go to out as well, in order with everything else.
     explicit Session(std::ostream& out, SessionOptions options = {});
     ~Session();
     Session(const Session&) = delete;
@@ -55,21 +65,35 @@ public:
 
     // Prints a line of a command's answer; it joins the expect window.
     void Answer(const std::string& line);
-    // The lines printed since the last call; starts a new window.
-    std::vector<std::string> TakeExpectWindow();
+    const ExpectWindow& expectWindow() const { return m_window; }
     // Lets ms of handset time pass between commands: the wall time that went
     // by while realtime input waited for a line.
     void LetTimePass(uint64_t ms);
 
 private:
+    struct ReadLine {
+        LineSource::Result read;
+        std::string text;
+    };
+
     void _Print(const std::string& line, bool inExpectWindow);
+    void _ReportFailure(unsigned long lineNumber, const CommandResult& result);
+    LineSource::Result _NextLine(LineSource& source, std::string* line);
+    // Reads ahead past blank and comment lines: is the next command an
+    // expectation?
+    bool _ExpectationFollows(LineSource& source);
 
     std::ostream& m_out;
+    std::ostream& m_err;
     SessionOptions m_options;
-    std::vector<std::string> m_expectWindow;
+    ExpectWindow m_window;
+    std::deque<ReadLine> m_readAhead;
     // Last, so that it goes first: nothing it prints while it is torn down
     // reaches members that are gone.
     std::unique_ptr<handset::Handset> m_handset;
 };
+
+// True when words (a split, non-empty line) are an `expect` or `expect no`.
+bool IsExpectation(const std::vector<ScriptWord>& words);
 
 }  // namespace qvsim

@@ -1,5 +1,6 @@
 // qvsim: plays a scenario script against the service on a simulated handset,
 // or takes the same commands at a prompt, and prints what happens.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,65 +12,154 @@
 #include "RealtimeInput.h"
 #include "Session.h"
 
+#ifndef QV_VERSION
+#define QV_VERSION "unknown"
+#endif
+
 namespace {
 
-const char kUsage[] =
-    "usage: qvsim [--realtime] [SCRIPT]\n"
-    "  Plays SCRIPT (or standard input) against the service on a simulated handset.\n"
-    "  --realtime  the handset's clock runs no faster than the wall clock, and runs on\n"
-    "              while qvsim waits for input\n"
-    "  Type help at the prompt for the commands.\n"
-    "  Exit status: 0 all ran and every expect was met, 1 an expect failed,\n"
-    "  2 a bad command or argument (or bad usage).\n";
+// What the command line asked for.
+struct MainOptions {
+    qvsim::SessionOptions session;
+    std::string scriptPath;  // empty or "-": standard input
+};
+
+// One option. Adding one: a row here; valueName non-null when it takes a
+// value (as --opt VALUE or --opt=VALUE).
+struct OptionRow {
+    const char* name;
+    const char* valueName;  // nullptr: a flag
+    const char* help;
+    void (*apply)(MainOptions& options, const std::string& value);
+};
+
+constexpr OptionRow kOptionRows[] = {
+    {"--realtime", nullptr,
+     "the handset's clock runs no faster than the wall clock, and runs on while qvsim waits for input",
+     [](MainOptions& options, const std::string&) { options.session.realtime = true; }},
+};
+
+std::string Usage() {
+    std::string usage = "usage: qvsim [OPTION]... [SCRIPT|-]\n"
+                        "  Plays SCRIPT (or standard input, also named -) against the service on a simulated\n"
+                        "  handset. A terminal gets a prompt; type help there for the commands.\n";
+    for (const OptionRow& row : kOptionRows) {
+        std::string head = row.name;
+        if (row.valueName) head += std::string(" ") + row.valueName;
+        usage += "  " + head + "\n      " + row.help + "\n";
+    }
+    usage += "  --version\n      print the version and end\n"
+             "  -h, --help\n      print this and end\n"
+             "  --\n      end of options: the next argument is the script, even if it starts with -\n"
+             "  Errors and failed expectations go to standard error as FILE:LINE: message.\n"
+             "  Exit status: 0 all ran and every expect was met; 1 an expect failed or the phone\n"
+             "  was not as a command assumed; 2 a bad command, argument, script or usage.\n";
+    return usage;
+}
 
 int BadUsage(const std::string& why) {
-    std::cerr << "qvsim: " << why << '\n' << kUsage;
+    std::cerr << "qvsim: " << why << '\n' << "Try 'qvsim --help' for more.\n";
     return qvsim::kExitBadCommand;
+}
+
+const OptionRow* FindOption(const std::string& name) {
+    for (const OptionRow& row : kOptionRows)
+        if (name == row.name) return &row;
+    return nullptr;
+}
+
+// Opens the script; false, with why, when it cannot be read as one.
+bool OpenScript(const std::string& path, std::ifstream* script, std::string* why) {
+    struct stat info{};
+    if (stat(path.c_str(), &info) != 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        *why = "is a folder, not a script";
+        return false;
+    }
+    script->open(path, std::ios::binary);
+    if (!*script) {
+        *why = std::strerror(errno ? errno : EACCES);
+        return false;
+    }
+    return true;
+}
+
+bool StandardInputIsAFile() {
+    struct stat info{};
+    return fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool realtime = false;
-    const char* scriptPath = nullptr;
+    MainOptions options;
+    bool haveScript = false;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return qvsim::kExitOk;
+        if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            if (arg == "--") {
+                optionsEnded = true;
+                continue;
+            }
+            if (arg == "--help" || arg == "-h") {
+                std::cout << Usage();
+                return qvsim::kExitOk;
+            }
+            if (arg == "--version") {
+                std::cout << "qvsim " QV_VERSION "\n";
+                return qvsim::kExitOk;
+            }
+            const size_t equals = arg.find('=');
+            const std::string name = arg.substr(0, equals);
+            const OptionRow* row = FindOption(name);
+            if (!row) return BadUsage("unknown option " + name);
+            std::string value;
+            if (row->valueName) {
+                if (equals != std::string::npos) {
+                    value = arg.substr(equals + 1);
+                } else if (i + 1 < argc) {
+                    value = argv[++i];
+                } else {
+                    return BadUsage(name + " wants " + row->valueName);
+                }
+            } else if (equals != std::string::npos) {
+                return BadUsage(name + " takes no value");
+            }
+            row->apply(options, value);
+            continue;
         }
-        if (arg == "--realtime") {
-            realtime = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return BadUsage("unknown option " + arg);
-        } else if (!scriptPath) {
-            scriptPath = argv[i];
-        } else {
-            return BadUsage("one script at most");
-        }
+        if (haveScript) return BadUsage("one script at most");
+        options.scriptPath = arg;
+        haveScript = true;
     }
 
+    const bool fromStandardInput = options.scriptPath.empty() || options.scriptPath == "-";
     std::ifstream script;
-    if (scriptPath) {
-        script.open(scriptPath, std::ios::binary);
-        if (!script) {
-            std::cerr << "qvsim: cannot open " << scriptPath << ": " << std::strerror(errno) << '\n';
+    if (!fromStandardInput) {
+        std::string why;
+        if (!OpenScript(options.scriptPath, &script, &why)) {
+            std::cerr << "qvsim: " << options.scriptPath << ": " << why << '\n';
             return qvsim::kExitBadCommand;
         }
+        options.session.scriptName = options.scriptPath;
     }
 
-    qvsim::SessionOptions options;
-    options.interactive = !scriptPath && isatty(STDIN_FILENO);
-    options.realtime = realtime;
-    qvsim::Session session(std::cout, options);
+    options.session.interactive = fromStandardInput && isatty(STDIN_FILENO);
+    qvsim::Session session(std::cout, std::cerr, options.session);
     int status;
-    if (scriptPath) {
-        status = session.Run(script);
-    } else if (realtime) {
+    if (!fromStandardInput) {
+        qvsim::StreamLineSource source(script);
+        status = session.Run(source);
+    } else if (options.session.realtime) {
         qvsim::RealtimeInput input(STDIN_FILENO, [&session](uint64_t ms) { session.LetTimePass(ms); });
         status = session.Run(input);
     } else {
-        status = session.Run(std::cin);
+        qvsim::StreamLineSource source(std::cin, StandardInputIsAFile());
+        status = session.Run(source);
     }
     std::cout.flush();
     return status;

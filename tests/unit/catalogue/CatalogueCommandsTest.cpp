@@ -72,13 +72,13 @@ TEST(CatalogueCommands, BadArgumentsStopTheRunBeforeAnythingIsWritten) {
         const char* line;
         const char* message;
     } cases[] = {
-        {"alarm 3", "line 1: usage: alarm NAME VALUE=DATA ...|NAME delete\n"},
-        {"alarm 3 Hour", "line 1: bad VALUE=DATA \"Hour\": want a value name, '=' and the data\n"},
-        {"alarm 3 =7", "line 1: bad VALUE=DATA \"=7\": want a value name, '=' and the data\n"},
-        {"alarm 3 Minute=0 Hour=-1", "line 1: bad DATA of Hour: "},
-        {"mday 3 Day=0x100000000", "line 1: bad DATA of Day: "},
-        {"alarm a\\b Hour=7", "line 1: bad NAME \"a\\b\": want a subkey name without '\\'\n"},
-        {"alarm \"\" Hour=7", "line 1: bad NAME \"\": want a subkey name without '\\'\n"},
+        {"alarm 3", "-:1: usage: alarm NAME VALUE=DATA ...|NAME delete\n"},
+        {"alarm 3 Hour", "-:1: bad VALUE=DATA \"Hour\": want a value name, '=' and the data\n"},
+        {"alarm 3 =7", "-:1: bad VALUE=DATA \"=7\": want a value name, '=' and the data\n"},
+        {"alarm 3 Minute=0 Hour=-1", "-:1: bad DATA of Hour: "},
+        {"mday 3 Day=0x100000000", "-:1: bad DATA of Day: "},
+        {"alarm a\\b Hour=7", "-:1: bad NAME \"a\\b\": want a subkey name without '\\'\n"},
+        {"alarm \"\" Hour=7", "-:1: bad NAME \"\": want a subkey name without '\\'\n"},
     };
     for (const auto& c : cases) {
         const Played played = Play(c.line);

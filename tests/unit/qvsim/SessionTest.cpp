@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Commands.h"
 #include "Handset.h"
 #include "Session.h"
 #include "faults/Faults.h"
@@ -37,32 +38,33 @@ TEST(Session, ExitStatusAndTheLineThatEndedTheRun) {
         {"", kExitOk, ""},
         {"# nothing but comments\n\n   \nwait 1s # and a wait\n", kExitOk, ""},
         {"wait 1s\nfrobnicate now\nreg show HKCU\\Nope\n", kExitBadCommand,
-         "line 2: unknown command \"frobnicate\" (help lists them)\n"},
-        {"wait 5\n", kExitBadCommand, "line 1: bad DURATION \"5\": a number needs a unit: ms, s, m, h or d\n"},
-        {"\n\ntime 2100-02-29 09:00\n", kExitBadCommand, "line 3: bad DATE \"2100-02-29\": no such day\n"},
-        {"time 2026-01-05 24:00\n", kExitBadCommand, "line 1: bad TIME \"24:00\": no such time of day\n"},
-        {"time 2026-01-05\n", kExitBadCommand, "line 1: usage: time DATE TIME\n"},
-        {"quit 1\n", kExitBadCommand, "line 1: usage: quit\n"},
-        {"expect \"open\n", kExitBadCommand, "line 1: unterminated quote (column 8)\n"},
-        {"reg\n", kExitBadCommand, "line 1: usage: reg set|setraw|delete|show ...\n"},
-        {"reg list HKCU\\X\n", kExitBadCommand, "line 1: unknown reg command \"list\" (set|setraw|delete|show)\n"},
-        {"reg show\n", kExitBadCommand, "line 1: usage: reg show KEY\n"},
-        {"reg show HKXX\\Software\n", kExitBadCommand, "line 1: bad KEY \"HKXX\\Software\": want HKCU\\... or HKLM\\...\n"},
+         "-:2: unknown command \"frobnicate\" (help lists them)\n"},
+        {"wait 5\n", kExitBadCommand, "-:1: bad DURATION \"5\": a number needs a unit: ms, s, m, h or d\n"},
+        {"\n\ntime 2100-02-29 09:00\n", kExitBadCommand, "-:3: bad DATE \"2100-02-29\": no such day\n"},
+        {"time 2026-01-05 24:00\n", kExitBadCommand, "-:1: bad TIME \"24:00\": no such time of day\n"},
+        {"time 2026-01-05\n", kExitBadCommand, "-:1: usage: time DATE TIME\n"},
+        {"quit 1\n", kExitBadCommand, "-:1: usage: quit\n"},
+        {"expect \"open\n", kExitBadCommand, "-:1: unterminated quote (column 8)\n"},
+        {"reg\n", kExitBadCommand, "-:1: usage: reg set|setraw|delete|show ...\n"},
+        {"reg list HKCU\\X\n", kExitBadCommand, "-:1: unknown reg command \"list\" (set|setraw|delete|show)\n"},
+        {"reg show\n", kExitBadCommand, "-:1: usage: reg show KEY\n"},
+        {"reg show HKXX\\Software\n", kExitBadCommand, "-:1: bad KEY \"HKXX\\Software\": want HKCU\\... or HKLM\\...\n"},
         {"reg set HKCU\\S V qword 1\n", kExitBadCommand,
-         "line 1: bad TYPE \"qword\": want dword, sz, expand_sz or binary\n"},
+         "-:1: bad TYPE \"qword\": want dword, sz, expand_sz or binary\n"},
         {"reg set HKCU\\S V dword 0x100000000\n", kExitBadCommand,
-         "line 1: bad number \"0x100000000\": does not fit in 32 bits\n"},
-        {"reg set HKCU\\S V binary abc\n", kExitBadCommand, "line 1: bad HEX \"abc\": odd number of hex digits\n"},
-        {"reg setraw HKCU\\S V x 00\n", kExitBadCommand, "line 1: bad number \"x\": want decimal digits or 0x hex\n"},
-        {"reg delete HKCU\n", kExitBadCommand, "line 1: reg delete: a root key cannot be deleted\n"},
-        {"fail Reg-Open\n", kExitBadCommand, "line 1: bad CALL \"Reg-Open\": want a platform call's name\n"},
-        {"expect no\n", kExitBadCommand, "line 1: usage: expect [no] TEXT\n"},
-        {"expect \"\"\n", kExitBadCommand, "line 1: expect: TEXT is empty\n"},
-        {"wait until\n", kExitBadCommand, "line 1: usage: wait until [DATE] TIME\n"},
-        {"wait 1s 2s\n", kExitBadCommand, "line 1: usage: wait DURATION | until [DATE] TIME\n"},
-        {"wait until 2026-01-05 08:59:59\n", kExitBadCommand, "line 1: moment is in the past\n"},
-        {"wait 106751991167d\n", kExitBadCommand, "line 1: the clock cannot go past 30827-12-31\n"},
-        {"wait 1s\nexpect something\nwait 1s\n", kExitExpectFailed, "line 2: expect failed: something\n"},
+         "-:1: bad number \"0x100000000\": does not fit in 32 bits\n"},
+        {"reg set HKCU\\S V binary abc\n", kExitBadCommand, "-:1: bad HEX \"abc\": odd number of hex digits\n"},
+        {"reg setraw HKCU\\S V x 00\n", kExitBadCommand, "-:1: bad number \"x\": want decimal digits or 0x hex\n"},
+        {"reg delete HKCU\n", kExitBadCommand, "-:1: reg delete: a root key cannot be deleted\n"},
+        {"fail Reg-Open\n", kExitBadCommand, "-:1: bad CALL \"Reg-Open\": want a platform call's name\n"},
+        {"expect no\n", kExitBadCommand, "-:1: usage: expect [no] TEXT\n"},
+        {"expect \"\"\n", kExitBadCommand, "-:1: expect: TEXT is empty\n"},
+        {"wait until\n", kExitBadCommand, "-:1: usage: wait until [DATE] TIME\n"},
+        {"wait 1s 2s\n", kExitBadCommand, "-:1: usage: wait DURATION | until [DATE] TIME\n"},
+        {"wait until 2026-01-05 08:59:59\n", kExitBadCommand, "-:1: moment is in the past\n"},
+        {"wait 106751991167d\n", kExitBadCommand, "-:1: the clock cannot go past 30827-12-31\n"},
+        {"wait 1s\nexpect something\nwait 1s\n", kExitExpectFailed,
+         "-:2: expect failed: something\n  printed since line 1: nothing\n"},
         {"quit\nfrobnicate\n", kExitOk, ""},
     };
     for (const auto& c : cases) {
@@ -73,34 +75,86 @@ TEST(Session, ExitStatusAndTheLineThatEndedTheRun) {
     }
 }
 
-TEST(Session, ExpectLooksOnlyAtLinesSinceTheLastExpect) {
+// A line source over a string that, like a pipe, cannot be read ahead.
+class UnreadAheadSource : public LineSource {
+public:
+    explicit UnreadAheadSource(const std::string& text) : m_in(text), m_lines(m_in) {}
+    Result NextLine(std::string* line) override { return m_lines.NextLine(line); }
+
+private:
+    std::istringstream m_in;
+    StreamLineSource m_lines;
+};
+
+TEST(Session, ExpectationsTestWhatWasPrintedSinceTheLastOtherCommand) {
     const struct {
         const char* script;
         int status;
-        const char* lastOutput;  // the end of what was printed
+        const char* output;  // errors included, in order
     } cases[] = {
-        // Met, and the window starts anew: the same expect again fails.
-        {"reg show HKCU\\Nope\nexpect \"no such key\"\nexpect \"no such key\"\n", kExitExpectFailed,
-         "no such key\nline 3: expect failed: no such key\n"},
-        // A failed expect starts a new window too.
-        {"reg show HKCU\\Nope\nexpect other\n", kExitExpectFailed, "line 2: expect failed: other\n"},
-        {"reg show HKCU\\Nope\nexpect no such\n", kExitExpectFailed, "line 2: expect failed: no such\n"},
-        {"reg show HKCU\\Nope\nexpect no other\nexpect no key\n", kExitOk, "no such key\n"},
+        // Two expectations after one step, in any order, and again.
+        {"reg show HKCU\\Nope\nexpect \"no such key\"\nexpect no other\nexpect such\nexpect \"no such key\"\n",
+         kExitOk, "no such key\n"},
+        // expect no after an expect tests the same lines.
+        {"reg show HKCU\\Nope\nexpect such\nexpect no key\n", kExitExpectFailed,
+         "no such key\n-:3: expect failed: no key\n  printed since line 1 (1 line):\n    no such key\n"},
+        // Comments and blank lines open no window; the next other command does.
+        {"reg show HKCU\\Nope\n# a note\n\nexpect such\nwait 1s\nexpect such\n", kExitExpectFailed,
+         "no such key\n-:6: expect failed: such\n  printed since line 5: nothing\n"},
+        // Before any command the window holds what the run printed at its start.
+        {"expect something\n", kExitExpectFailed,
+         "-:1: expect failed: something\n  printed since the run began: nothing\n"},
         // The words of TEXT are joined by single spaces; a quoted "no" is text.
-        {"reg show HKCU\\Nope\nexpect such    key\n", kExitOk, "no such key\n"},
-        {"reg show HKCU\\Nope\nexpect \"no\" such key\n", kExitOk, "no such key\n"},
-        {"reg show HKCU\\Nope\nexpect \"such  key\"\n", kExitExpectFailed, "line 2: expect failed: such  key\n"},
-        // The answer of help is a printed line like any other.
-        {"help\nexpect \"reg setraw KEY VALUE TYPE HEX\"\n", kExitOk, "+00:00.\n"},
+        {"reg show HKCU\\Nope\nexpect such    key\nexpect \"no\" such key\n", kExitOk, "no such key\n"},
+        {"reg show HKCU\\Nope\nexpect \"such  key\"\n", kExitExpectFailed,
+         "no such key\n-:2: expect failed: such  key\n  printed since line 1 (1 line):\n    no such key\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
-        const Played played = Play(c.script);
-        EXPECT_EQ(played.status, c.status);
-        const std::string tail = c.lastOutput;
-        ASSERT_GE(played.output.size(), tail.size()) << played.output;
-        EXPECT_EQ(played.output.substr(played.output.size() - tail.size()), tail) << played.output;
+        // Reading ahead only spares memory: a pipe gives the same run.
+        for (const bool readAhead : {true, false}) {
+            std::ostringstream out;
+            Session session(out);
+            std::istringstream in(c.script);
+            StreamLineSource file(in);
+            UnreadAheadSource pipe(c.script);
+            const int status = readAhead ? session.Run(file) : session.Run(pipe);
+            EXPECT_EQ(status, c.status);
+            EXPECT_EQ(out.str(), c.output);
+        }
     }
+}
+
+TEST(Session, AFailedExpectationShowsTheEndOfItsWindowOnTheErrorStream) {
+    std::ostringstream out, err;
+    SessionOptions options;
+    options.scriptName = "scenes/help.qv";
+    Session session(out, err, options);
+    std::istringstream in("wait 1s\nhelp\nexpect \"reg setraw KEY VALUE TYPE HEX\"\nexpect nothing-like-this\nwait 1s\n");
+    EXPECT_EQ(session.Run(in), kExitExpectFailed);
+
+    const std::vector<std::string> help = HelpLines();
+    std::string printed, lastLines;
+    for (size_t i = 0; i < help.size(); ++i) {
+        printed += help[i] + "\n";
+        if (i + ExpectWindow::kLinesShown >= help.size()) lastLines += "    " + help[i] + "\n";
+    }
+    EXPECT_EQ(out.str(), printed);
+    EXPECT_EQ(err.str(), "scenes/help.qv:4: expect failed: nothing-like-this\n  printed since line 2 (" +
+                             std::to_string(help.size()) + " lines, the last 6):\n" + lastLines);
+}
+
+TEST(Session, OutputNoExpectationLooksAtIsNotKept) {
+    const auto keptAfter = [](const std::string& script) {
+        std::ostringstream out;
+        Session session(out);
+        std::istringstream in(script);
+        EXPECT_EQ(session.Run(in), kExitOk) << out.str();
+        return session.expectWindow().KeptLineCount();
+    };
+    EXPECT_EQ(keptAfter("help\nwait 1s\n"), 0u);
+    EXPECT_EQ(keptAfter("help\n"), 0u);
+    EXPECT_EQ(keptAfter("help\n# the answer\nexpect \"reg show KEY\"\n"), HelpLines().size());
 }
 
 TEST(Session, InteractiveRunsGoOnAfterErrorsWithAPrompt) {
@@ -110,8 +164,9 @@ TEST(Session, InteractiveRunsGoOnAfterErrorsWithAPrompt) {
     // The error report is not a line for expect to find; the status is the first failure's.
     EXPECT_EQ(played.status, kExitBadCommand);
     EXPECT_EQ(played.output,
-              "qv> line 1: unknown command \"frobnicate\" (help lists them)\n"
-              "qv> line 2: expect failed: unknown\n"
+              "qv> -:1: unknown command \"frobnicate\" (help lists them)\n"
+              "qv> -:2: expect failed: unknown\n"
+              "  printed since line 1: nothing\n"
               "qv> no such key\n"
               "qv> qv> \n");
 }
@@ -277,7 +332,7 @@ TEST(Session, StartWithoutTheServiceIsAnError) {
     session.handset().RegisterProgram(u"\\Windows\\Quorvale.exe", nullptr);
     std::istringstream in("start\n");
     EXPECT_EQ(session.Run(in), kExitBadCommand);
-    EXPECT_EQ(out.str(), "line 1: \\Windows\\Quorvale.exe is not installed on the handset\n");
+    EXPECT_EQ(out.str(), "-:1: \\Windows\\Quorvale.exe is not installed on the handset\n");
 }
 
 TEST(Session, CloseOfAMissingWindowIsAnAnswer) {

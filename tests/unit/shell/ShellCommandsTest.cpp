@@ -72,11 +72,11 @@ TEST(ShellCommands, BadArgumentsStopTheRun) {
         const char* script;
         const char* output;
     } cases[] = {
-        {"softkey 0x01000001\n", "line 1: usage: softkey 0xID LABEL\n"},
-        {"softkey 0xZZ OK\n", "line 1: bad number \"0xZZ\": want hex digits after 0x\n"},
-        {"dismiss\n", "line 1: usage: dismiss 0xID\n"},
-        {"dismiss -1\n", "line 1: bad number \"-1\": want decimal digits or 0x hex\n"},
-        {"bubbles all\n", "line 1: usage: bubbles\n"},
+        {"softkey 0x01000001\n", "-:1: usage: softkey 0xID LABEL\n"},
+        {"softkey 0xZZ OK\n", "-:1: bad number \"0xZZ\": want hex digits after 0x\n"},
+        {"dismiss\n", "-:1: usage: dismiss 0xID\n"},
+        {"dismiss -1\n", "-:1: bad number \"-1\": want decimal digits or 0x hex\n"},
+        {"bubbles all\n", "-:1: usage: bubbles\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

@@ -30,18 +30,18 @@ TEST(DeviceCommands, BadArgumentsStopTheRun) {
         const char* script;
         const char* output;
     } cases[] = {
-        {"call ringing\n", "line 1: usage: call incoming|talking|both|end\n"},
-        {"call\n", "line 1: usage: call incoming|talking|both|end\n"},
-        {"earphone maybe\n", "line 1: usage: earphone in|out\n"},
-        {"mute 1\n", "line 1: usage: mute on|off\n"},
-        {"fmradio on\n", "line 1: usage: fmradio playing|stopped|closed\n"},
-        {"mediaplayer stopped\n", "line 1: usage: mediaplayer playing|paused|closed\n"},
-        {"camera shut\n", "line 1: usage: camera open|closed\n"},
-        {"fmregion -1\n", "line 1: bad number \"-1\": want decimal digits or 0x hex\n"},
-        {"operator\n", "line 1: usage: operator N\n"},
-        {"ringtone\n", "line 1: usage: ringtone SOUND [SCRIPT]\n"},
-        {"file x.mp3 good\n", "line 1: usage: file PATH [bad]\n"},
-        {"file \"\"\n", "line 1: file: PATH must not be empty\n"},
+        {"call ringing\n", "-:1: usage: call incoming|talking|both|end\n"},
+        {"call\n", "-:1: usage: call incoming|talking|both|end\n"},
+        {"earphone maybe\n", "-:1: usage: earphone in|out\n"},
+        {"mute 1\n", "-:1: usage: mute on|off\n"},
+        {"fmradio on\n", "-:1: usage: fmradio playing|stopped|closed\n"},
+        {"mediaplayer stopped\n", "-:1: usage: mediaplayer playing|paused|closed\n"},
+        {"camera shut\n", "-:1: usage: camera open|closed\n"},
+        {"fmregion -1\n", "-:1: bad number \"-1\": want decimal digits or 0x hex\n"},
+        {"operator\n", "-:1: usage: operator N\n"},
+        {"ringtone\n", "-:1: usage: ringtone SOUND [SCRIPT]\n"},
+        {"file x.mp3 good\n", "-:1: usage: file PATH [bad]\n"},
+        {"file \"\"\n", "-:1: file: PATH must not be empty\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

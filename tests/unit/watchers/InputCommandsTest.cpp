@@ -58,18 +58,18 @@ TEST(InputCommands, BadArgumentsStopTheRun) {
         const char* script;
         const char* output;
     } cases[] = {
-        {"key\n", "line 1: usage: key VK [system]\n"},
-        {"key 0x41 system now\n", "line 1: usage: key VK [system]\n"},
-        {"key 0x100\n", "line 1: bad VK \"0x100\": want 0x01 to 0xfe\n"},
-        {"key 0\n", "line 1: bad VK \"0\": want 0x01 to 0xfe\n"},
-        {"key A\n", "line 1: bad number \"A\": want decimal digits or 0x hex\n"},
-        {"key 0x41 sys\n", "line 1: bad key kind \"sys\": want system or nothing\n"},
-        {"tap 240 0\n", "line 1: bad X \"240\": want 0 to 239\n"},
-        {"tap 0 320\n", "line 1: bad Y \"320\": want 0 to 319\n"},
-        {"tap -1 0\n", "line 1: bad number \"-1\": want decimal digits or 0x hex\n"},
-        {"tap 5\n", "line 1: usage: tap X Y\n"},
-        {"lock yes\n", "line 1: bad lock state \"yes\": want on or off\n"},
-        {"power off\n", "line 1: bad power state \"off\": want idle, unattended or on\n"},
+        {"key\n", "-:1: usage: key VK [system]\n"},
+        {"key 0x41 system now\n", "-:1: usage: key VK [system]\n"},
+        {"key 0x100\n", "-:1: bad VK \"0x100\": want 0x01 to 0xfe\n"},
+        {"key 0\n", "-:1: bad VK \"0\": want 0x01 to 0xfe\n"},
+        {"key A\n", "-:1: bad number \"A\": want decimal digits or 0x hex\n"},
+        {"key 0x41 sys\n", "-:1: bad key kind \"sys\": want system or nothing\n"},
+        {"tap 240 0\n", "-:1: bad X \"240\": want 0 to 239\n"},
+        {"tap 0 320\n", "-:1: bad Y \"320\": want 0 to 319\n"},
+        {"tap -1 0\n", "-:1: bad number \"-1\": want decimal digits or 0x hex\n"},
+        {"tap 5\n", "-:1: usage: tap X Y\n"},
+        {"lock yes\n", "-:1: bad lock state \"yes\": want on or off\n"},
+        {"power off\n", "-:1: bad power state \"off\": want idle, unattended or on\n"},
     };
     for (const auto& c : cases) {
         std::ostringstream out;
