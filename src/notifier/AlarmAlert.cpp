@@ -101,8 +101,9 @@ void CAlarmNotifier::_MakeAlarmHtml(AlarmAlert* pAlert) {
     st.wMinute = static_cast<WORD>(setting.m_dwMinute);
     const std::u16string strTime = FormatAlertTime(&st);
 
+    const std::u16string strName = EscapeHtmlText(setting.m_strName);
     StringCchPrintfW(pAlert->szHtml, ALERT_HTML_CCH, u"<html><body><p>%s</p>%s<p><b>%s</b></p><body></html>",
-                     setting.m_strName.c_str(), szFmPart, strTime.c_str());
+                     strName.c_str(), szFmPart, strTime.c_str());
 }
 
 void CAlarmNotifier::_MakeAlarmTitle(AlarmAlert* pAlert) {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "../app/platform/Platform.h"
+#include "../catalogue/SettingValues.h"
+#include "AlertHtmlText.h"
 
 class AlarmSetting;
 class MDaySetting;
@@ -23,7 +25,12 @@ inline constexpr CLSID CLSID_MDayNotification = {
 constexpr int MAX_SNOOZE_COUNT = 5;
 
 constexpr size_t ALERT_TITLE_CCH = 64;
-constexpr size_t ALERT_HTML_CCH = 512;
+// The markup, the FM part, the date and the time of either bubble, with room
+// to spare.
+constexpr size_t ALERT_HTML_MARKUP_CCH = 512;
+// Room for the longest name escaped, and the markup after it, so the closing
+// markup and the time are never cut whatever the name holds.
+constexpr size_t ALERT_HTML_CCH = kMaxSettingTextChars * ALERT_HTML_ESCAPE_GROWTH + ALERT_HTML_MARKUP_CCH;
 
 // One alarm alert: what is needed to show its bubble again, answer its soft
 // keys and ring it again. Zero-filled at creation; shnd points its title and

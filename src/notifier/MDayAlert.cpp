@@ -96,8 +96,9 @@ void CAlarmNotifier::_MakeMDayHtml(MDayAlert* pAlert) {
     st.wMinute = static_cast<WORD>(setting.m_dwMinute);
     const std::u16string strDate = FormatAlertDate(&st, DATE_LONGDATE);
     const std::u16string strTime = FormatAlertTime(&st);
+    const std::u16string strName = EscapeHtmlText(setting.m_strName);
     StringCchPrintfW(pAlert->szHtml, ALERT_HTML_CCH, u"<html><body><p>%s</p><p><b>%s %s</b></p><body></html>",
-                     setting.m_strName.c_str(), strDate.c_str(), strTime.c_str());
+                     strName.c_str(), strDate.c_str(), strTime.c_str());
 }
 
 void CAlarmNotifier::_PlayMDaySound(MDayAlert* pAlert) {

@@ -24,6 +24,8 @@ TEST(BubbleText, HtmlBecomesOneLineOfPlainText) {
         // Entities, decoded once.
         {"Tom &amp; Jerry &lt;3 &quot;x&quot; &apos;y&apos; a&nbsp;b", "Tom & Jerry <3 \"x\" 'y' a b"},
         {"&amp;lt;", "&lt;"},
+        // A name the service escaped reads as the name itself.
+        {"<p>&lt;b&gt;x&lt;/b&gt;&amp;&quot;&#39;</p><p><b>7:00 AM</b></p>", "<b>x</b>&\"' 7:00 AM"},
         {"&#65;&#x42;&#x1F600;", "AB\xF0\x9F\x98\x80"},
         {"&unknown; &amp &#0; &#xD800; &#x110000; &#; &#x;", "&unknown; &amp &#0; &#xD800; &#x110000; &#; &#x;"},
         // White space collapses; text without tags stays; a lone '<' is text.
