@@ -125,6 +125,13 @@ LRESULT CAlarmScheduler::_OnDispatchPersistentTimer(DWORD dwTimerId) {
         return 0;
     }
     PersistentTimer* pTimer = it->second;
+    // A start that did not come from the notification (another program, a
+    // stray start) leaves it pending; forgetting its handle then would leave
+    // it beside the next one for good. One the system used up cannot be
+    // cleared, which changes nothing.
+    if (pTimer->hNotification != nullptr && CeClearUserNotification(pTimer->hNotification))
+        Trace(TraceLevel::AI, u"_OnDispatchPersistentTimer(%x): pending notification %x cleared", dwTimerId,
+              TraceHandle(pTimer->hNotification));
     pTimer->hNotification = nullptr;
     PostMessageW(pTimer->hwndOwner, WM_PERSISTENT_TIMER, pTimer->dwTimerId, 0);
     return 0;

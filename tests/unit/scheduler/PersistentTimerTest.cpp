@@ -70,7 +70,7 @@ protected:
     // Runs body in a process with a scheduler whose timers belong to a plain
     // owner window of that thread. The timers name an executable the handset
     // does not have, so a timer that falls due starts nothing.
-    void WithScheduler(std::function<void(CAlarmScheduler&, HWND owner)> body) {
+    void WithScheduler(std::function<void(CAlarmScheduler&, HWND owner)> body, uint64_t runMs = 0) {
         Program(u"\\Windows\\schedulertest.exe", [body](LPWSTR) {
             WNDCLASSW wc{};
             wc.lpfnWndProc = DefWindowProcW;
@@ -83,7 +83,11 @@ protected:
             return 0;
         });
         Start(u"\\Windows\\schedulertest.exe");
-        hs.RunUntilIdle();
+        // A body that waits needs handset time to pass.
+        if (runMs != 0)
+            hs.RunFor(runMs);
+        else
+            hs.RunUntilIdle();
     }
     std::vector<std::string> Pending() { return hs.notifications().Describe(); }
 };
@@ -193,9 +197,38 @@ TEST_F(TimerTableTest, DispatchPostsToTheOwnerAndKeepsTheRecordIdle) {
     EXPECT_TRUE(HasLine("_OnDispatchPersistentTimer called with invalid id=12345"));
     EXPECT_TRUE(HasLine("_SetPersistentTimer(30000000): removed"));
     EXPECT_FALSE(HasLine("_SetPersistentTimer(7777)"));
-    EXPECT_FALSE(HasLine("notify clear"));
-    // The system still holds the fired notification; the table only forgot it.
-    EXPECT_EQ(Pending().size(), 1u);
+}
+
+TEST_F(TimerTableTest, DispatchClearsANotificationStillPendingBeforeForgettingIt) {
+    // Started by someone other than the system at 06:00: the 07:00
+    // notification is still pending and must not be left beside the next one.
+    std::vector<std::string> pendingAfterRearm;
+    hs.SetLocalTimeQuietly(handset::WallFromParts(2026, 1, 5, 6, 0, 0));
+    WithScheduler([&](CAlarmScheduler& s, HWND owner) {
+        SYSTEMTIME at = Time(2026, 1, 5, 7, 0);
+        s._SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
+        s._OnDispatchPersistentTimer(TIMER_ID_ALARM);
+        s._SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
+        pendingAfterRearm = handset::Current().notifications().Describe();
+    });
+    EXPECT_TRUE(HasLine("[QV][A/I] _OnDispatchPersistentTimer(10000000): pending notification a00004 cleared"))
+        << Output();
+    EXPECT_TRUE(HasLine("notify clear 0x00a00004"));
+    ASSERT_EQ(pendingAfterRearm.size(), 1u);
+    EXPECT_NE(pendingAfterRearm[0].find("\"AppArgTimer:268435456\""), std::string::npos) << pendingAfterRearm[0];
+}
+
+TEST_F(TimerTableTest, DispatchOfANotificationTheSystemUsedUpClearsNothing) {
+    hs.SetLocalTimeQuietly(handset::WallFromParts(2026, 1, 5, 6, 59, 0));
+    WithScheduler([&](CAlarmScheduler& s, HWND owner) {
+        SYSTEMTIME at = Time(2026, 1, 5, 7, 0);
+        s._SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
+        Sleep(61000);  // the system runs the notification and forgets it
+        s._OnDispatchPersistentTimer(TIMER_ID_ALARM);
+    }, 70000);
+    EXPECT_TRUE(Pending() == std::vector<std::string>{"  none"}) << Output();
+    EXPECT_FALSE(HasLine("notify clear")) << Output();
+    EXPECT_FALSE(HasLine("pending notification")) << Output();
 }
 
 TEST_F(TimerTableTest, RefusedNotificationIsRetriedAsANewOneNextTime) {
