@@ -15,11 +15,19 @@ const WCHAR kVersionBanner[] = u"Quorvale alarm service, version 1.0";
 constexpr int kInstanceAttempts = 25;
 constexpr DWORD kInstanceRetryMs = 100;
 
+// True for the timer form, "AppArgTimer:" and a number; *pnTimerId is the
+// number as the C library reads it (0 without digits).
+bool ParseTimerArgument(std::u16string_view cmdLine, LONG* pnTimerId) {
+    const std::u16string_view timerPrefix = QV_ARG_TIMER;
+    if (cmdLine.substr(0, timerPrefix.size()) != timerPrefix) return false;
+    *pnTimerId = _wtol(std::u16string(cmdLine.substr(timerPrefix.size())).c_str());
+    return true;
+}
+
 // Hands the argument of this start to the running instance's window.
 void ForwardArgument(HWND hwnd, std::u16string_view cmdLine) {
-    const std::u16string_view timerPrefix = QV_ARG_TIMER;
-    if (cmdLine.substr(0, timerPrefix.size()) == timerPrefix) {
-        LONG nTimerId = _wtol(std::u16string(cmdLine.substr(timerPrefix.size())).c_str());
+    LONG nTimerId = 0;
+    if (ParseTimerArgument(cmdLine, &nTimerId)) {
         Trace(TraceLevel::AI, u"Notifies WM_DISPATCH_PERSISTENT_TIMER(%x)", nTimerId);
         PostMessageW(hwnd, WM_DISPATCH_PERSISTENT_TIMER, static_cast<WPARAM>(static_cast<DWORD>(nTimerId)), 0);
     } else if (cmdLine == QV_ARG_TIME_CHANGED) {
@@ -97,10 +105,16 @@ HRESULT CheckPreviousInstance(HINSTANCE, LPCWSTR lpCmdLine) {
     return 0;
 }
 
-int RunMainWindow(LPCWSTR, int) {
+int RunMainWindow(LPCWSTR lpCmdLine, int) {
     CMessageLoop loop;
     GetAppModule().AddMessageLoop(&loop);
     auto pScheduler = std::make_unique<CAlarmScheduler>();
+    // Started for the alarm timer with no instance to hand it to: the alarm
+    // of this minute is what the system started the program for.
+    LONG nTimerId = 0;
+    if (ParseTimerArgument(lpCmdLine != nullptr ? lpCmdLine : u"", &nTimerId) &&
+        static_cast<DWORD>(nTimerId) == TIMER_ID_ALARM)
+        pScheduler->m_bAlarmTimerStart = true;
     if (pScheduler->CreateSchedulerWindow() == nullptr) {
         Trace(TraceLevel::AE, u"Main window creation failed!");
         pScheduler.reset();

@@ -13,7 +13,8 @@ int WINAPI _tWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdL
 HRESULT CheckPreviousInstance(HINSTANCE hInstance, LPCWSTR lpCmdLine);
 
 // Runs the scheduler window's loop; its WM_QUIT's wParam, or 0 when the window
-// could not be created.
+// could not be created. A start for the alarm timer's id makes the first alarm
+// evaluation count the start minute as due.
 int RunMainWindow(LPCWSTR lpCmdLine, int nShowCmd);
 
 // Starts the program's own executable again with "AppArgCheckRun".

@@ -78,10 +78,16 @@ void CAlarmScheduler::_CheckAlarms() {
                   static_cast<int>(setting.m_dwHour), static_cast<int>(setting.m_dwMinute), stLast.wYear,
                   stLast.wMonth, stLast.wDay, stLast.wHour, stLast.wMinute, stLast.wSecond, nSinceLast);
 
-            const bool bCandidate =
+            bool bCandidate =
                 nSinceLast > 0 || (nSinceLast == 0 && stNow.wDay != stLast.wDay) ||
                 (nSinceLast < 0 && static_cast<DWORD>(stNow.wHour) == setting.m_dwHour &&
                  static_cast<DWORD>(stNow.wMinute) == setting.m_dwMinute);
+            // The alarm of the minute the system started the program for.
+            if (!bCandidate && m_bAlarmTimerStart && nSinceLast == 0) {
+                Trace(TraceLevel::AI, u"Started for the alarm timer: %d:%d counts as due",
+                      static_cast<int>(setting.m_dwHour), static_cast<int>(setting.m_dwMinute));
+                bCandidate = true;
+            }
             if (!bCandidate) continue;
 
             const int nSinceNow = _CalcAlarmMinDiff(setting.m_dwHour, setting.m_dwMinute, stNow);
@@ -97,6 +103,7 @@ void CAlarmScheduler::_CheckAlarms() {
         }
     }
     m_stLastAlarmCheck = stNow;
+    m_bAlarmTimerStart = false;
     _SetNextAlarmTimer(stNow);
 }
 

@@ -70,7 +70,8 @@ CAlarmScheduler::CAlarmScheduler()
       m_dwNotifierThreadId(0),
       m_hNextNotify(nullptr),
       m_hNotifierReady(nullptr),
-      m_bNotifierReadyWaited(false) {
+      m_bNotifierReadyWaited(false),
+      m_bAlarmTimerStart(false) {
     m_sai.cbSize = 12;
     g_pAlarmScheduler() = this;
 }

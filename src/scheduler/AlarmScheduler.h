@@ -83,6 +83,11 @@ public:
     // goes, so the thread never sees it change.
     HANDLE m_hNotifierReady;
     bool m_bNotifierReadyWaited;
+    // The program was started for the alarm timer and no instance ran to take
+    // it: the first alarm evaluation counts an alarm of the start minute as
+    // due, which it would otherwise take as already checked. Set before the
+    // window is created; cleared by that evaluation.
+    bool m_bAlarmTimerStart;
 
 private:
     LRESULT OnDispatchPersistentTimerMessage(UINT, WPARAM wParam, LPARAM, bool&);
