@@ -8,17 +8,25 @@
 
 namespace handset {
 
+void DebugPort::_Emit(std::u16string_view line) {
+    m_line.clear();
+    AppendUtf8(&m_line, line);
+    m_emitLine(m_line);
+}
+
 void DebugPort::Write(std::u16string_view text) {
+    // Only the new text can complete a line break; a "\r" may end the old.
+    size_t scanFrom = m_pending.empty() ? 0 : m_pending.size() - 1;
     m_pending.append(text);
     size_t start = 0;
-    for (size_t end; (end = m_pending.find(u"\r\n", start)) != std::u16string::npos; start = end + 2)
-        m_emitLine(ToUtf8(std::u16string_view(m_pending).substr(start, end - start)));
+    for (size_t end; (end = m_pending.find(u"\r\n", scanFrom)) != std::u16string::npos; start = scanFrom = end + 2)
+        _Emit(std::u16string_view(m_pending).substr(start, end - start));
     m_pending.erase(0, start);
 }
 
 void DebugPort::Flush() {
     if (m_pending.empty()) return;
-    m_emitLine(ToUtf8(m_pending));
+    _Emit(m_pending);
     m_pending.clear();
 }
 

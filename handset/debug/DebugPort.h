@@ -1,5 +1,7 @@
 // The debug port: what NKDbgPrintfW writes, as written. Text is gathered until
-// a "\r\n" ends a line; each complete line goes to the handset's output.
+// a "\r\n" ends a line; each complete line goes to the handset's output,
+// converted to UTF-8 once, in a buffer the port keeps and reuses, so a trace
+// line costs no allocation once the buffers have grown to a line's size.
 #pragma once
 
 #include <functional>
@@ -17,8 +19,11 @@ public:
     void Flush();
 
 private:
+    void _Emit(std::u16string_view line);
+
     std::function<void(const std::string&)> m_emitLine;
-    std::u16string m_pending;
+    std::u16string m_pending;  // text after the last line break
+    std::string m_line;        // the line being handed out, in UTF-8
 };
 
 }  // namespace handset

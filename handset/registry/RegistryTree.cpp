@@ -1,6 +1,7 @@
 #include "RegistryTree.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace handset {
@@ -20,6 +21,16 @@ bool NamesEqual(std::u16string_view a, std::u16string_view b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (FoldNameChar(a[i]) != FoldNameChar(b[i])) return false;
     return true;
+}
+
+size_t FoldedNameHash::operator()(std::u16string_view name) const {
+    // FNV-1a over the folded characters.
+    uint64_t hash = 14695981039346656037ull;
+    for (char16_t c : name) {
+        hash ^= FoldNameChar(c);
+        hash *= 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
 }
 
 bool BoundedTextLength(const WCHAR* text, size_t* length) {
@@ -56,9 +67,8 @@ RegistryKey::RegistryKey(HKEY root, std::u16string name, RegistryKey* parent)
     : m_root(root), m_name(std::move(name)), m_parent(parent) {}
 
 std::shared_ptr<RegistryKey> RegistryKey::FindSubkey(std::u16string_view name) const {
-    for (const auto& subkey : m_subkeys)
-        if (NamesEqual(subkey->m_name, name)) return subkey;
-    return nullptr;
+    auto it = m_subkeyIndex.find(name);
+    return it == m_subkeyIndex.end() ? nullptr : it->second->shared_from_this();
 }
 
 std::shared_ptr<RegistryKey> RegistryKey::FindPath(const std::vector<std::u16string>& names) const {
@@ -82,6 +92,7 @@ std::shared_ptr<RegistryKey> RegistryKey::CreatePath(const std::vector<std::u16s
         if (!current) {
             current = std::make_shared<RegistryKey>(m_root, name, key);
             key->m_subkeys.push_back(current);
+            key->m_subkeyIndex.emplace(name, current.get());
         }
         key = current.get();
     }
@@ -89,17 +100,21 @@ std::shared_ptr<RegistryKey> RegistryKey::CreatePath(const std::vector<std::u16s
 }
 
 bool RegistryKey::RemoveSubkey(std::u16string_view name) {
-    auto it = std::find_if(m_subkeys.begin(), m_subkeys.end(),
-                           [&](const auto& subkey) { return NamesEqual(subkey->m_name, name); });
-    if (it == m_subkeys.end()) return false;
-    (*it)->_MarkDeleted();
+    auto indexed = m_subkeyIndex.find(name);
+    if (indexed == m_subkeyIndex.end()) return false;
+    RegistryKey* removed = indexed->second;
+    m_subkeyIndex.erase(indexed);
+    auto it = std::find_if(m_subkeys.begin(), m_subkeys.end(), [&](const auto& subkey) { return subkey.get() == removed; });
+    std::shared_ptr<RegistryKey> keep = std::move(*it);
     m_subkeys.erase(it);
+    keep->_MarkDeleted();
     return true;
 }
 
 void RegistryKey::_MarkDeleted() {
     for (const auto& subkey : m_subkeys) subkey->_MarkDeleted();
     m_subkeys.clear();
+    m_subkeyIndex.clear();
     m_values.clear();
     m_deleted = true;
     m_parent = nullptr;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "../../src/app/platform/Types.h"
@@ -27,6 +28,18 @@ constexpr size_t kMaxValueBytes = 1u << 20;
 char16_t FoldNameChar(char16_t c);
 std::u16string FoldName(std::u16string_view name);
 bool NamesEqual(std::u16string_view a, std::u16string_view b);
+
+// Hash and equality of names without regard to ASCII letter case, so a key's
+// subkeys can be found by name in one step; they accept string views, so a
+// lookup copies nothing.
+struct FoldedNameHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view name) const;
+};
+struct FoldedNameEqual {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const { return NamesEqual(a, b); }
+};
 
 // Length of a caller's NUL-terminated text; false when no NUL lies within
 // kMaxInputChars. A null pointer reads as the empty text.
@@ -80,7 +93,9 @@ private:
     std::u16string m_name;
     RegistryKey* m_parent;
     bool m_deleted = false;
-    std::vector<std::shared_ptr<RegistryKey>> m_subkeys;
+    std::vector<std::shared_ptr<RegistryKey>> m_subkeys;  // in creation order
+    // The same subkeys by name, so a path is found without scanning siblings.
+    std::unordered_map<std::u16string, RegistryKey*, FoldedNameHash, FoldedNameEqual> m_subkeyIndex;
     std::vector<RegistryValue> m_values;
 };
 

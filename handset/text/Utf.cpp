@@ -11,7 +11,7 @@ constexpr char32_t kReplacement = 0xFFFD;
 bool IsHighSurrogate(char16_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
 bool IsLowSurrogate(char16_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
 
-void AppendUtf8(std::string& out, char32_t cp) {
+void AppendCodePoint(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -64,21 +64,26 @@ LeadByte ClassifyLead(uint8_t b) {
 
 std::string ToUtf8(std::u16string_view text) {
     std::string out;
-    out.reserve(text.size());
+    AppendUtf8(&out, text);
+    return out;
+}
+
+void AppendUtf8(std::string* target, std::u16string_view text) {
+    std::string& out = *target;
+    out.reserve(out.size() + text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t ch = text[i];
         if (IsHighSurrogate(ch) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             const char32_t cp = 0x10000 + ((static_cast<char32_t>(ch) - 0xD800) << 10) +
                                 (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-            AppendUtf8(out, cp);
+            AppendCodePoint(out, cp);
             ++i;
         } else if (IsHighSurrogate(ch) || IsLowSurrogate(ch)) {
-            AppendUtf8(out, kReplacement);
+            AppendCodePoint(out, kReplacement);
         } else {
-            AppendUtf8(out, ch);
+            AppendCodePoint(out, ch);
         }
     }
-    return out;
 }
 
 std::u16string FromUtf8(std::string_view text) {

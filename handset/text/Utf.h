@@ -11,6 +11,8 @@
 namespace handset {
 
 std::string ToUtf8(std::u16string_view text);
+// The same, appended to out, so a caller can reuse one buffer.
+void AppendUtf8(std::string* out, std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
 
 }  // namespace handset

@@ -123,6 +123,10 @@ TEST_F(RegistryKeysTest, SubkeysEnumerateInCreationOrder) {
     for (const char16_t* name : {u"20", u"3", u"100", u"Abc"}) registry.CloseKey(kService, Create(kService, root, name));
     ASSERT_EQ(ERROR_SUCCESS, registry.DeleteKeyEx(kService, root, u"3"));
     registry.CloseKey(kService, Create(kService, root, u"3"));
+    // Found by any letter case; made again, it goes to the end under its new spelling.
+    ASSERT_EQ(ERROR_SUCCESS, registry.DeleteKeyEx(kService, root, u"aBC"));
+    registry.CloseKey(kService, Create(kService, root, u"ABC"));
+    registry.CloseKey(kService, Create(kService, root, u"abc"));
 
     std::vector<std::u16string> names;
     WCHAR name[256];
@@ -137,7 +141,7 @@ TEST_F(RegistryKeysTest, SubkeysEnumerateInCreationOrder) {
         EXPECT_EQ(std::char_traits<char16_t>::length(name), cch);
         names.emplace_back(name);
     }
-    EXPECT_EQ((std::vector<std::u16string>{u"20", u"100", u"Abc", u"3"}), names);
+    EXPECT_EQ((std::vector<std::u16string>{u"20", u"100", u"3", u"ABC"}), names);
 }
 
 TEST_F(RegistryKeysTest, EnumerationNeedsRoomForTheNameAndItsNul) {
