@@ -76,6 +76,7 @@ Handset::Handset() {
         m_windows->OnProcessEnd(process);
         m_registry->OnProcessEnd(process.id);
     };
+    hooks.onThreadEnd = [this](SimThread& thread) { m_windows->OnThreadEnd(thread); };
     hooks.event = [this](const std::string& what) { Event(what); };
     hooks.shouldFail = [this](const char* callName) { return m_faults->ShouldFail(callName); };
     m_kernel = std::make_unique<Kernel>(std::move(hooks));

@@ -10,6 +10,10 @@ namespace handset {
 
 namespace {
 
+// A process's instance handle is made of its id.
+constexpr uintptr_t kFirstInstance = 0x00400000u;
+constexpr uintptr_t kInstanceStride = 0x10000u;
+
 thread_local SimThread* tl_current = nullptr;
 thread_local std::unique_lock<std::mutex>* tl_lock = nullptr;
 // Set while a process ends: waits then fail at once instead of unwinding.
@@ -62,7 +66,7 @@ bool Kernel::IsRunnable(SimThread& thread) {
     case SimThread::State::Ready:
         return true;
     case SimThread::State::Blocked:
-        return thread.killed || thread.deadline <= m_tick || (thread.ready && thread.ready());
+        return thread.killed || thread.deadline <= m_tick || (thread.ready != nullptr && (*thread.ready)());
     default:
         return false;
     }
@@ -75,9 +79,7 @@ SimThread* Kernel::PickRunnable() {
 }
 
 uint64_t Kernel::NextDueTick() {
-    uint64_t due = UINT64_MAX;
-    for (auto& thread : m_threads)
-        if (thread->state == SimThread::State::Blocked) due = std::min(due, thread->deadline);
+    uint64_t due = m_deadlines.Earliest();
     for (TimedSource* source : m_sources) due = std::min(due, source->NextDueTick());
     return due;
 }
@@ -88,8 +90,8 @@ void Kernel::AdvanceTo(uint64_t tick) {
 
 void Kernel::FireDueAt(uint64_t tick) {
     // A source may add or remove sources while it fires; take a copy.
-    std::vector<TimedSource*> sources = m_sources;
-    for (TimedSource* source : sources)
+    m_firing.assign(m_sources.begin(), m_sources.end());
+    for (TimedSource* source : m_firing)
         if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end() &&
             source->NextDueTick() <= tick)
             source->FireDue(tick);
@@ -127,7 +129,7 @@ void Kernel::SwitchAway(SimThread* self, bool finishing) {
     }
 }
 
-bool Kernel::Block(const std::function<bool()>& ready, uint64_t deadline) {
+bool Kernel::Block(WaitCondition ready, uint64_t deadline) {
     SimThread* self = Current();
     if (self == nullptr) return ready();  // the controller never waits
     // A killed thread unwinds at its wait, unless it is unwinding already or its
@@ -140,9 +142,11 @@ bool Kernel::Block(const std::function<bool()>& ready, uint64_t deadline) {
     if (ready()) return true;
     if (deadline <= m_tick) return false;
     self->state = SimThread::State::Blocked;
-    self->ready = ready;
+    self->ready = &ready;
     self->deadline = deadline;
+    if (deadline != UINT64_MAX) m_deadlines.Add(*self);
     SwitchAway(self, false);
+    m_deadlines.Remove(*self);
     self->ready = nullptr;
     self->deadline = UINT64_MAX;
     self->state = SimThread::State::Running;
@@ -182,7 +186,8 @@ Process* Kernel::StartProcess(const std::u16string& path, const std::u16string& 
     process->cmdLine = cmdLine;
     process->cmdLineBuffer = cmdLine;
     process->image = image;
-    process->instance = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x00400000u + process->id * 0x10000u));
+    process->instance = reinterpret_cast<HINSTANCE>(
+        static_cast<uintptr_t>(static_cast<uint32_t>(kFirstInstance + process->id * kInstanceStride)));
     m_processes.push_back(process);
     Process* raw = process.get();
     if (m_hooks.event) m_hooks.event("start " + std::to_string(raw->id) + " \"" + ToUtf8(cmdLine) + "\"");
@@ -276,6 +281,14 @@ void Kernel::EndProcess(Process& process) {
     process.locals.clear();
     process.handles.clear();
     process.ended = true;
+    if (!process.system) {
+        // From now on it is found by id only.
+        auto it = std::find_if(m_processes.begin(), m_processes.end(), [&](auto& p) { return p.get() == &process; });
+        if (it != m_processes.end()) {
+            m_endedProcesses[process.id] = std::move(*it);
+            m_processes.erase(it);
+        }
+    }
     if (!process.system && !m_shuttingDown && m_hooks.event)
         m_hooks.event("exit " + std::to_string(process.id) + " " + FormatExitCode(process.exitCode));
 }
@@ -294,11 +307,17 @@ void Kernel::ReapFinishedThreads() {
         if (thread.state == SimThread::State::Finished && thread.released.load()) {
             if (thread.realThread.joinable()) thread.realThread.join();
             Process* process = thread.process;
+            if (m_hooks.onThreadEnd) m_hooks.onThreadEnd(thread);
+            std::shared_ptr<SimThread> keep = std::move(*it);
             it = m_threads.erase(it);
+            auto& threads = process->threads;
             if (process->ended) {
-                bool allDone = std::all_of(process->threads.begin(), process->threads.end(),
+                bool allDone = std::all_of(threads.begin(), threads.end(),
                                            [](auto& t) { return t->state == SimThread::State::Finished; });
-                if (allDone) process->threads.clear();
+                if (allDone) threads.clear();
+            } else if (!threads.empty() && threads.front() != keep) {
+                // The main thread stays: it stands for the process until it ends.
+                threads.erase(std::remove(threads.begin() + 1, threads.end(), keep), threads.end());
             }
         } else {
             ++it;
@@ -312,8 +331,7 @@ void Kernel::Shutdown() {
     for (auto& thread : m_threads) thread->killed = true;
     RunUntil(m_tick);
     // Every thread has unwound; a process whose threads never ran still ends here.
-    for (auto& process : m_processes)
-        if (!process->ended) EndProcess(*process);
+    while (!m_processes.empty()) EndProcess(*m_processes.front());
     EndProcess(*m_system);
     for (auto& thread : m_threads)
         if (thread->realThread.joinable()) thread->realThread.join();
@@ -331,14 +349,19 @@ Process* Kernel::FindProcessByInstance(HINSTANCE instance) {
     if (instance == m_system->instance) return m_system.get();
     for (auto& process : m_processes)
         if (process->instance == instance) return process.get();
-    return nullptr;
+    // An ended process is found from the id its instance is made of.
+    const uintptr_t value = reinterpret_cast<uintptr_t>(instance);
+    if (value < kFirstInstance || (value - kFirstInstance) % kInstanceStride != 0) return nullptr;
+    auto ended = m_endedProcesses.find(static_cast<DWORD>((value - kFirstInstance) / kInstanceStride));
+    return ended != m_endedProcesses.end() && ended->second->instance == instance ? ended->second.get() : nullptr;
 }
 
 std::shared_ptr<Process> Kernel::FindProcessShared(DWORD pid) {
     if (pid == m_system->id) return m_system;
     for (auto& process : m_processes)
         if (process->id == pid) return process;
-    return nullptr;
+    auto ended = m_endedProcesses.find(pid);
+    return ended != m_endedProcesses.end() ? ended->second : nullptr;
 }
 
 SimThread* Kernel::FindThread(DWORD tid) {

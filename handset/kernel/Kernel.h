@@ -28,12 +28,15 @@
 
 #include "../../src/app/platform/Platform.h"
 #include "Calendar.h"
+#include "DeadlineHeap.h"
 #include "KernelObjects.h"
+#include "WaitCondition.h"
 
 namespace handset {
 
 class Kernel;
 class Process;
+struct ThreadQueue;
 
 // Thrown inside a thread whose process has ended or that was terminated, at
 // its next wait, to unwind it.
@@ -62,8 +65,10 @@ public:
     Process* process = nullptr;
     std::function<DWORD()> body;
     State state = State::Ready;
-    std::function<bool()> ready;  // while Blocked: the condition that ends the wait
+    const WaitCondition* ready = nullptr;  // while Blocked: the condition that ends the wait
     uint64_t deadline = UINT64_MAX;
+    size_t heapIndex = DeadlineHeap::kNotQueued;  // its place among the kernel's deadlines
+    ThreadQueue* queue = nullptr;  // its message queue, once it has one (WindowManager)
     bool killed = false;
     bool terminated = false;  // by TerminateThread: its exit code is already fixed
     DWORD exitCode = STILL_ACTIVE;
@@ -96,6 +101,7 @@ public:
     const PROGRAM_IMAGE* image = nullptr;
     HINSTANCE instance = nullptr;
     bool system = false;  // the handset's own process: no start or exit events
+    // The main thread first, then the others that have not been reaped yet.
     std::vector<std::shared_ptr<SimThread>> threads;
     std::map<uintptr_t, std::shared_ptr<KernelObject>> handles;
     std::deque<ProcessLocalEntry> locals;  // a deque keeps slot addresses stable
@@ -115,6 +121,7 @@ public:
     // Hooks the rest of the handset gives the kernel.
     struct Hooks {
         std::function<void(Process&)> onProcessEnd;          // before its handles close
+        std::function<void(SimThread&)> onThreadEnd;         // once it has finished
         std::function<void(const std::string&)> event;       // "@ time what" lines
         std::function<bool(const char*)> shouldFail;
     };
@@ -146,7 +153,7 @@ public:
     // Blocks the calling thread until ready() holds (true) or the deadline tick
     // passes (false). Throws ThreadKilled when the thread's process ended or it
     // was terminated, unless it is already unwinding (then returns false).
-    bool Block(const std::function<bool()>& ready, uint64_t deadline);
+    bool Block(WaitCondition ready, uint64_t deadline);
     bool InController() const { return Current() == nullptr; }
 
     // ---- processes and threads -------------------------------------------
@@ -212,13 +219,17 @@ private:
     WallMs m_localAtTickZero = 0;
     DWORD m_controllerLastError = 0;
 
-    std::vector<std::shared_ptr<SimThread>> m_threads;  // in serial order
-    std::vector<std::shared_ptr<Process>> m_processes;
+    std::vector<std::shared_ptr<SimThread>> m_threads;  // in serial order; finished ones leave
+    std::vector<std::shared_ptr<Process>> m_processes;  // the running ones
+    // Ended processes, found by id only (their exit codes); nothing walks them.
+    std::map<DWORD, std::shared_ptr<Process>> m_endedProcesses;
+    DeadlineHeap m_deadlines;
     std::shared_ptr<Process> m_system;
     std::map<std::u16string, const PROGRAM_IMAGE*> m_programs;
     std::map<std::u16string, std::weak_ptr<KernelObject>> m_named;
     std::vector<ModuleImage> m_modules;
     std::vector<TimedSource*> m_sources;
+    std::vector<TimedSource*> m_firing;  // reused by FireDueAt
     uint64_t m_nextSerial = 1;
     DWORD m_nextThreadId = 1000;
     DWORD m_nextProcessId = 100;

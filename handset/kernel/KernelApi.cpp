@@ -1,5 +1,6 @@
 // The seam's kernel calls, as the handset implements them.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "../Handset.h"
@@ -17,8 +18,21 @@ Kernel& K() { return Current().kernel(); }
 
 uint64_t DeadlineAfter(DWORD ms) { return ms == INFINITE ? UINT64_MAX : K().Tick() + ms; }
 
+// The objects of one wait, held for its length so that a handle closed
+// meanwhile frees nothing under it; on the waiting thread's stack, so a wait
+// allocates nothing.
+struct WaitObjects {
+    std::array<std::shared_ptr<KernelObject>, MAXIMUM_WAIT_OBJECTS> items;
+    DWORD count = 0;
+
+    const std::shared_ptr<KernelObject>* begin() const { return items.data(); }
+    const std::shared_ptr<KernelObject>* end() const { return items.data() + count; }
+    const std::shared_ptr<KernelObject>& operator[](DWORD i) const { return items[i]; }
+    DWORD size() const { return count; }
+};
+
 // The objects behind a list of handles; false (ERROR_INVALID_HANDLE) when one is bad.
-bool LookupAll(DWORD count, const HANDLE* handles, std::vector<std::shared_ptr<KernelObject>>* objects) {
+bool LookupAll(DWORD count, const HANDLE* handles, WaitObjects* objects) {
     if (count > MAXIMUM_WAIT_OBJECTS || (count > 0 && handles == nullptr)) {
         K().SetLastError(ERROR_INVALID_PARAMETER);
         return false;
@@ -29,14 +43,14 @@ bool LookupAll(DWORD count, const HANDLE* handles, std::vector<std::shared_ptr<K
             K().SetLastError(ERROR_INVALID_HANDLE);
             return false;
         }
-        objects->push_back(std::move(object));
+        objects->items[objects->count++] = std::move(object);
     }
     return true;
 }
 
 // Waits until one object is signalled (or all, with waitAll) or, with
 // wakeMask, the thread's message queue has such input. Returns the wait result.
-DWORD WaitForObjects(const std::vector<std::shared_ptr<KernelObject>>& objects, bool waitAll, DWORD ms,
+DWORD WaitForObjects(const WaitObjects& objects, bool waitAll, DWORD ms,
                      DWORD wakeMask, bool withQueue, bool onlyNewInput = true) {
     handset::SimThread* self = Kernel::Current();
     const DWORD count = static_cast<DWORD>(objects.size());
@@ -63,7 +77,7 @@ DWORD WaitForObjects(const std::vector<std::shared_ptr<KernelObject>>& objects, 
     uint64_t deadline = DeadlineAfter(ms);
     // A window-less or window timer falling due ends a wait for QS_TIMER input.
     if (withQueue && self != nullptr && (wakeMask & QS_TIMER))
-        deadline = std::min(deadline, Current().windows().EarliestTimerDue(self->id, onlyNewInput));
+        deadline = std::min(deadline, Current().windows().EarliestTimerDue(*self, onlyNewInput));
     bool satisfied = K().Block(check, deadline);
     if (!satisfied) {
         if (self != nullptr && self->killed) {
@@ -126,7 +140,7 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
         K().SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
-    std::vector<std::shared_ptr<KernelObject>> objects;
+    WaitObjects objects;
     if (!LookupAll(1, &hHandle, &objects)) return WAIT_FAILED;
     return WaitForObjects(objects, false, dwMilliseconds, 0, false);
 }
@@ -136,7 +150,7 @@ DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL 
         K().SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
-    std::vector<std::shared_ptr<KernelObject>> objects;
+    WaitObjects objects;
     if (nCount == 0 || !LookupAll(nCount, lpHandles, &objects)) {
         if (nCount == 0) K().SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
@@ -150,7 +164,7 @@ DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, D
         K().SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
-    std::vector<std::shared_ptr<KernelObject>> objects;
+    WaitObjects objects;
     if (!LookupAll(nCount, pHandles, &objects)) return WAIT_FAILED;
     if (handset::SimThread* self = Kernel::Current()) Current().windows().EnsureQueue(*self);
     return WaitForObjects(objects, (dwFlags & MWMO_WAITALL) != 0, dwMilliseconds, dwWakeMask, true,

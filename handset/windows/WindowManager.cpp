@@ -26,7 +26,13 @@ const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<intptr_t>(-1
 
 }  // namespace
 
-ThreadQueue& WindowManager::EnsureQueue(SimThread& thread) { return m_queues[thread.id]; }
+ThreadQueue& WindowManager::EnsureQueue(SimThread& thread) {
+    if (thread.queue == nullptr) {
+        thread.queue = &m_queues[thread.id];
+        thread.queue->processId = thread.process->id;
+    }
+    return *thread.queue;
+}
 
 ThreadQueue* WindowManager::FindQueue(DWORD threadId) {
     auto it = m_queues.find(threadId);
@@ -39,7 +45,7 @@ bool WindowManager::ThreadAlive(DWORD threadId) {
 }
 
 bool WindowManager::QueueHasInput(SimThread& thread, DWORD wakeMask, bool onlyNew) {
-    ThreadQueue* queue = FindQueue(thread.id);
+    ThreadQueue* queue = thread.queue;
     if (queue == nullptr) return false;
     const bool fresh = !onlyNew || queue->arrivals != queue->arrivalsSeen;
     if (fresh && (wakeMask & QS_SENDMESSAGE) && !queue->sent.empty()) return true;
@@ -51,15 +57,15 @@ bool WindowManager::QueueHasInput(SimThread& thread, DWORD wakeMask, bool onlyNe
 }
 
 void WindowManager::MarkInputSeen(SimThread& thread) {
-    ThreadQueue* queue = FindQueue(thread.id);
+    ThreadQueue* queue = thread.queue;
     if (queue == nullptr) return;
     queue->arrivalsSeen = queue->arrivals;
     for (auto& timer : queue->timers)
         if (timer.due <= m_kernel.Tick()) timer.reported = true;
 }
 
-uint64_t WindowManager::EarliestTimerDue(DWORD threadId, bool unreportedOnly) {
-    ThreadQueue* queue = FindQueue(threadId);
+uint64_t WindowManager::EarliestTimerDue(const SimThread& thread, bool unreportedOnly) {
+    const ThreadQueue* queue = thread.queue;
     uint64_t due = UINT64_MAX;
     if (queue != nullptr)
         for (auto& timer : queue->timers)
@@ -74,16 +80,28 @@ void WindowManager::OnProcessEnd(Process& process) {
     m_classes.erase(std::remove_if(m_classes.begin(), m_classes.end(),
                                    [&](const WindowClassEntry& c) { return c.processId == process.id; }),
                     m_classes.end());
-    for (auto& thread : process.threads) {
-        auto it = m_queues.find(thread->id);
-        if (it == m_queues.end()) continue;
+    for (auto& thread : process.threads) thread->queue = nullptr;
+    for (auto it = m_queues.begin(); it != m_queues.end();) {
+        if (it->second.processId != process.id) {
+            ++it;
+            continue;
+        }
         for (auto& sent : it->second.sent) sent->done = true;
-        m_queues.erase(it);
+        it = m_queues.erase(it);
     }
     for (auto it = m_menus.begin(); it != m_menus.end();)
         it = it->second.processId == process.id ? m_menus.erase(it) : std::next(it);
     for (auto it = m_icons.begin(); it != m_icons.end();)
         it = it->second.processId == process.id ? m_icons.erase(it) : std::next(it);
+}
+
+void WindowManager::OnThreadEnd(SimThread& thread) {
+    if (thread.queue == nullptr) return;
+    for (auto& [value, window] : m_windows)
+        if (window.threadId == thread.id) return;
+    for (auto& sent : thread.queue->sent) sent->done = true;
+    m_queues.erase(thread.id);
+    thread.queue = nullptr;
 }
 
 // ---- classes and windows ---------------------------------------------------------
@@ -278,7 +296,7 @@ void WindowManager::DeliverSentMessages(ThreadQueue& queue) {
         sent->result = CallWindow(sent->hwnd, sent->message, sent->wParam, sent->lParam);
         sent->done = true;
         // The call may have ended the queue (process end); look it up again.
-        if (self == nullptr || FindQueue(self->id) != &queue) return;
+        if (self == nullptr || self->queue != &queue) return;
     }
 }
 
@@ -297,11 +315,11 @@ BOOL WindowManager::GetMessage(MSG* msg, const MessageFilter& filter) {
     }
     EnsureQueue(*self);
     for (;;) {
-        ThreadQueue* queue = FindQueue(self->id);
+        ThreadQueue* queue = self->queue;
         if (queue == nullptr) return -1;
         queue->arrivalsSeen = queue->arrivals;
         DeliverSentMessages(*queue);
-        queue = FindQueue(self->id);
+        queue = self->queue;
         if (queue == nullptr) return -1;
         if (TakePosted(*queue, filter, true, msg)) return msg->message == WM_QUIT ? FALSE : TRUE;
         if (queue->quit) {
@@ -311,13 +329,12 @@ BOOL WindowManager::GetMessage(MSG* msg, const MessageFilter& filter) {
             return FALSE;
         }
         if (TakeTimer(*queue, filter, true, msg)) return TRUE;
-        DWORD tid = self->id;
-        auto ready = [this, tid, &filter] {
-            ThreadQueue* q = FindQueue(tid);
+        auto ready = [this, self, &filter] {
+            ThreadQueue* q = self->queue;
             return q == nullptr || !q->sent.empty() || q->quit || HasMatchingPosted(*q, filter) ||
                    TimerDue(*q, filter);
         };
-        if (!m_kernel.Block(ready, EarliestTimerDue(tid)) && self->killed) return -1;
+        if (!m_kernel.Block(ready, EarliestTimerDue(*self)) && self->killed) return -1;
     }
 }
 
@@ -327,7 +344,7 @@ BOOL WindowManager::PeekMessage(MSG* msg, const MessageFilter& filter, bool remo
     ThreadQueue& queue = EnsureQueue(*self);
     queue.arrivalsSeen = queue.arrivals;
     DeliverSentMessages(queue);
-    ThreadQueue* current = FindQueue(self->id);
+    ThreadQueue* current = self->queue;
     if (current == nullptr) return FALSE;
     if (TakePosted(*current, filter, remove, msg)) return TRUE;
     if (current->quit) {
@@ -395,18 +412,17 @@ LRESULT WindowManager::SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
     auto sent = std::make_shared<SentMessage>(SentMessage{hwnd, message, wParam, lParam, window->threadId});
     target->sent.push_back(sent);
     ++target->arrivals;
-    DWORD me = self->id;
     EnsureQueue(*self);
     // While it waits for the answer, the sender answers messages sent to it.
     for (;;) {
         auto ready = [&] {
-            ThreadQueue* mine = FindQueue(me);
+            ThreadQueue* mine = self->queue;
             return sent->done || !ThreadAlive(sent->receiverThreadId) || (mine != nullptr && !mine->sent.empty());
         };
         if (!m_kernel.Block(ready, UINT64_MAX)) return 0;
         if (sent->done) return sent->result;
         if (!ThreadAlive(sent->receiverThreadId)) return 0;
-        if (ThreadQueue* mine = FindQueue(me)) DeliverSentMessages(*mine);
+        if (ThreadQueue* mine = self->queue) DeliverSentMessages(*mine);
     }
 }
 
@@ -448,7 +464,7 @@ UINT_PTR WindowManager::SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC 
 
 BOOL WindowManager::KillTimer(HWND hwnd, UINT_PTR id) {
     SimThread* self = Kernel::Current();
-    ThreadQueue* queue = self != nullptr ? FindQueue(self->id) : nullptr;
+    ThreadQueue* queue = self != nullptr ? self->queue : nullptr;
     if (queue == nullptr) return FALSE;
     for (auto it = queue->timers.begin(); it != queue->timers.end(); ++it)
         if (it->hwnd == hwnd && it->id == id) {

@@ -41,6 +41,7 @@ struct ThreadTimer {
 
 // One thread's message queue: posted and sent messages, WM_QUIT and timers.
 struct ThreadQueue {
+    DWORD processId = 0;
     std::deque<MSG> posted;
     std::deque<std::shared_ptr<SentMessage>> sent;
     bool quit = false;
@@ -104,8 +105,11 @@ public:
     bool QueueHasInput(SimThread& thread, DWORD wakeMask, bool onlyNew);
     // A message wait returned for queue input: what is there now counts as seen.
     void MarkInputSeen(SimThread& thread);
-    uint64_t EarliestTimerDue(DWORD threadId, bool unreportedOnly = false);
+    uint64_t EarliestTimerDue(const SimThread& thread, bool unreportedOnly = false);
     void OnProcessEnd(Process& process);
+    // A finished thread that owns no window leaves no queue behind: nothing
+    // can reach it any more.
+    void OnThreadEnd(SimThread& thread);
 
     // ---- classes and windows -------------------------------------------
     WORD RegisterClass(const WNDCLASSW& wc);

@@ -3,6 +3,8 @@
 // process-local objects.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "HandsetFixture.h"
 #include "kernel/Kernel.h"
 
@@ -305,3 +307,58 @@ TEST_F(KernelTest, ShutdownUnwindsThreadsStillWaiting) {
 }
 
 }  // namespace
+
+namespace {
+
+// Wakes on its event long before its own time-out, then waits again.
+DWORD WINAPI EarlyWaker(LPVOID event) {
+    for (int i = 0; i < 3; ++i) WaitForSingleObject(static_cast<HANDLE>(event), 60 * 1000);
+    return 9;
+}
+
+}  // namespace
+
+// Processes and threads that ended leave the kernel's lists (their exit codes
+// stay to be read), and waits that end before their time-out leave no
+// deadline behind: the clock then moves only to deadlines still waited for.
+TEST_F(KernelTest, EndedProcessesAndThreadsLeaveTheKernelsLists) {
+    Program(u"\\Windows\\worker.exe", [](LPWSTR) {
+        HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        HANDLE thread = CreateThread(nullptr, 0, EarlyWaker, event, 0, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            Sleep(10);
+            EventModify(event, EVENT_SET);
+        }
+        WaitForSingleObject(thread, INFINITE);
+        DWORD code = 0;
+        GetExitCodeThread(thread, &code);
+        return static_cast<int>(code);
+    });
+    std::vector<DWORD> pids;
+    for (int i = 0; i < 20; ++i) {
+        pids.push_back(Start(u"\\Windows\\worker.exe"));
+        hs.RunFor(100);
+    }
+    for (DWORD pid : pids) EXPECT_EQ(hs.ProcessExitCode(pid), 9u);
+    EXPECT_LE(hs.kernel().AllThreads().size(), 1u);  // the last may still be letting go
+    EXPECT_EQ(hs.NextDueTick(), UINT64_MAX);
+    HINSTANCE first = hs.kernel().FindProcess(pids.front())->instance;
+    EXPECT_EQ(hs.kernel().FindProcessByInstance(first), hs.kernel().FindProcess(pids.front()));
+}
+
+TEST_F(KernelTest, ALongLivedProcessKeepsOnlyItsMainAndRunningThreads) {
+    DWORD pid = RunProcess([](LPWSTR) {
+        for (int i = 0; i < 50; ++i) {
+            HANDLE thread = CreateThread(nullptr, 0, [](LPVOID) -> DWORD { return 1; }, nullptr, 0, nullptr);
+            WaitForSingleObject(thread, INFINITE);
+            CloseHandle(thread);
+        }
+        Sleep(INFINITE);
+        return 0;
+    });
+    handset::Process* process = hs.kernel().FindProcess(pid);
+    ASSERT_NE(process, nullptr);
+    hs.RunFor(10);
+    EXPECT_LE(process->threads.size(), 2u);
+    EXPECT_LE(hs.kernel().AllThreads().size(), 2u);
+}
