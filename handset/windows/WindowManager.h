@@ -119,6 +119,9 @@ public:
     BOOL DestroyWindow(HWND hwnd);
     WindowEntry* FindWindow(HWND hwnd);
     HWND FindWindowByName(const char16_t* className, const char16_t* title);
+    // Every window that is not being destroyed, in the order created
+    // (WindowList.cpp); for messages that name what exists.
+    std::vector<const WindowEntry*> LiveWindows() const;
 
     // ---- messages --------------------------------------------------------
     BOOL GetMessage(MSG* msg, const MessageFilter& filter);

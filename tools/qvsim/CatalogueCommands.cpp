@@ -5,14 +5,17 @@
 //   alarm NAME VALUE=DATA ...   mday NAME VALUE=DATA ...
 //   alarm NAME delete           mday NAME delete
 //
-// NAME is the subkey's name as written. "Name", "RingToneName" and
-// "RingTonePath" are written as REG_SZ, every other value as a REG_DWORD
-// (decimal or 0x hex). Every argument is checked before anything is written.
+// NAME is the subkey's name as written. VALUE must be one the Clock writes
+// (ClockValues.h), which also gives its type: the texts as REG_SZ, the others
+// as REG_DWORD (decimal or 0x hex). Every argument is checked before anything
+// is written.
 #include <string>
 #include <vector>
 
+#include "ClockValues.h"
 #include "CommandHandlers.h"
 #include "Handset.h"
+#include "NearestNames.h"
 #include "Parse.h"
 #include "Session.h"
 #include "registry/Registry.h"
@@ -32,21 +35,27 @@ struct SettingWrite {
     std::vector<BYTE> data;
 };
 
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i] != 0; ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
+// The value names of kind, as a message lists them.
+std::string ValueNames(ClockEntryKind kind) {
+    std::string names;
+    for (const ClockValue& value : ClockValues(kind)) {
+        if (!names.empty()) names += ", ";
+        names += value.name;
     }
-    return i == a.size() && b[i] == 0;
+    return names;
 }
 
-bool IsTextValue(const std::string& name) {
-    return EqualsIgnoringCase(name, "Name") || EqualsIgnoringCase(name, "RingToneName") ||
-           EqualsIgnoringCase(name, "RingTonePath");
+std::string UnknownValue(ClockEntryKind kind, const char* command, const std::string& name) {
+    std::vector<std::string_view> known;
+    for (const ClockValue& value : ClockValues(kind)) known.push_back(value.name);
+    const std::vector<std::string> nearest = NearestNames(name, known);
+    std::string message = "unknown " + std::string(command) + " value \"" + name + "\"";
+    if (!nearest.empty()) message += " (did you mean " + JoinAlternatives(nearest) + "?)";
+    return message + "; the values are " + ValueNames(kind) + " (help " + command + ")";
 }
 
-bool ParseWrite(const std::string& word, SettingWrite* write, std::string* error) {
+bool ParseWrite(ClockEntryKind kind, const char* command, const std::string& word, SettingWrite* write,
+                std::string* error) {
     const size_t equals = word.find('=');
     if (equals == std::string::npos || equals == 0) {
         *error = "bad VALUE=DATA \"" + word + "\": want a value name, '=' and the data";
@@ -54,8 +63,13 @@ bool ParseWrite(const std::string& word, SettingWrite* write, std::string* error
     }
     const std::string name = word.substr(0, equals);
     const std::string text = word.substr(equals + 1);
+    const ClockValue* known = FindClockValue(kind, name);
+    if (!known) {
+        *error = UnknownValue(kind, command, name);
+        return false;
+    }
     write->name = handset::FromUtf8(name);
-    if (IsTextValue(name)) {
+    if (known->isText) {
         write->type = REG_SZ;
         write->data = handset::StringData(handset::FromUtf8(text));
         return true;
@@ -82,8 +96,8 @@ CommandResult Refused(const std::string& what, LONG code) {
     return CommandResult::Bad(what + " failed with error " + std::to_string(code));
 }
 
-CommandResult WriteSetting(Session& session, const CommandArgs& args, const std::u16string& root,
-                           const char* command) {
+CommandResult WriteSetting(Session& session, const CommandArgs& args, ClockEntryKind kind,
+                           const std::u16string& root, const char* command) {
     const std::string& entryName = args[0];
     if (entryName.empty() || entryName.find('\\') != std::string::npos)
         return CommandResult::Bad(std::string("bad NAME \"") + entryName + "\": want a subkey name without '\\'");
@@ -102,7 +116,7 @@ CommandResult WriteSetting(Session& session, const CommandArgs& args, const std:
         for (size_t i = 1; i < args.size(); ++i) {
             SettingWrite write;
             std::string error;
-            if (!ParseWrite(args[i], &write, &error)) return CommandResult::Bad(error);
+            if (!ParseWrite(kind, command, args[i], &write, &error)) return CommandResult::Bad(error);
             writes.push_back(std::move(write));
         }
         for (const SettingWrite& write : writes) {
@@ -118,11 +132,11 @@ CommandResult WriteSetting(Session& session, const CommandArgs& args, const std:
 }  // namespace
 
 CommandResult OnAlarm(Session& session, const CommandArgs& args) {
-    return WriteSetting(session, args, kAlarmRoot, "alarm");
+    return WriteSetting(session, args, ClockEntryKind::Alarm, kAlarmRoot, "alarm");
 }
 
 CommandResult OnMDay(Session& session, const CommandArgs& args) {
-    return WriteSetting(session, args, kMDayRoot, "mday");
+    return WriteSetting(session, args, ClockEntryKind::MemorialDay, kMDayRoot, "mday");
 }
 
 }  // namespace qvsim

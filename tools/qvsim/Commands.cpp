@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "CommandHandlers.h"
+#include "NearestNames.h"
 
 namespace qvsim {
 
@@ -27,7 +28,7 @@ constexpr CommandRow kRows[] = {
      {}},
     {"boot", "", "the service is started as at power-on, with an empty command line", 0, 0, OnBoot, {}},
     {"notifications", "", "list the pending user notifications", 0, 0, OnNotifications, {}},
-    {"close", "CLASS TITLE", "another program sends WM_CLOSE to that window", 2, 2, OnClose, {}},
+    {"close", "CLASS TITLE", "another program sends WM_CLOSE to that window (none such: status 1)", 2, 2, OnClose, {}},
     {"reg", "set|setraw|delete|show ...", "the registry, by its sub-commands", 1, kAnyArgCount,
      nullptr, kRegRows},
     {"key", "VK [system]", "a key is pressed and released (VK as 0x..); system sends it as a system key", 1, 2,
@@ -52,9 +53,9 @@ constexpr CommandRow kRows[] = {
     {"imeicountry", "N", "the country code of the phone's IMEI", 1, 1, OnImeiCountry, {}},
     {"file", "PATH [bad]", "a sound file on the handset (bad: the sound library rejects it)", 1, 2, OnFile, {}},
     {"bubbles", "", "list the bubbles shown: 0xID \"TITLE\" [KEYS] TEXT, in the order shown", 0, 0, OnBubbles, {}},
-    {"softkey", "0xID LABEL", "the user chooses the soft key LABEL of that bubble (Dismiss, Snooze, OK)", 2, 2,
+    {"softkey", "0xID LABEL", "the user chooses the soft key LABEL of that bubble (Dismiss, Snooze, OK); none such: status 1", 2, 2,
      OnSoftKey, {}},
-    {"dismiss", "0xID", "the user closes that bubble without a soft key", 1, 1, OnDismiss, {}},
+    {"dismiss", "0xID", "the user closes that bubble without a soft key (none such: status 1)", 1, 1, OnDismiss, {}},
     {"fail", "CALL [N]", "the next N calls (default 1) of that platform call fail; N 0 disarms it", 1, 2, OnFail, {}},
     {"expect", "[no] TEXT",
      "stop with status 1 unless a line printed since the last other command began contains TEXT (no: none does)", 1,
@@ -67,6 +68,14 @@ const CommandRow* FindRow(std::span<const CommandRow> table, std::string_view na
     for (const CommandRow& row : table)
         if (name == row.name) return &row;
     return nullptr;
+}
+
+std::string UnknownCommand(const std::string& name) {
+    std::vector<std::string_view> names;
+    for (const CommandRow& row : kRows) names.push_back(row.name);
+    const std::vector<std::string> nearest = NearestNames(name, names);
+    if (nearest.empty()) return "unknown command \"" + name + "\" (help lists them)";
+    return "unknown command \"" + name + "\" (did you mean " + JoinAlternatives(nearest) + "? help lists them)";
 }
 
 std::string Usage(const std::string& prefix, const CommandRow& row) {
@@ -88,7 +97,7 @@ std::string SubCommandNames(std::span<const CommandRow> table) {
 
 CommandResult RunCommand(Session& session, std::string_view line, const std::vector<ScriptWord>& words) {
     const CommandRow* row = FindRow(kRows, words[0].text);
-    if (!row) return CommandResult::Bad("unknown command \"" + words[0].text + "\" (help lists them)");
+    if (!row) return CommandResult::Bad(UnknownCommand(words[0].text));
     std::string prefix;
     size_t firstArg = 1;
     if (!row->subTable.empty()) {

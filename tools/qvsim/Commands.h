@@ -35,6 +35,7 @@ enum class CommandStatus {
     Done,          // ran; the script goes on
     Quit,          // `quit`: the run ends
     ExpectFailed,  // an `expect` was not met (message: its report)
+    WrongState,    // a valid command, but the phone is not as it assumed (message: what is there instead)
     BadCommand,    // bad command or argument (message: what is wrong)
 };
 
@@ -50,6 +51,7 @@ struct CommandResult {
     static CommandResult ExpectFailed(std::string message) {
         return {CommandStatus::ExpectFailed, std::move(message)};
     }
+    static CommandResult WrongState(std::string message) { return {CommandStatus::WrongState, std::move(message)}; }
 };
 
 typedef CommandResult (*CommandHandler)(Session& session, const CommandArgs& args);

@@ -4,6 +4,7 @@
 #include "Handset.h"
 #include "Session.h"
 #include "notify/UserNotifications.h"
+#include "windows/WindowManager.h"
 #include "text/Utf.h"
 
 namespace qvsim {
@@ -33,10 +34,18 @@ CommandResult OnNotifications(Session& session, const CommandArgs&) {
     return CommandResult::Done();
 }
 
+// A window that does not exist stops the run with status 1; the message
+// names the windows that do, as close takes them.
 CommandResult OnClose(Session& session, const CommandArgs& args) {
-    if (!session.handset().CloseWindowByName(handset::FromUtf8(args[0]), handset::FromUtf8(args[1])))
-        session.Answer("no such window");
-    return CommandResult::Done();
+    if (session.handset().CloseWindowByName(handset::FromUtf8(args[0]), handset::FromUtf8(args[1])))
+        return CommandResult::Done();
+    std::string windows;
+    for (const handset::WindowEntry* window : session.handset().windows().LiveWindows()) {
+        windows += windows.empty() ? "; windows:" : ",";
+        windows += " \"" + handset::ToUtf8(window->className) + "\" \"" + handset::ToUtf8(window->title) + "\"";
+    }
+    if (windows.empty()) windows = "; no window exists";
+    return CommandResult::WrongState("no window of class \"" + args[0] + "\" titled \"" + args[1] + "\"" + windows);
 }
 
 }  // namespace qvsim

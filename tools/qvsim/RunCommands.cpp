@@ -1,28 +1,34 @@
 // `fail`, `expect`, `quit` and `help`: the commands about the run itself
 // rather than the phone's user.
-#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "CommandHandlers.h"
 #include "Handset.h"
+#include "NearestNames.h"
 #include "Parse.h"
 #include "Session.h"
+#include "faults/FaultableCalls.h"
 #include "faults/Faults.h"
 
 namespace qvsim {
 
 namespace {
 
-bool IsCallName(const std::string& name) {
-    if (name.empty()) return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    });
+// Null when name is a call the handset can make fail; else what is wrong.
+std::optional<std::string> CheckCallName(const std::string& name) {
+    if (handset::IsFaultableCall(name)) return std::nullopt;
+    const std::vector<std::string> nearest = NearestNames(name, handset::FaultableCalls());
+    std::string message = "unknown CALL \"" + name + "\": the handset cannot make it fail";
+    if (!nearest.empty()) message += " (nearest: " + JoinAlternatives(nearest) + ")";
+    return message;
 }
 
 }  // namespace
 
 CommandResult OnFail(Session& session, const CommandArgs& args) {
-    if (!IsCallName(args[0])) return CommandResult::Bad("bad CALL \"" + args[0] + "\": want a platform call's name");
+    if (const auto bad = CheckCallName(args[0])) return CommandResult::Bad(*bad);
     uint32_t count = 1;
     std::string error;
     if (args.size() == 2 && !ParseNumber(args[1], &count, &error)) return CommandResult::Bad(error);

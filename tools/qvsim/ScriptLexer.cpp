@@ -1,6 +1,7 @@
 #include "ScriptLexer.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace qvsim {
 
@@ -41,7 +42,10 @@ bool CheckCharacters(std::string_view line, std::string* error) {
     for (size_t i = 0; i < line.size();) {
         const uint8_t c = static_cast<uint8_t>(line[i]);
         if ((c < 0x20 && c != '\t') || c == 0x7F) {
-            *error = "control character in line (column " + std::to_string(i + 1) + ")";
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02x", c);
+            *error = (c == 0 ? std::string("NUL byte") : std::string("control character ") + code) +
+                     " in line (column " + std::to_string(i + 1) + ")";
             return false;
         }
         const size_t length = Utf8SequenceLength(line, i);

@@ -6,6 +6,10 @@
 
 namespace qvsim {
 
+namespace {
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+}
+
 bool IsExpectation(const std::vector<ScriptWord>& words) { return !words.empty() && words[0].text == "expect"; }
 
 Session::Session(std::ostream& out, std::ostream& err, SessionOptions options)
@@ -95,10 +99,14 @@ int Session::Run(LineSource& source) {
             break;
         }
 
+        // Editors that save UTF-8 with a byte-order mark are welcome; UTF-16 is named as such.
+        if (lineNumber == 1 && line.starts_with(kUtf8ByteOrderMark)) line.erase(0, kUtf8ByteOrderMark.size());
         CommandResult result;
         std::string lexError;
         if (read == LineSource::Result::TooLong) {
             result = CommandResult::Bad("line longer than " + std::to_string(kMaxLineLength) + " bytes");
+        } else if (lineNumber == 1 && (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF"))) {
+            result = CommandResult::Bad("the script is UTF-16; qvsim reads UTF-8");
         } else if (!SplitScriptLine(line, &words, &lexError)) {
             result = CommandResult::Bad(lexError);
         } else if (words.empty()) {
@@ -112,7 +120,7 @@ int Session::Run(LineSource& source) {
         if (result.status == CommandStatus::Done) continue;
         if (result.status == CommandStatus::Quit) break;
         _ReportFailure(lineNumber, result);
-        const int failure = result.status == CommandStatus::ExpectFailed ? kExitExpectFailed : kExitBadCommand;
+        const int failure = result.status == CommandStatus::BadCommand ? kExitBadCommand : kExitExpectFailed;
         if (!m_options.interactive) return failure;
         if (status == kExitOk) status = failure;
     }

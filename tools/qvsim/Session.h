@@ -34,6 +34,7 @@ struct CommandResult;
 enum ExitStatus {
     kExitOk = 0,              // ran to its end or `quit`, every expect met
     kExitExpectFailed = 1,    // an expect was not met, or the phone was not as a command assumed
+    kExitWrongState = 1,
     kExitBadCommand = 2,      // a bad command or argument
 };
 

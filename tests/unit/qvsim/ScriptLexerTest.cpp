@@ -66,8 +66,8 @@ TEST(ScriptLexer, RefusesMalformedLines) {
         {"x \xED\xA0\x80", "line is not UTF-8 (column 3)"},      // a surrogate
         {"x \xF4\x90\x80\x80", "line is not UTF-8 (column 3)"},  // past U+10FFFF
         {"x \xFF", "line is not UTF-8 (column 3)"},
-        {"x\ry", "control character in line (column 2)"},
-        {"# \x01 even in a comment", "control character in line (column 3)"},
+        {"x\ry", "control character 0x0d in line (column 2)"},
+        {"# \x01 even in a comment", "control character 0x01 in line (column 3)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -80,7 +80,7 @@ TEST(ScriptLexer, RefusesMalformedLines) {
     std::vector<ScriptWord> words;
     std::string error;
     EXPECT_FALSE(SplitScriptLine(std::string("x\0y", 3), &words, &error));
-    EXPECT_EQ(error, "control character in line (column 2)");
+    EXPECT_EQ(error, "NUL byte in line (column 2)");
 }
 
 TEST(ScriptLexer, MarksQuotedWordsAndKeepsTheirPlace) {

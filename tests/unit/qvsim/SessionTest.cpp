@@ -56,7 +56,7 @@ TEST(Session, ExitStatusAndTheLineThatEndedTheRun) {
         {"reg set HKCU\\S V binary abc\n", kExitBadCommand, "-:1: bad HEX \"abc\": odd number of hex digits\n"},
         {"reg setraw HKCU\\S V x 00\n", kExitBadCommand, "-:1: bad number \"x\": want decimal digits or 0x hex\n"},
         {"reg delete HKCU\n", kExitBadCommand, "-:1: reg delete: a root key cannot be deleted\n"},
-        {"fail Reg-Open\n", kExitBadCommand, "-:1: bad CALL \"Reg-Open\": want a platform call's name\n"},
+        {"fail Reg-Open\n", kExitBadCommand, "-:1: unknown CALL \"Reg-Open\": the handset cannot make it fail\n"},
         {"expect no\n", kExitBadCommand, "-:1: usage: expect [no] TEXT\n"},
         {"expect \"\"\n", kExitBadCommand, "-:1: expect: TEXT is empty\n"},
         {"wait until\n", kExitBadCommand, "-:1: usage: wait until [DATE] TIME\n"},
@@ -333,12 +333,6 @@ TEST(Session, StartWithoutTheServiceIsAnError) {
     std::istringstream in("start\n");
     EXPECT_EQ(session.Run(in), kExitBadCommand);
     EXPECT_EQ(out.str(), "-:1: \\Windows\\Quorvale.exe is not installed on the handset\n");
-}
-
-TEST(Session, CloseOfAMissingWindowIsAnAnswer) {
-    const Played played = Play("close \"FM Radio\" \"FM Radio\"\nexpect \"no such window\"\n");
-    EXPECT_EQ(played.status, kExitOk);
-    EXPECT_EQ(played.output, "no such window\n");
 }
 
 TEST(Session, HelpListsEveryCommandAndSubCommand) {

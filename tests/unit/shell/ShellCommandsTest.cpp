@@ -45,10 +45,7 @@ Played PlayWithBubbles(const std::string& script) {
 TEST(ShellCommands, TheUserReadsChoosesAndDismisses) {
     const Played played = PlayWithBubbles(
         "bubbles\n"
-        "softkey 0x01000001 snooze\n"
-        "softkey 0x01000009 Snooze\n"
         "softkey 0x01000001 Snooze\n"
-        "dismiss 0x01000001\n"
         "wait 1m\n"
         "dismiss 33554433\n"
         "bubbles\n"
@@ -57,14 +54,42 @@ TEST(ShellCommands, TheUserReadsChoosesAndDismisses) {
     EXPECT_EQ(played.output,
               "  0x01000001 \"Ring\" [Dismiss Snooze] Wake up 7:00 AM\n"
               "  0x02000001 \"Memorial day\" [OK] Wedding Friday, May 05, 1950 9:00 AM\n"
-              "no such soft key\n"
-              "no such bubble\n"
               "@ 2026-01-05 09:00:00 unbubble 0x01000001\n"
               "sink WM_COMMAND wParam=0x00008005 lParam=0x01000001\n"
-              "no such bubble\n"
               "@ 2026-01-05 09:01:00 unbubble 0x02000001\n"
               "sink WM_NOTIFY wParam=0x02000001 code=-1001 idFrom=0x02000001 lParam=0\n"
               "  none\n");
+}
+
+// A bubble or soft key that does not show stops the run with status 1, and
+// the message says what does show.
+TEST(ShellCommands, ABubbleOrSoftKeyThatDoesNotShowStopsTheRun) {
+    const struct {
+        const char* script;
+        const char* output;
+    } cases[] = {
+        {"softkey 0x01000001 snooze\nbubbles\n",
+         "-:1: bubble 0x01000001 has no soft key \"snooze\"; its soft keys: [Dismiss Snooze]\n"},
+        {"softkey 0x01000009 Snooze\n",
+         "-:1: no bubble 0x01000009 shows; showing: 0x01000001 \"Ring\" [Dismiss Snooze] 0x02000001 \"Memorial "
+         "day\" [OK]\n"},
+        {"dismiss 0x01000001\ndismiss 0x01000001\n",
+         "@ 2026-01-05 09:00:00 unbubble 0x01000001\n"
+         "sink WM_NOTIFY wParam=0x01000001 code=-1001 idFrom=0x01000001 lParam=0\n"
+         "-:2: no bubble 0x01000001 shows; showing: 0x02000001 \"Memorial day\" [OK]\n"},
+        {"dismiss 0x01000001\ndismiss 0x02000001\nsoftkey 0x02000001 OK\n",
+         "@ 2026-01-05 09:00:00 unbubble 0x01000001\n"
+         "sink WM_NOTIFY wParam=0x01000001 code=-1001 idFrom=0x01000001 lParam=0\n"
+         "@ 2026-01-05 09:00:00 unbubble 0x02000001\n"
+         "sink WM_NOTIFY wParam=0x02000001 code=-1001 idFrom=0x02000001 lParam=0\n"
+         "-:3: no bubble 0x02000001 shows; no bubble shows\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const Played played = PlayWithBubbles(c.script);
+        EXPECT_EQ(played.status, qvsim::kExitWrongState);
+        EXPECT_EQ(played.output, c.output);
+    }
 }
 
 TEST(ShellCommands, BadArgumentsStopTheRun) {
