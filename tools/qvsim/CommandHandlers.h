@@ -32,6 +32,10 @@ CommandResult OnExpect(Session& session, const CommandArgs& args);
 CommandResult OnQuit(Session& session, const CommandArgs& args);
 CommandResult OnHelp(Session& session, const CommandArgs& args);
 
+// NarrationCommands.cpp
+CommandResult OnSay(Session& session, const CommandArgs& args);
+CommandResult OnNow(Session& session, const CommandArgs& args);
+
 // CatalogueCommands.cpp
 CommandResult OnAlarm(Session& session, const CommandArgs& args);
 CommandResult OnMDay(Session& session, const CommandArgs& args);

@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "CommandExamples.h"
 #include "CommandHandlers.h"
 #include "NearestNames.h"
 
@@ -60,8 +61,12 @@ constexpr CommandRow kRows[] = {
     {"expect", "[no] TEXT",
      "stop with status 1 unless a line printed since the last other command began contains TEXT (no: none does)", 1,
      kAnyArgCount, OnExpect, {}},
+    {"say", "TEXT", "print \"# TEXT\", a line of narration for a person (no expect sees it)", 1, kAnyArgCount, OnSay,
+     {}},
+    {"now", "", "print the handset's date, time, weekday and time zone", 0, 0, OnNow, {}},
     {"quit", "", "end the run", 0, 0, OnQuit, {}},
-    {"help", "", "list the commands", 0, 0, OnHelp, {}},
+    {"help", "[COMMAND]", "list the commands, or show one's usage and examples (help alarm, help mday: the values)", 0,
+     2, OnHelp, {}},
 };
 
 const CommandRow* FindRow(std::span<const CommandRow> table, std::string_view name) {
@@ -70,18 +75,35 @@ const CommandRow* FindRow(std::span<const CommandRow> table, std::string_view na
     return nullptr;
 }
 
-std::string UnknownCommand(const std::string& name) {
-    std::vector<std::string_view> names;
-    for (const CommandRow& row : kRows) names.push_back(row.name);
-    const std::vector<std::string> nearest = NearestNames(name, names);
-    if (nearest.empty()) return "unknown command \"" + name + "\" (help lists them)";
-    return "unknown command \"" + name + "\" (did you mean " + JoinAlternatives(nearest) + "? help lists them)";
-}
-
 std::string Usage(const std::string& prefix, const CommandRow& row) {
     std::string usage = "usage: " + prefix + row.name;
     if (*row.synopsis) usage += std::string(" ") + row.synopsis;
     return usage;
+}
+
+std::string UnknownName(const char* what, const std::string& name, std::span<const CommandRow> table) {
+    std::vector<std::string_view> names;
+    for (const CommandRow& row : table) names.push_back(row.name);
+    const std::vector<std::string> nearest = NearestNames(name, names);
+    const std::string unknown = std::string("unknown ") + what + " \"" + name + "\"";
+    if (nearest.empty()) return unknown + " (help lists them)";
+    return unknown + " (did you mean " + JoinAlternatives(nearest) + "? help lists them)";
+}
+
+std::string UnknownCommand(const std::string& name) { return UnknownName("command", name, kRows); }
+
+// One row's usage, help line and examples, for `help COMMAND`.
+void AddRowHelp(const std::string& prefix, const CommandRow& row, std::vector<std::string>* lines) {
+    lines->push_back(Usage(prefix, row));
+    lines->push_back(std::string("  ") + row.help);
+    const std::string name = prefix + row.name;
+    bool first = true;
+    for (const CommandExample& example : CommandExamples()) {
+        if (name != example.command) continue;
+        if (first) lines->push_back("example:");
+        first = false;
+        lines->push_back(std::string("  ") + example.line);
+    }
 }
 
 std::string SubCommandNames(std::span<const CommandRow> table) {
@@ -120,6 +142,38 @@ CommandResult RunCommand(Session& session, std::string_view line, const std::vec
     return row->handler(session, args);
 }
 
+bool TopicHelpLines(const std::vector<std::string>& topic, std::vector<std::string>* lines, std::string* error) {
+    const CommandRow* row = FindRow(kRows, topic[0]);
+    if (!row) {
+        *error = UnknownName("help topic", topic[0], kRows);
+        return false;
+    }
+    if (row->subTable.empty()) {
+        if (topic.size() > 1) {
+            *error = std::string("help ") + row->name + " has no sub-topics";
+            return false;
+        }
+        AddRowHelp("", *row, lines);
+        return true;
+    }
+    const std::string prefix = std::string(row->name) + " ";
+    for (const CommandRow& sub : row->subTable) {
+        if (topic.size() > 1 && topic[1] != sub.name) continue;
+        AddRowHelp(prefix, sub, lines);
+    }
+    if (lines->empty()) {
+        *error = "unknown help topic \"" + prefix + topic[1] + "\" (" + SubCommandNames(row->subTable) + ")";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> CommandNames() {
+    std::vector<std::string> names;
+    for (const CommandRow& row : kRows) names.emplace_back(row.name);
+    return names;
+}
+
 std::vector<std::string> HelpLines() {
     std::vector<std::string> lines;
     lines.push_back("Commands, one a line:");
@@ -143,6 +197,7 @@ std::vector<std::string> HelpLines() {
     lines.push_back("wait until TIME goes to the next time the clock shows TIME: today when that is still");
     lines.push_back("ahead, else tomorrow; wait until DATE TIME refuses a moment in the past.");
     lines.push_back("Before any time command the clock stands at 2026-01-05 09:00:00 (a Monday), zone +00:00.");
+    lines.push_back("help COMMAND shows a command's usage and examples; help alarm and help mday list the values.");
     return lines;
 }
 

@@ -79,4 +79,12 @@ CommandResult RunCommand(Session& session, std::string_view line, const std::vec
 // help, then notes on the argument forms and the clock's starting point.
 std::vector<std::string> HelpLines();
 
+// What `help COMMAND [SUB]` prints: the usage, help line and examples of
+// that command (of each sub-command, or of the one named). False, with
+// *error, for a name the table does not have.
+bool TopicHelpLines(const std::vector<std::string>& topic, std::vector<std::string>* lines, std::string* error);
+
+// The names of the commands, in table order (for completion at the prompt).
+std::vector<std::string> CommandNames();
+
 }  // namespace qvsim

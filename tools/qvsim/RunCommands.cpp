@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ClockValues.h"
 #include "CommandHandlers.h"
 #include "Handset.h"
 #include "NearestNames.h"
@@ -56,8 +57,23 @@ CommandResult OnExpect(Session& session, const CommandArgs& args) {
 
 CommandResult OnQuit(Session&, const CommandArgs&) { return CommandResult::Quit(); }
 
-CommandResult OnHelp(Session& session, const CommandArgs&) {
-    for (const std::string& line : HelpLines()) session.Answer(line);
+// `help` lists the commands; `help COMMAND` shows one, and for `alarm` and
+// `mday` also the values the Clock writes.
+CommandResult OnHelp(Session& session, const CommandArgs& args) {
+    std::vector<std::string> lines;
+    if (args.size() == 0) {
+        lines = HelpLines();
+    } else {
+        std::string error;
+        std::vector<std::string> topic;
+        for (const ScriptWord& word : args.words) topic.push_back(word.text);
+        if (!TopicHelpLines(topic, &lines, &error)) return CommandResult::Bad(error);
+        if (topic.size() == 1 && (topic[0] == "alarm" || topic[0] == "mday")) {
+            const auto values = ClockValueHelp(topic[0] == "alarm" ? ClockEntryKind::Alarm : ClockEntryKind::MemorialDay);
+            lines.insert(lines.end(), values.begin(), values.end());
+        }
+    }
+    for (const std::string& line : lines) session.Answer(line);
     return CommandResult::Done();
 }
 

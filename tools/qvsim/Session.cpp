@@ -14,7 +14,7 @@ bool IsExpectation(const std::vector<ScriptWord>& words) { return !words.empty()
 
 Session::Session(std::ostream& out, std::ostream& err, SessionOptions options)
     : m_out(out), m_err(err), m_options(std::move(options)), m_handset(std::make_unique<handset::Handset>()) {
-    m_handset->SetLineSink([this](const std::string& line) { _Print(line, true); });
+    m_handset->SetLineSink([this](const std::string& line) { _Print(line, LineKind::Phone); });
     if (m_options.realtime) m_handset->SetRealtime(true);
     RegisterPrograms(*m_handset);
     m_handset->RunUntilIdle();
@@ -28,13 +28,16 @@ Session::~Session() {
     m_handset.reset();
 }
 
-void Session::_Print(const std::string& line, bool inExpectWindow) {
+void Session::_Print(const std::string& line, LineKind kind) {
+    if (kind != LineKind::Narration) m_window.Add(line);
+    if (kind == LineKind::Phone && m_options.eventsOnly && !line.starts_with("@ ")) return;
     m_out << line << '\n';
     if (m_options.interactive || m_options.realtime) m_out.flush();
-    if (inExpectWindow) m_window.Add(line);
 }
 
-void Session::Answer(const std::string& line) { _Print(line, true); }
+void Session::Answer(const std::string& line) { _Print(line, LineKind::Answer); }
+
+void Session::Narrate(const std::string& text) { _Print("# " + text, LineKind::Narration); }
 
 void Session::LetTimePass(uint64_t ms) {
     if (ms == 0) return;
@@ -113,18 +116,30 @@ int Session::Run(LineSource& source) {
             continue;
         } else {
             if (!IsExpectation(words)) m_window.Open(lineNumber, !lookAhead || _ExpectationFollows(source));
+            if (m_options.echo) _Print("+ " + RawTextFrom(line, words, 0), LineKind::Narration);
             result = RunCommand(*this, line, words);
             m_handset->RunUntilIdle();
         }
 
-        if (result.status == CommandStatus::Done) continue;
+        if (result.status == CommandStatus::Done) {
+            if (m_options.summary && IsExpectation(words))
+                m_expectationsMet.push_back("line " + std::to_string(lineNumber) + ": " + RawTextFrom(line, words, 0));
+            continue;
+        }
         if (result.status == CommandStatus::Quit) break;
         _ReportFailure(lineNumber, result);
         const int failure = result.status == CommandStatus::BadCommand ? kExitBadCommand : kExitExpectFailed;
-        if (!m_options.interactive) return failure;
         if (status == kExitOk) status = failure;
+        if (!m_options.interactive) break;
     }
+    if (m_options.summary) _PrintSummary();
     return status;
+}
+
+void Session::_PrintSummary() {
+    const size_t met = m_expectationsMet.size();
+    Narrate(std::to_string(met) + (met == 1 ? " expectation" : " expectations") + " met" + (met ? ":" : ""));
+    for (const std::string& line : m_expectationsMet) Narrate("  " + line);
 }
 
 }  // namespace qvsim

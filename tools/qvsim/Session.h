@@ -47,6 +47,14 @@ struct SessionOptions {
     bool realtime = false;
     // FILE in the FILE:LINE of error reports; "-" is standard input.
     std::string scriptName = "-";
+    // --events: of the handset's lines only its "@ " events are printed (the
+    // trace is left out); answers, narration and errors still are. The
+    // expect window holds everything either way.
+    bool eventsOnly = false;
+    // --echo: each command is printed as "+ COMMAND" before it runs.
+    bool echo = false;
+    // --summary: when the run ends, a line of narration for each expectation met.
+    bool summary = false;
 };
 
 class Session {
@@ -66,6 +74,9 @@ public:
 
     // Prints a line of a command's answer; it joins the expect window.
     void Answer(const std::string& line);
+    // Prints "# text", narration for a person, in either view; no
+    // expectation looks at it.
+    void Narrate(const std::string& text);
     const ExpectWindow& expectWindow() const { return m_window; }
     // Lets ms of handset time pass between commands: the wall time that went
     // by while realtime input waited for a line.
@@ -77,8 +88,12 @@ private:
         std::string text;
     };
 
-    void _Print(const std::string& line, bool inExpectWindow);
+    // What a printed line is: the handset's own, a command's answer, or
+    // qvsim's narration and echo.
+    enum class LineKind { Phone, Answer, Narration };
+    void _Print(const std::string& line, LineKind kind);
     void _ReportFailure(unsigned long lineNumber, const CommandResult& result);
+    void _PrintSummary();
     LineSource::Result _NextLine(LineSource& source, std::string* line);
     // Reads ahead past blank and comment lines: is the next command an
     // expectation?
@@ -89,6 +104,7 @@ private:
     SessionOptions m_options;
     ExpectWindow m_window;
     std::deque<ReadLine> m_readAhead;
+    std::vector<std::string> m_expectationsMet;  // with summary: "line N: expect ..."
     // Last, so that it goes first: nothing it prints while it is torn down
     // reaches members that are gone.
     std::unique_ptr<handset::Handset> m_handset;

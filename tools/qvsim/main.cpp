@@ -37,6 +37,12 @@ constexpr OptionRow kOptionRows[] = {
     {"--realtime", nullptr,
      "the handset's clock runs no faster than the wall clock, and runs on while qvsim waits for input",
      [](MainOptions& options, const std::string&) { options.session.realtime = true; }},
+    {"--events", nullptr, "print only the handset's @ events of its lines (not the service's trace)",
+     [](MainOptions& options, const std::string&) { options.session.eventsOnly = true; }},
+    {"--echo", nullptr, "print each command as + COMMAND before it runs",
+     [](MainOptions& options, const std::string&) { options.session.echo = true; }},
+    {"--summary", nullptr, "at the end, print a line for each expectation met",
+     [](MainOptions& options, const std::string&) { options.session.summary = true; }},
 };
 
 std::string Usage() {

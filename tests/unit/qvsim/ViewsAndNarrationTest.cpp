@@ -1,0 +1,166 @@
+// What a run shows a person: the events view, narration, the clock, the
+// echo of each command, the summary of expectations met and the help of
+// each command.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ClockValues.h"
+#include "CommandExamples.h"
+#include "Commands.h"
+#include "Session.h"
+
+namespace qvsim {
+namespace {
+
+struct Played {
+    int status;
+    std::string output;
+};
+
+Played Play(const std::string& script, SessionOptions options = {}) {
+    std::ostringstream out;
+    Session session(out, options);
+    std::istringstream in(script);
+    const int status = session.Run(in);
+    return {status, out.str()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+const char kAlarmScene[] =
+    "time 2026-01-05 06:59\n"
+    "alarm 1 Hour=7 Minute=0 Name=Up\n"
+    "boot\n"
+    "wait until 07:00:10\n"
+    "expect \"OnFireAlarm: Up 1\"\n"
+    "expect \"bubble 0x01000001\"\n"
+    "bubbles\n";
+
+TEST(Views, TheEventsViewLeavesOutTheTraceButExpectationsStillSeeIt) {
+    const Played all = Play(kAlarmScene);
+    SessionOptions eventsOnly;
+    eventsOnly.eventsOnly = true;
+    const Played events = Play(kAlarmScene, eventsOnly);
+    ASSERT_EQ(all.status, kExitOk) << all.output;
+    EXPECT_EQ(events.status, kExitOk) << events.output;
+
+    // The events view is the full view without the trace lines, the answer of bubbles kept.
+    std::string expected;
+    for (const std::string& line : Lines(all.output))
+        if (line.starts_with("@ ") || line.starts_with("  0x")) expected += line + "\n";
+    EXPECT_EQ(events.output, expected);
+    EXPECT_NE(all.output.find("OnFireAlarm: Up 1"), std::string::npos);
+    EXPECT_NE(events.output.find("bubble 0x01000001 \"Ring\""), std::string::npos);
+}
+
+TEST(Views, SayNowEchoAndSummary) {
+    SessionOptions options;
+    options.echo = true;
+    options.summary = true;
+    const Played played = Play(
+        "say The clock, then   a zone \"change  of\" # not said\n"
+        "now\n"
+        "setzone -03:30   # the user moves west\n"
+        "now\n"
+        "expect \"Monday -03:30\"\n"
+        "expect no \"+ now\"\n",
+        options);
+    EXPECT_EQ(played.status, kExitOk);
+    EXPECT_EQ(played.output,
+              "+ say The clock, then   a zone \"change  of\"\n"
+              "# The clock, then a zone change  of\n"
+              "+ now\n"
+              "2026-01-05 09:00:00 Monday +00:00\n"
+              "+ setzone -03:30\n"
+              "+ now\n"
+              "2026-01-05 05:30:00 Monday -03:30\n"
+              "+ expect \"Monday -03:30\"\n"
+              "+ expect no \"+ now\"\n"
+              "# 2 expectations met:\n"
+              "#   line 5: expect \"Monday -03:30\"\n"
+              "#   line 6: expect no \"+ now\"\n");
+
+    // Narration is for a person: no expectation sees it.
+    const Played narrated = Play("say the key is gone\nexpect \"key is gone\"\n");
+    EXPECT_EQ(narrated.status, kExitExpectFailed);
+    EXPECT_EQ(narrated.output,
+              "# the key is gone\n-:2: expect failed: key is gone\n  printed since line 1: nothing\n");
+
+    // The summary also closes a run that failed, with what was met before.
+    const Played failed = Play("reg show HKCU\\Nope\nexpect key\nexpect other\n", options);
+    EXPECT_EQ(failed.status, kExitExpectFailed);
+    EXPECT_NE(failed.output.find("# 1 expectation met:\n#   line 2: expect key\n"), std::string::npos)
+        << failed.output;
+}
+
+TEST(Help, EveryCommandHasUsageAndExamplesThatRun) {
+    for (const std::string& name : CommandNames()) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> lines;
+        std::string error;
+        ASSERT_TRUE(TopicHelpLines({name}, &lines, &error)) << error;
+        size_t usages = 0, examples = 0;
+        for (const std::string& line : lines) {
+            usages += line.starts_with("usage: ");
+            examples += line == "example:";
+        }
+        EXPECT_GE(usages, 1u);
+        EXPECT_EQ(examples, usages) << "a row of " << name << " has no example in CommandExamples.cpp";
+    }
+    // An example may meet a phone that is not ready for it (status 1), but it
+    // is always a valid command.
+    for (const CommandExample& example : CommandExamples()) {
+        SCOPED_TRACE(example.line);
+        const Played played = Play(std::string(example.line) + "\n");
+        EXPECT_NE(played.status, kExitBadCommand) << played.output;
+    }
+}
+
+TEST(Help, OfOneCommandAndOfTheClocksValues) {
+    const Played wait = Play("help wait\n");
+    EXPECT_EQ(wait.status, kExitOk);
+    EXPECT_EQ(wait.output.rfind("usage: wait DURATION | until [DATE] TIME\n", 0), 0u) << wait.output;
+    EXPECT_NE(wait.output.find("example:\n  wait 5m\n"), std::string::npos);
+
+    const Played regShow = Play("help reg show\n");
+    EXPECT_EQ(regShow.output.rfind("usage: reg show KEY\n", 0), 0u);
+    EXPECT_EQ(regShow.output.find("reg set"), std::string::npos);
+
+    for (const auto& [topic, kind] : {std::pair{"alarm", ClockEntryKind::Alarm}, {"mday", ClockEntryKind::MemorialDay}}) {
+        const Played played = Play(std::string("help ") + topic + "\n");
+        EXPECT_EQ(played.status, kExitOk);
+        for (const ClockValue& value : ClockValues(kind))
+            EXPECT_NE(played.output.find(std::string("  ") + value.name + " (" + (value.isText ? "sz" : "dword") +
+                                         ", default " + value.defaultValue + ")\n"),
+                      std::string::npos)
+                << topic << " " << value.name;
+    }
+    const Played mday = Play("help mday\n");
+    EXPECT_NE(mday.output.find("0x07EA0511 is 2026-05-17"), std::string::npos);
+    EXPECT_NE(Play("help alarm\n").output.find("0x3e: Monday to Friday"), std::string::npos);
+
+    const struct {
+        const char* script;
+        const char* output;
+    } bad[] = {
+        {"help wiat\n", "-:1: unknown help topic \"wiat\" (did you mean wait? help lists them)\n"},
+        {"help reg list\n", "-:1: unknown help topic \"reg list\" (set|setraw|delete|show)\n"},
+        {"help wait until\n", "-:1: help wait has no sub-topics\n"},
+    };
+    for (const auto& c : bad) {
+        const Played played = Play(c.script);
+        EXPECT_EQ(played.status, kExitBadCommand);
+        EXPECT_EQ(played.output, c.output);
+    }
+}
+
+}  // namespace
+}  // namespace qvsim
