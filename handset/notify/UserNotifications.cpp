@@ -234,3 +234,42 @@ BOOL WINAPI CeGetUserNotification(HANDLE hNotification, DWORD cBufferSize, LPDWO
     if (Current().faults().ShouldFail("CeGetUserNotification")) return FALSE;
     return Current().notifications().Get(hNotification, cBufferSize, pcBytesNeeded, pBuffer);
 }
+
+namespace handset {
+
+std::vector<UserNotifications::Record> UserNotifications::Records() const {
+    std::vector<Record> records;
+    for (const auto& [value, entry] : m_entries) {
+        records.push_back(Record{value, entry.type, entry.event, entry.application, entry.arguments,
+                                 entry.hasArguments, entry.start, entry.end, entry.hasUser, entry.user.ActionFlags,
+                                 entry.user.nMaxSound, entry.user.dwReserved, entry.userTitle, entry.userText,
+                                 entry.userSound});
+    }
+    return records;
+}
+
+void UserNotifications::Restore(const std::vector<Record>& records) {
+    m_entries.clear();
+    for (const Record& record : records) {
+        Entry entry{};
+        entry.type = record.type;
+        entry.event = record.event;
+        entry.application = record.application;
+        entry.arguments = record.arguments;
+        entry.hasArguments = record.hasArguments;
+        entry.start = record.start;
+        entry.end = record.end;
+        entry.due = record.type == CNT_EVENT ? 0 : WallFromSystemTime(record.start);
+        entry.hasUser = record.hasUser;
+        entry.user.ActionFlags = record.userFlags;
+        entry.user.nMaxSound = record.userMaxSound;
+        entry.user.dwReserved = record.userReserved;
+        entry.userTitle = record.userTitle;
+        entry.userText = record.userText;
+        entry.userSound = record.userSound;
+        m_entries[record.handle] = std::move(entry);
+        m_nextHandle = std::max(m_nextHandle, record.handle + 4);
+    }
+}
+
+}  // namespace handset

@@ -34,6 +34,31 @@ public:
     // The pending notifications, one line each, for qvsim's `notifications`.
     std::vector<std::string> Describe() const;
 
+    // What the phone keeps of a pending notification while it is switched
+    // off: everything it was set with, the user record's numbers and texts
+    // but not its pointers. The handset's saved state reads and restores these.
+    struct Record {
+        uintptr_t handle = 0;
+        DWORD type = 0;
+        DWORD event = 0;
+        std::u16string application;
+        std::u16string arguments;
+        bool hasArguments = false;
+        SYSTEMTIME start{};
+        SYSTEMTIME end{};
+        bool hasUser = false;
+        DWORD userFlags = 0;
+        DWORD userMaxSound = 0;
+        DWORD userReserved = 0;
+        std::u16string userTitle, userText, userSound;
+    };
+    // The pending notifications in handle order.
+    std::vector<Record> Records() const;
+    // Replaces every pending notification, as a phone that starts finds those
+    // it kept; later handles follow the highest one. A time already past is
+    // due at once.
+    void Restore(const std::vector<Record>& records);
+
     uint64_t NextDueTick() override;
     void FireDue(uint64_t tick) override;
 

@@ -93,6 +93,13 @@ public:
     LONG SetString(HKEY root, const std::u16string& subKey, const std::u16string& name, std::u16string_view text);
     // False unless the value exists as a REG_DWORD of 4 bytes.
     bool GetDword(HKEY root, const std::u16string& subKey, const std::u16string& name, DWORD* value) const;
+    // The key's values (exact bytes, in enumeration order) and the names of its
+    // subkeys (in enumeration order); false when there is no such key. Either
+    // output may be null. For whole-tree readers: export, saving the state.
+    bool ListKey(HKEY root, const std::u16string& subKey, std::vector<RegistryValue>* values,
+                 std::vector<std::u16string>* subkeys) const;
+    // Creates what is missing of the key path; no value changes, so no watch fires.
+    LONG CreateKey(HKEY root, const std::u16string& subKey);
     // Closes the process's key handles and ends its window and callback
     // watches; program watches stay, they belong to no process.
     void OnProcessEnd(DWORD pid);

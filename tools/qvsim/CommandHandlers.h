@@ -25,6 +25,8 @@ CommandResult OnRegSet(Session& session, const CommandArgs& args);
 CommandResult OnRegSetRaw(Session& session, const CommandArgs& args);
 CommandResult OnRegDelete(Session& session, const CommandArgs& args);
 CommandResult OnRegShow(Session& session, const CommandArgs& args);
+CommandResult OnRegExport(Session& session, const CommandArgs& args);
+CommandResult OnRegImport(Session& session, const CommandArgs& args);
 
 // RunCommands.cpp
 CommandResult OnFail(Session& session, const CommandArgs& args);

@@ -15,6 +15,12 @@ constexpr CommandRow kRegRows[] = {
      {}},
     {"delete", "KEY [VALUE]", "delete a value, or a key with its subkeys", 1, 2, OnRegDelete, {}},
     {"show", "KEY", "print the key's values (NAME = TYPE DATA), then its subkeys (NAME\\)", 1, 1, OnRegShow, {}},
+    {"export", "KEY FILE",
+     "write KEY and everything under it to FILE in the registry-export format (UTF-16LE, as regedit writes)", 2, 2,
+     OnRegExport, {}},
+    {"import", "FILE",
+     "apply a registry-export file (UTF-16LE or UTF-8); all of it or, at a line it cannot read, nothing", 1, 1,
+     OnRegImport, {}},
 };
 
 constexpr CommandRow kRows[] = {
@@ -30,7 +36,7 @@ constexpr CommandRow kRows[] = {
     {"boot", "", "the service is started as at power-on, with an empty command line", 0, 0, OnBoot, {}},
     {"notifications", "", "list the pending user notifications", 0, 0, OnNotifications, {}},
     {"close", "CLASS TITLE", "another program sends WM_CLOSE to that window (none such: status 1)", 2, 2, OnClose, {}},
-    {"reg", "set|setraw|delete|show ...", "the registry, by its sub-commands", 1, kAnyArgCount,
+    {"reg", "set|setraw|delete|show|export|import ...", "the registry, by its sub-commands", 1, kAnyArgCount,
      nullptr, kRegRows},
     {"key", "VK [system]", "a key is pressed and released (VK as 0x..); system sends it as a system key", 1, 2,
      OnKey, {}},

@@ -2,6 +2,7 @@
 // as another program would.
 #include "CommandHandlers.h"
 #include "Handset.h"
+#include "Programs.h"
 #include "Session.h"
 #include "notify/UserNotifications.h"
 #include "windows/WindowManager.h"
@@ -24,7 +25,7 @@ CommandResult OnStart(Session& session, const CommandArgs& args) {
 
 // As at power-on: the service starts with an empty command line.
 CommandResult OnBoot(Session& session, const CommandArgs&) {
-    if (session.handset().StartProgram(kServicePath, u"") == 0)
+    if (!BootService(session.handset()))
         return CommandResult::Bad("\\Windows\\Quorvale.exe is not installed on the handset");
     return CommandResult::Done();
 }

@@ -16,4 +16,6 @@ void RegisterPrograms(handset::Handset& handset) {
 #endif
 }
 
+bool BootService(handset::Handset& handset) { return handset.StartProgram(u"\\Windows\\Quorvale.exe", u"") != 0; }
+
 }  // namespace qvsim

@@ -10,4 +10,8 @@ namespace qvsim {
 
 void RegisterPrograms(handset::Handset& handset);
 
+// Starts the service as at power-on, with an empty command line; false when
+// it is not installed on the handset.
+bool BootService(handset::Handset& handset);
+
 }  // namespace qvsim

@@ -7,7 +7,10 @@
 #include "Handset.h"
 #include "Parse.h"
 #include "Session.h"
+#include "registry/RegExportFormat.h"
 #include "registry/Registry.h"
+#include "state/AtomicFile.h"
+#include "text/TextLines.h"
 #include "text/Utf.h"
 
 namespace qvsim {
@@ -120,6 +123,40 @@ CommandResult OnRegShow(Session& session, const CommandArgs& args) {
         return CommandResult::Done();
     }
     for (const std::string& line : lines) session.Answer(line);
+    return CommandResult::Done();
+}
+
+// KEY and everything under it, in the registry-export format, as the
+// registry editor writes it (UTF-16LE with its byte-order mark).
+CommandResult OnRegExport(Session& session, const CommandArgs& args) {
+    KeyPath key;
+    std::string error;
+    if (!ParseKey(args[0], &key, &error)) return CommandResult::Bad(error);
+    std::vector<std::string> lines;
+    if (!handset::FormatRegExport(session.handset().registry(), key.root, key.subKey, &lines, &error)) {
+        if (!session.handset().registry().ListKey(key.root, key.subKey, nullptr, nullptr)) {
+            session.Answer("no such key");
+            return CommandResult::Done();
+        }
+        return CommandResult::Bad("reg export: " + error);
+    }
+    if (!handset::WriteFileAtomically(args[1], handset::EncodeRegExportFile(lines), &error))
+        return CommandResult::Bad("reg export: " + error);
+    return CommandResult::Done();
+}
+
+// All of the file or nothing: every line is read before the first change.
+CommandResult OnRegImport(Session& session, const CommandArgs& args) {
+    std::string bytes, error;
+    if (!handset::ReadWholeFile(args[0], &bytes, &error))
+        return CommandResult::Bad("reg import: cannot read " + args[0] + ": " + error);
+    std::vector<std::string> lines;
+    std::vector<handset::RegChange> changes;
+    handset::TextError textError;
+    if (!handset::DecodeTextLines(bytes, &lines, &textError) ||
+        !handset::ParseRegExport(lines, 1, &changes, &textError))
+        return CommandResult::Bad(textError.Format(args[0]));
+    handset::ApplyRegChanges(session.handset().registry(), changes);
     return CommandResult::Done();
 }
 

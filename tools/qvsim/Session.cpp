@@ -46,6 +46,7 @@ void Session::LetTimePass(uint64_t ms) {
     if (m_options.realtime) m_handset->SetRealtime(false);
     m_handset->RunFor(ms);
     if (m_options.realtime) m_handset->SetRealtime(true);
+    if (m_options.afterStep) m_options.afterStep();
 }
 
 void Session::_ReportFailure(unsigned long lineNumber, const CommandResult& result) {
@@ -119,6 +120,7 @@ int Session::Run(LineSource& source) {
             if (m_options.echo) _Print("+ " + RawTextFrom(line, words, 0), LineKind::Narration);
             result = RunCommand(*this, line, words);
             m_handset->RunUntilIdle();
+            if (m_options.afterStep) m_options.afterStep();
         }
 
         if (result.status == CommandStatus::Done) {

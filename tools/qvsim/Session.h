@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -55,6 +56,9 @@ struct SessionOptions {
     bool echo = false;
     // --summary: when the run ends, a line of narration for each expectation met.
     bool summary = false;
+    // Called after each command has run and after time let pass between
+    // commands, with the handset idle (qvsim --state saves there).
+    std::function<void()> afterStep;
 };
 
 class Session {

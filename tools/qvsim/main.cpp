@@ -7,10 +7,12 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "RealtimeInput.h"
 #include "Session.h"
+#include "StateKeeper.h"
 
 #ifndef QV_VERSION
 #define QV_VERSION "unknown"
@@ -22,6 +24,7 @@ namespace {
 struct MainOptions {
     qvsim::SessionOptions session;
     std::string scriptPath;  // empty or "-": standard input
+    std::string statePath;   // empty: the phone forgets
 };
 
 // One option. Adding one: a row here; valueName non-null when it takes a
@@ -43,6 +46,10 @@ constexpr OptionRow kOptionRows[] = {
      [](MainOptions& options, const std::string&) { options.session.echo = true; }},
     {"--summary", nullptr, "at the end, print a line for each expectation met",
      [](MainOptions& options, const std::string&) { options.session.summary = true; }},
+    {"--state", "FILE",
+     "the phone remembers: load FILE (when it exists) and switch the phone on; save FILE at the end, and with "
+     "--realtime after every change (docs/state-format.md)",
+     [](MainOptions& options, const std::string& value) { options.statePath = value; }},
 };
 
 std::string Usage() {
@@ -155,7 +162,32 @@ int main(int argc, char** argv) {
     }
 
     options.session.interactive = fromStandardInput && isatty(STDIN_FILENO);
+    std::unique_ptr<qvsim::StateKeeper> state;
+    if (!options.statePath.empty())
+        state = std::make_unique<qvsim::StateKeeper>(options.statePath, options.session.realtime);
+    bool saveFailed = false;
+    qvsim::Session* running = nullptr;
+    const auto save = [&](bool onlyIfChanged) {
+        std::string error;
+        const bool saved = onlyIfChanged ? state->SaveIfChanged(running->handset(), &error)
+                                         : state->Save(running->handset(), &error);
+        if (saved) return;
+        std::cerr << "qvsim: cannot save the state: " << error << '\n';
+        saveFailed = true;
+    };
+    // On the wall clock the phone may be switched off at any moment: every
+    // change is kept as it happens.
+    if (state && options.session.realtime) options.session.afterStep = [&save] { save(true); };
     qvsim::Session session(std::cout, std::cerr, options.session);
+    running = &session;
+    if (state) {
+        std::string error;
+        if (!state->Start(session.handset(), &error)) {
+            std::cout.flush();
+            std::cerr << error << '\n';
+            return qvsim::kExitBadCommand;
+        }
+    }
     int status;
     if (!fromStandardInput) {
         qvsim::StreamLineSource source(script);
@@ -167,6 +199,8 @@ int main(int argc, char** argv) {
         qvsim::StreamLineSource source(std::cin, StandardInputIsAFile());
         status = session.Run(source);
     }
+    if (state) save(false);
     std::cout.flush();
+    if (saveFailed && status == qvsim::kExitOk) status = qvsim::kExitBadCommand;
     return status;
 }

@@ -1,0 +1,109 @@
+// `reg export` and `reg import` as a script uses them: files on the disk, the
+// service reloading its alarms when an import changes "Changed", and an
+// import that stops at a bad line having changed nothing.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Handset.h"
+#include "Session.h"
+#include "registry/Registry.h"
+#include "text/TextLines.h"
+
+namespace qvsim {
+namespace {
+
+class RegExportCommandsTest : public ::testing::Test {
+protected:
+    RegExportCommandsTest() {
+        std::string pattern = ::testing::TempDir() + "qv-reg-XXXXXX";
+        EXPECT_NE(nullptr, ::mkdtemp(pattern.data()));
+        dir = pattern;
+    }
+
+    struct Played {
+        int status;
+        std::string output;
+    };
+
+    Played Play(const std::string& script) {
+        std::ostringstream out;
+        Session session(out);
+        std::istringstream in(script);
+        const int status = session.Run(in);
+        return {status, out.str()};
+    }
+
+    std::string Read(const std::string& name) const {
+        std::string bytes, error;
+        return handset::ReadWholeFile(dir + "/" + name, &bytes, &error) ? bytes : "(missing)";
+    }
+
+    void Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    }
+
+    std::string dir;
+};
+
+TEST_F(RegExportCommandsTest, ExportImportExportGivesTheSameFile) {
+    const Played first = Play(
+        "reg set HKCU\\Software\\Qv Name sz \"Caf\xC3\xA9 \\\"7\\\"\"\n"
+        "reg set HKCU\\Software\\Qv\\Alarm Hour dword 7\n"
+        "reg set HKCU\\Software\\Qv\\Alarm \"\" expand_sz %WINDIR%\n"
+        "reg setraw HKCU\\Software\\Qv\\Alarm Odd 0x20 00ff\n"
+        "reg export HKCU\\Software\\Qv " + dir + "/one.reg\n"
+        "reg export HKCU\\Software\\Nope " + dir + "/none.reg\n"
+        "expect \"no such key\"\n");
+    ASSERT_EQ(kExitOk, first.status) << first.output;
+    EXPECT_EQ("(missing)", Read("none.reg"));
+    const std::string exported = Read("one.reg");
+    EXPECT_EQ(0u, exported.rfind(std::string("\xFF\xFEW\0i\0n\0", 8), 0));
+
+    const Played second = Play("reg import " + dir + "/one.reg\nreg export HKCU\\Software\\Qv " + dir + "/two.reg\n"
+                               "reg show HKCU\\Software\\Qv\\Alarm\n");
+    ASSERT_EQ(kExitOk, second.status) << second.output;
+    EXPECT_EQ(exported, Read("two.reg"));
+    EXPECT_EQ("  Hour = dword 7\n  (default) = expand_sz \"%WINDIR%\"\n  Odd = 32 00ff\n", second.output);
+}
+
+TEST_F(RegExportCommandsTest, AnImportThatChangesChangedMakesTheServiceReload) {
+    Write("clock.reg",
+          "Windows Registry Editor Version 5.00\n\n"
+          "[HKEY_CURRENT_USER\\Software\\Harnova\\Clock\\Alarm]\n"
+          "\"Changed\"=dword:00000001\n\n"
+          "[HKEY_CURRENT_USER\\Software\\Harnova\\Clock\\Alarm\\1]\n"
+          "\"Name\"=\"Wake\"\n\"Hour\"=dword:00000009\n\"Minute\"=dword:0000000a\n\"Use\"=dword:00000001\n");
+    const Played played = Play("boot\nreg import " + dir + "/clock.reg\nexpect \"_OnAlarmChanged: 1\"\n"
+                               "wait 10m\nexpect \"OnFireAlarm: Wake 1\"\n"
+                               "reg import " + dir + "/clock.reg\nexpect no _OnAlarmChanged\n");
+    EXPECT_EQ(kExitOk, played.status) << played.output;
+}
+
+TEST_F(RegExportCommandsTest, AnImportStoppedByABadLineChangesNothing) {
+    Write("bad.reg",
+          "Windows Registry Editor Version 5.00\n\n"
+          "[HKEY_CURRENT_USER\\Software\\Qv]\n"
+          "\"Good\"=dword:00000001\n"
+          "[-HKEY_CURRENT_USER\\Software\\Keep]\n"
+          "\"Bad\"=dword:xyz\n");
+    std::ostringstream out;
+    Session session(out);
+    std::istringstream in("reg set HKCU\\Software\\Keep v dword 1\nreg import " + dir + "/bad.reg\n");
+    EXPECT_EQ(kExitBadCommand, session.Run(in));
+    EXPECT_EQ("-:2: " + dir + "/bad.reg:6: a value line under a [-KEY] deletion\n", out.str());
+    handset::Registry& registry = session.handset().registry();
+    EXPECT_FALSE(registry.ListKey(HKEY_CURRENT_USER, u"Software\\Qv", nullptr, nullptr));
+    EXPECT_TRUE(registry.ListKey(HKEY_CURRENT_USER, u"Software\\Keep", nullptr, nullptr));
+
+    const Played missing = Play("reg import " + dir + "/nothing.reg\n");
+    EXPECT_EQ(kExitBadCommand, missing.status);
+    EXPECT_EQ("-:1: reg import: cannot read " + dir + "/nothing.reg: No such file or directory\n", missing.output);
+}
+
+}  // namespace
+}  // namespace qvsim
