@@ -22,6 +22,8 @@ constexpr CommandExample kExamples[] = {
     {"reg setraw", "reg setraw HKCU\\System\\State\\Shell\\Alarms Next 3 07000000"},
     {"reg delete", "reg delete \"HKCU\\Software\\Harnova\\Clock\\Alarm\\1\""},
     {"reg show", "reg show \"HKCU\\Software\\Harnova\\Clock\\Alarm\\1\""},
+    {"reg export", "reg export \"HKCU\\Software\\Harnova\\Clock\" clock.reg"},
+    {"reg import", "reg import clock.reg"},
     {"key", "key 0x41"},
     {"key", "key 0x73 system"},
     {"tap", "tap 120 160"},

@@ -145,11 +145,13 @@ CommandResult OnRegExport(Session& session, const CommandArgs& args) {
     return CommandResult::Done();
 }
 
-// All of the file or nothing: every line is read before the first change.
+// All of the file or nothing: every line is read before the first change. A
+// file that is not there is a world unlike the script assumed (status 1); a
+// file that cannot be read as the format is a bad argument (status 2).
 CommandResult OnRegImport(Session& session, const CommandArgs& args) {
     std::string bytes, error;
     if (!handset::ReadWholeFile(args[0], &bytes, &error))
-        return CommandResult::Bad("reg import: cannot read " + args[0] + ": " + error);
+        return CommandResult::WrongState("reg import: cannot read " + args[0] + ": " + error);
     std::vector<std::string> lines;
     std::vector<handset::RegChange> changes;
     handset::TextError textError;

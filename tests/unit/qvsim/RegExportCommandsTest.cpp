@@ -101,7 +101,7 @@ TEST_F(RegExportCommandsTest, AnImportStoppedByABadLineChangesNothing) {
     EXPECT_TRUE(registry.ListKey(HKEY_CURRENT_USER, u"Software\\Keep", nullptr, nullptr));
 
     const Played missing = Play("reg import " + dir + "/nothing.reg\n");
-    EXPECT_EQ(kExitBadCommand, missing.status);
+    EXPECT_EQ(kExitWrongState, missing.status);
     EXPECT_EQ("-:1: reg import: cannot read " + dir + "/nothing.reg: No such file or directory\n", missing.output);
 }
 

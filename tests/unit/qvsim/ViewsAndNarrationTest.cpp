@@ -152,7 +152,7 @@ TEST(Help, OfOneCommandAndOfTheClocksValues) {
         const char* output;
     } bad[] = {
         {"help wiat\n", "-:1: unknown help topic \"wiat\" (did you mean wait? help lists them)\n"},
-        {"help reg list\n", "-:1: unknown help topic \"reg list\" (set|setraw|delete|show)\n"},
+        {"help reg list\n", "-:1: unknown help topic \"reg list\" (set|setraw|delete|show|export|import)\n"},
         {"help wait until\n", "-:1: help wait has no sub-topics\n"},
     };
     for (const auto& c : bad) {
