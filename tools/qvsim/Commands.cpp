@@ -203,6 +203,9 @@ std::vector<std::string> HelpLines() {
     lines.push_back("wait until TIME goes to the next time the clock shows TIME: today when that is still");
     lines.push_back("ahead, else tomorrow; wait until DATE TIME refuses a moment in the past.");
     lines.push_back("Before any time command the clock stands at 2026-01-05 09:00:00 (a Monday), zone +00:00.");
+    lines.push_back("qvsim --state FILE keeps the phone's clock, pending notifications and registry from one run");
+    lines.push_back("to the next (loaded and switched on at the start, saved at the end); reg export and reg import");
+    lines.push_back("use the registry editor's .reg format. docs/state-format.md describes both.");
     lines.push_back("help COMMAND shows a command's usage and examples; help alarm and help mday list the values.");
     return lines;
 }
