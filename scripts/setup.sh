@@ -1,13 +1,46 @@
 #!/usr/bin/env bash
-# Installs what the build needs when it is missing (Debian packages).
+# Installs the Debian packages the build needs when they are missing.
+#   scripts/setup.sh          what the whole build and its tests need
+#   scripts/setup.sh --demo   only what building qvsim and playing the demo needs
+# QV_SKIP_SETUP=1 skips it. Where it cannot install (not root, no sudo that
+# works without a password, no apt-get) it says which packages are missing
+# and why, and leaves the rest to the build.
 set -euo pipefail
+[ "${QV_SKIP_SETUP:-}" = 1 ] && exit 0
+
+packages=(cmake g++ make libreadline-dev)
+[ "${1:-}" = "--demo" ] || packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
+
+if ! command -v dpkg >/dev/null 2>&1; then
+  echo "setup: cannot tell which packages are installed (no dpkg: not a Debian system);" >&2
+  echo "setup: the build needs: ${packages[*]}" >&2
+  exit 0
+fi
 need=()
-for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev; do
+for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
-if [ ${#need[@]} -gt 0 ]; then
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y "${need[@]}"
+[ ${#need[@]} -eq 0 ] && exit 0
+
+as_root=()
+why=""
+if ! command -v apt-get >/dev/null 2>&1; then
+  why="there is no apt-get"
+elif [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    why="not root, and there is no sudo"
+  elif ! sudo -n true >/dev/null 2>&1; then
+    why="not root, and sudo wants a password"
+  else
+    as_root=(sudo)
+  fi
 fi
+if [ -n "$why" ]; then
+  echo "setup: missing Debian packages: ${need[*]}" >&2
+  echo "setup: cannot install them: $why. As root: apt-get install ${need[*]}" >&2
+  echo "setup: (QV_SKIP_SETUP=1 skips this check)" >&2
+  exit 0
+fi
+echo "setup: installing ${need[*]}" >&2
+"${as_root[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y "${need[@]}"

@@ -26,6 +26,9 @@ public:
     // and nobody waits for a prompt. The Session then reads ahead to see
     // whether an expectation follows a command.
     virtual bool CanLookAhead() const { return false; }
+    // True when the source shows its own prompt (readline); the Session
+    // then prints none.
+    virtual bool ShowsPrompt() const { return false; }
 };
 
 // Lines of a std::istream. "\r\n" ends a line as "\n" does; a last line

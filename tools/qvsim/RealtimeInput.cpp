@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "WallTimeOwed.h"
+
 namespace qvsim {
 
 namespace {
@@ -14,25 +16,17 @@ constexpr int kPollMs = 50;
 RealtimeInput::RealtimeInput(int fd, std::function<void(uint64_t)> letTimePass)
     : m_fd(fd), m_letTimePass(std::move(letTimePass)) {}
 
-void RealtimeInput::_CatchUp(std::chrono::steady_clock::time_point waitStart, uint64_t* msGiven) {
-    const auto elapsed = std::chrono::steady_clock::now() - waitStart;
-    const uint64_t elapsedMs =
-        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-    if (elapsedMs <= *msGiven) return;
-    const uint64_t owed = elapsedMs - *msGiven;
+LineSource::Result RealtimeInput::NextLine(std::string* line) {
+    WallTimeOwed owed;
     // Counted before the call: the wall time spent inside it is owed on the
     // next round, so the handset keeps step with the wall clock.
-    *msGiven = elapsedMs;
-    m_letTimePass(owed);
-}
-
-LineSource::Result RealtimeInput::NextLine(std::string* line) {
-    const auto waitStart = std::chrono::steady_clock::now();
-    uint64_t msGiven = 0;
+    const auto catchUp = [&] {
+        if (const uint64_t ms = owed.Take()) m_letTimePass(ms);
+    };
     for (;;) {
         while (m_bufferAt < m_bufferUsed) {
             if (m_assembler.Add(m_buffer[m_bufferAt++])) {
-                _CatchUp(waitStart, &msGiven);
+                catchUp();
                 return m_assembler.Take(line);
             }
         }
@@ -46,7 +40,7 @@ LineSource::Result RealtimeInput::NextLine(std::string* line) {
             m_ended = true;
             continue;
         }
-        _CatchUp(waitStart, &msGiven);
+        catchUp();
         if (ready <= 0) continue;
         const ssize_t got = read(m_fd, m_buffer, sizeof m_buffer);
         if (got > 0) {

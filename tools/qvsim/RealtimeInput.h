@@ -6,7 +6,6 @@
 // StreamLineSource, where no time passes between commands.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,9 +20,6 @@ public:
     Result NextLine(std::string* line) override;
 
 private:
-    // Lets pass the wall time since waitStart that has not been let pass yet.
-    void _CatchUp(std::chrono::steady_clock::time_point waitStart, uint64_t* msGiven);
-
     int m_fd;
     std::function<void(uint64_t)> m_letTimePass;
     LineAssembler m_assembler;

@@ -31,8 +31,19 @@ Session::~Session() {
 void Session::_Print(const std::string& line, LineKind kind) {
     if (kind != LineKind::Narration) m_window.Add(line);
     if (kind == LineKind::Phone && m_options.eventsOnly && !line.starts_with("@ ")) return;
-    m_out << line << '\n';
-    if (m_options.interactive || m_options.realtime) m_out.flush();
+    const auto print = [&] {
+        m_out << line << '\n';
+        if (m_options.interactive || m_options.realtime) m_out.flush();
+    };
+    if (m_printAround) {
+        m_printAround(print);
+    } else {
+        print();
+    }
+}
+
+void Session::SetPrintAround(std::function<void(const std::function<void()>&)> printAround) {
+    m_printAround = std::move(printAround);
 }
 
 void Session::Answer(const std::string& line) { _Print(line, LineKind::Answer); }
@@ -95,7 +106,7 @@ int Session::Run(LineSource& source) {
     std::string line;
     std::vector<ScriptWord> words;
     for (unsigned long lineNumber = 1;; ++lineNumber) {
-        if (m_options.interactive) m_out << "qv> " << std::flush;
+        if (m_options.interactive && !source.ShowsPrompt()) m_out << "qv> " << std::flush;
         const LineSource::Result read = _NextLine(source, &line);
         if (read == LineSource::Result::End) {
             // Leaves the person's shell on a line of its own after end of input.

@@ -85,6 +85,10 @@ public:
     // Lets ms of handset time pass between commands: the wall time that went
     // by while realtime input waited for a line.
     void LetTimePass(uint64_t ms);
+    // Every line printed to the output stream goes through printAround,
+    // which runs the print it is given (ReadlineInput::PrintAbove keeps the
+    // prompt below what the phone prints while a person types).
+    void SetPrintAround(std::function<void(const std::function<void()>&)> printAround);
 
 private:
     struct ReadLine {
@@ -108,7 +112,8 @@ private:
     SessionOptions m_options;
     ExpectWindow m_window;
     std::deque<ReadLine> m_readAhead;
-    std::vector<std::string> m_expectationsMet;  // with summary: "line N: expect ..."
+    std::vector<std::string> m_expectationsMet;
+    std::function<void(const std::function<void()>&)> m_printAround;  // with summary: "line N: expect ..."
     // Last, so that it goes first: nothing it prints while it is torn down
     // reaches members that are gone.
     std::unique_ptr<handset::Handset> m_handset;

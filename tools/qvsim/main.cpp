@@ -11,6 +11,9 @@
 #include <string>
 
 #include "RealtimeInput.h"
+#if QV_HAS_READLINE
+#include "ReadlineInput.h"
+#endif
 #include "Session.h"
 #include "StateKeeper.h"
 
@@ -192,6 +195,15 @@ int main(int argc, char** argv) {
     if (!fromStandardInput) {
         qvsim::StreamLineSource source(script);
         status = session.Run(source);
+#if QV_HAS_READLINE
+    } else if (options.session.interactive) {
+        std::function<void(uint64_t)> letTimePass;
+        if (options.session.realtime) letTimePass = [&session](uint64_t ms) { session.LetTimePass(ms); };
+        qvsim::ReadlineInput input("qv> ", letTimePass);
+        session.SetPrintAround([&input](const std::function<void()>& print) { input.PrintAbove(print); });
+        status = session.Run(input);
+        session.SetPrintAround(nullptr);
+#endif
     } else if (options.session.realtime) {
         qvsim::RealtimeInput input(STDIN_FILENO, [&session](uint64_t ms) { session.LetTimePass(ms); });
         status = session.Run(input);

@@ -1,0 +1,156 @@
+// qvsim at a terminal: a session driven through a pseudo-terminal, as a
+// person types it: history across sessions, completion, Ctrl-C, an error
+// that does not end the session, and the prompt redrawn below what the
+// phone prints under --realtime.
+#if QV_HAS_READLINE
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RunProgram.h"
+
+namespace {
+
+// qvsim on the far side of a pseudo-terminal, with HOME in a folder of the test's.
+class TerminalSession {
+public:
+    TerminalSession(const std::string& home, const std::vector<std::string>& args) {
+        m_child = forkpty(&m_master, nullptr, nullptr, nullptr);
+        if (m_child == 0) {
+            setenv("HOME", home.c_str(), 1);
+            setenv("TERM", "dumb", 1);
+            unsetenv("INPUTRC");
+            std::vector<char*> argv{const_cast<char*>(QVSIM_PATH)};
+            for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(QVSIM_PATH, argv.data());
+            _exit(127);
+        }
+    }
+    ~TerminalSession() {
+        if (m_child > 0 && !m_exited) {
+            kill(m_child, SIGKILL);
+            waitpid(m_child, nullptr, 0);
+        }
+        if (m_master >= 0) close(m_master);
+    }
+
+    void Type(const std::string& keys) { ASSERT_EQ(write(m_master, keys.data(), keys.size()), ssize_t(keys.size())); }
+
+    // Reads until text has appeared after what earlier waits consumed; false after a while without it.
+    bool WaitFor(const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            const size_t found = m_output.find(text, m_consumed);
+            if (found != std::string::npos) {
+                m_consumed = found + text.size();
+                return true;
+            }
+            if (std::chrono::steady_clock::now() > deadline || !_ReadSome()) return false;
+        }
+    }
+
+    // Ends the input with Ctrl-D and gives the exit status.
+    int End() {
+        Type("\x04");
+        while (_ReadSome()) {
+        }
+        int status = 0;
+        waitpid(m_child, &status, 0);
+        m_exited = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    const std::string& output() const { return m_output; }
+    size_t consumed() const { return m_consumed; }
+
+private:
+    bool _ReadSome() {
+        pollfd wanted{m_master, POLLIN, 0};
+        if (poll(&wanted, 1, 200) < 0) return false;
+        if (!(wanted.revents & (POLLIN | POLLHUP))) return true;
+        char buffer[4096];
+        const ssize_t got = read(m_master, buffer, sizeof buffer);
+        if (got <= 0) return false;  // the far side has closed
+        m_output.append(buffer, static_cast<size_t>(got));
+        return true;
+    }
+
+    int m_master = -1;
+    pid_t m_child = -1;
+    bool m_exited = false;
+    std::string m_output;
+    size_t m_consumed = 0;
+};
+
+TEST(Prompt, EditingHistoryCompletionAndCtrlC) {
+    qvtest::TempFolder home;
+    {
+        TerminalSession session(home.path(), {});
+        ASSERT_TRUE(session.WaitFor("qv> "));
+        session.Type("say first\r");
+        ASSERT_TRUE(session.WaitFor("# first")) << session.output();
+        // An error is reported and the session goes on.
+        session.Type("wiat 1s\r");
+        ASSERT_TRUE(session.WaitFor("-:2: unknown command \"wiat\"")) << session.output();
+        // Line editing: Ctrl-A goes to the start of the line.
+        session.Type("still here\x01say \r");
+        ASSERT_TRUE(session.WaitFor("# still here")) << session.output();
+        // Ctrl-C drops the line being typed.
+        session.Type("frobnicate");
+        ASSERT_TRUE(session.WaitFor("frobnicate"));
+        session.Type("\x03");
+        ASSERT_TRUE(session.WaitFor("qv> ")) << session.output();
+        session.Type("say after\r");
+        ASSERT_TRUE(session.WaitFor("# after")) << session.output();
+        EXPECT_EQ(session.output().find("unknown command \"frobnicate\""), std::string::npos) << session.output();
+        // Tab completes command names and help topics.
+        session.Type("hel\tmd\t\r");
+        ASSERT_TRUE(session.WaitFor("usage: mday NAME")) << session.output();
+        session.Type("say remembered\r");
+        ASSERT_TRUE(session.WaitFor("# remembered"));
+        EXPECT_EQ(session.End(), 2);  // the status of the first failure
+    }
+    std::ifstream historyFile(home.path() + "/.qvsim_history");
+    std::stringstream history;
+    history << historyFile.rdbuf();
+    EXPECT_NE(history.str().find("say first\n"), std::string::npos) << history.str();
+    EXPECT_NE(history.str().find("help mday"), std::string::npos) << history.str();
+    EXPECT_EQ(history.str().find("frobnicate"), std::string::npos) << history.str();
+
+    // The next session has the history: Ctrl-P brings the last line back.
+    TerminalSession next(home.path(), {});
+    ASSERT_TRUE(next.WaitFor("qv> "));
+    next.Type("\x10\r");
+    ASSERT_TRUE(next.WaitFor("# remembered")) << next.output();
+    EXPECT_EQ(next.End(), 0);
+}
+
+TEST(Prompt, UnderRealtimeThePhonesLinesAppearAboveTheLineBeingTyped) {
+    qvtest::TempFolder home;
+    TerminalSession session(home.path(), {"--realtime", "--events"});
+    ASSERT_TRUE(session.WaitFor("qv> "));
+    session.Type("time 2026-01-05 06:59:59\ralarm 1 Hour=7 Minute=0 Name=Up\rboot\r");
+    ASSERT_TRUE(session.WaitFor("start 100")) << session.output();
+    // A second of wall time later the alarm rings while "say typed" waits at the prompt.
+    session.Type("say typed");
+    ASSERT_TRUE(session.WaitFor("bubble 0x01000001 \"Ring\" [Dismiss Snooze] Up")) << session.output();
+    ASSERT_TRUE(session.WaitFor("qv> say typed")) << session.output();
+    session.Type("\r");
+    ASSERT_TRUE(session.WaitFor("# typed")) << session.output();
+    EXPECT_EQ(session.End(), 0);
+}
+
+}  // namespace
+
+#endif  // QV_HAS_READLINE

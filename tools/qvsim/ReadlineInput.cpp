@@ -1,0 +1,171 @@
+#include "ReadlineInput.h"
+
+#include <poll.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include <readline/history.h>
+#include <readline/readline.h>
+
+#include "Commands.h"
+#include "WallTimeOwed.h"
+
+namespace qvsim {
+
+namespace {
+
+constexpr int kPollMs = 50;
+constexpr int kHistoryLines = 1000;
+
+ReadlineInput* g_active = nullptr;
+volatile std::sig_atomic_t g_interrupted = 0;
+struct sigaction g_previousInterrupt;
+
+void OnInterrupt(int) { g_interrupted = 1; }
+
+// The words readline completes: command names, and after "help" the topics,
+// which are the same names.
+std::vector<std::string> g_candidates;
+size_t g_nextCandidate = 0;
+
+char* NextCandidate(const char* text, int state) {
+    if (state == 0) g_nextCandidate = 0;
+    const std::string_view prefix(text);
+    while (g_nextCandidate < g_candidates.size()) {
+        const std::string& candidate = g_candidates[g_nextCandidate++];
+        if (candidate.starts_with(prefix)) return strdup(candidate.c_str());
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string ReadlineInput::HistoryPath() {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* user = getpwuid(getuid());
+        home = user ? user->pw_dir : nullptr;
+    }
+    if (!home || !*home) return "";
+    return std::string(home) + "/.qvsim_history";
+}
+
+ReadlineInput::ReadlineInput(std::string prompt, std::function<void(uint64_t)> letTimePass)
+    : m_prompt(std::move(prompt)), m_letTimePass(std::move(letTimePass)), m_historyPath(HistoryPath()) {
+    g_active = this;
+    rl_readline_name = "qvsim";
+    // qvsim handles Ctrl-C itself: it drops the typed line, not the program.
+    rl_catch_signals = 0;
+    rl_attempted_completion_function = _Complete;
+    struct sigaction interrupt{};
+    interrupt.sa_handler = OnInterrupt;
+    sigemptyset(&interrupt.sa_mask);
+    interrupt.sa_flags = 0;  // no SA_RESTART: poll returns at once
+    sigaction(SIGINT, &interrupt, &g_previousInterrupt);
+    using_history();
+    stifle_history(kHistoryLines);
+    if (!m_historyPath.empty() && read_history(m_historyPath.c_str()) != 0) write_history(m_historyPath.c_str());
+}
+
+ReadlineInput::~ReadlineInput() {
+    if (m_reading) rl_callback_handler_remove();
+    if (!m_historyPath.empty()) history_truncate_file(m_historyPath.c_str(), kHistoryLines);
+    sigaction(SIGINT, &g_previousInterrupt, nullptr);
+    g_active = nullptr;
+}
+
+void ReadlineInput::_OnLine(char* line) {
+    ReadlineInput& self = *g_active;
+    // Removed at once, so that readline shows no prompt until the line has run.
+    rl_callback_handler_remove();
+    self.m_reading = false;
+    if (!line) {
+        self.m_ended = true;
+        return;
+    }
+    self.m_line = line;
+    self.m_haveLine = true;
+    if (*line) {
+        add_history(line);
+        if (!self.m_historyPath.empty()) append_history(1, self.m_historyPath.c_str());
+    }
+    std::free(line);
+}
+
+char** ReadlineInput::_Complete(const char* text, int start, int) {
+    rl_attempted_completion_over = 1;  // never file names
+    const std::string typed(rl_line_buffer, static_cast<size_t>(start));
+    const size_t firstWordEnd = typed.find_first_of(" \t");
+    const std::string firstWord = typed.substr(0, firstWordEnd);
+    const bool firstWordOnly = typed.find_first_not_of(" \t") == std::string::npos;
+    const bool helpTopic = firstWord == "help" && typed.find_first_not_of(" \t", firstWordEnd) == std::string::npos;
+    if (!firstWordOnly && !helpTopic) return nullptr;
+    g_candidates = CommandNames();
+    return rl_completion_matches(text, NextCandidate);
+}
+
+void ReadlineInput::_DropTypedLine() {
+    rl_free_line_state();
+    rl_callback_sigcleanup();
+    rl_replace_line("", 0);
+    rl_point = rl_end = 0;
+    std::fputs("^C", rl_outstream ? rl_outstream : stdout);
+    rl_crlf();
+    rl_on_new_line();
+    rl_redisplay();
+}
+
+void ReadlineInput::PrintAbove(const std::function<void()>& print) {
+    if (!m_reading) {
+        print();
+        return;
+    }
+    rl_clear_visible_line();
+    print();
+    std::fflush(stdout);
+    rl_forced_update_display();
+}
+
+LineSource::Result ReadlineInput::NextLine(std::string* line) {
+    m_haveLine = false;
+    m_ended = false;
+    g_interrupted = 0;
+    rl_callback_handler_install(m_prompt.c_str(), _OnLine);
+    m_reading = true;
+    WallTimeOwed owed;
+    while (!m_haveLine && !m_ended) {
+        if (g_interrupted) {
+            g_interrupted = 0;
+            _DropTypedLine();
+        }
+        pollfd wanted{};
+        wanted.fd = STDIN_FILENO;
+        wanted.events = POLLIN;
+        const int ready = poll(&wanted, 1, m_letTimePass ? kPollMs : -1);
+        if (m_letTimePass) {
+            // Counted before the call: the wall time spent inside it is owed next round.
+            if (const uint64_t ms = owed.Take()) m_letTimePass(ms);
+        }
+        if (ready > 0 && (wanted.revents & (POLLIN | POLLHUP | POLLERR))) rl_callback_read_char();
+    }
+    if (m_reading) {
+        rl_callback_handler_remove();
+        m_reading = false;
+    }
+    if (m_ended) return Result::End;
+    if (m_line.size() > kMaxLineLength) {
+        line->clear();
+        return Result::TooLong;
+    }
+    line->swap(m_line);
+    return Result::Line;
+}
+
+}  // namespace qvsim

@@ -1,0 +1,53 @@
+// The prompt of qvsim at a terminal, on GNU readline: line editing, a
+// history kept across sessions in ~/.qvsim_history, completion of command
+// names and help topics. Ctrl-C drops the line being typed; Ctrl-D on an
+// empty line ends the input. With --realtime the handset's clock runs on
+// while the person types (as RealtimeInput.h does for a pipe), and what the
+// phone prints meanwhile appears above the prompt, the typed line redrawn
+// below it (PrintAbove, which the Session calls for every line it prints).
+//
+// Only main makes one, when standard input is a terminal; readline keeps its
+// state in globals, so at most one exists at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "LineSource.h"
+
+namespace qvsim {
+
+class ReadlineInput : public LineSource {
+public:
+    // letTimePass: null unless the clock runs while the person types.
+    ReadlineInput(std::string prompt, std::function<void(uint64_t)> letTimePass);
+    ~ReadlineInput() override;
+    ReadlineInput(const ReadlineInput&) = delete;
+    ReadlineInput& operator=(const ReadlineInput&) = delete;
+
+    Result NextLine(std::string* line) override;
+    bool ShowsPrompt() const override { return true; }
+
+    // Runs print, which writes whole lines to standard output, so that they
+    // appear above the prompt while a line is being typed.
+    void PrintAbove(const std::function<void()>& print);
+
+    // Where the history is kept: $HOME/.qvsim_history, or "" without a home.
+    static std::string HistoryPath();
+
+private:
+    static void _OnLine(char* line);
+    static char** _Complete(const char* text, int start, int end);
+    void _DropTypedLine();
+
+    std::string m_prompt;
+    std::function<void(uint64_t)> m_letTimePass;
+    std::string m_historyPath;
+    bool m_reading = false;
+    bool m_haveLine = false;
+    bool m_ended = false;
+    std::string m_line;
+};
+
+}  // namespace qvsim
