@@ -3,6 +3,7 @@
 // for changed settings, and the alert ids the tables hand out.
 #include <gtest/gtest.h>
 
+#include "TestNames.h"
 #include "AlertFixture.h"
 #include "faults/Faults.h"
 
@@ -71,7 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{2, false, 8750, "0x01000001 \"Vibrate\" [Dismiss Snooze] Wake up 9:01 AM", "1, *vibrate*"},
         ProfileCase{3, false, 8750, "0x01000001 \"System\" [Dismiss Snooze] Wake up 9:01 AM",
                     "2, \\Windows\\Harnova Tune .mp3"},
-        ProfileCase{7, false, 8750, "0x01000001 \"\" [Dismiss Snooze] Wake up 9:01 AM", "-1, "}));
+        ProfileCase{7, false, 8750, "0x01000001 \"\" [Dismiss Snooze] Wake up 9:01 AM", "-1, "}),
+    [](const ::testing::TestParamInfo<ProfileCase>& info) {
+        return qvtest::CaseName(info, "profile " + std::to_string(info.param.profile) + " channel " +
+                                          std::to_string(info.param.channel));
+    });
 
 TEST_F(AlarmAlertTest, FmRadioWithoutEarphoneFallsBackToTheDefaultToneForGood) {
     FireWakeUp({{u"Sound Profile", 1}, {u"Snooze", 1}});
@@ -169,7 +174,10 @@ TEST_P(AlarmChangedTest, ASnoozedAlertWhoseAlarmChangedIsDroppedAtItsExpiry) {
 INSTANTIATE_TEST_SUITE_P(Changes, AlarmChangedTest,
                          ::testing::Values(ChangeCase{"hour", false, 10, true},
                                            ChangeCase{"name and sound only", false, 9, false},
-                                           ChangeCase{"deleted", true, 0, true}));
+                                           ChangeCase{"deleted", true, 0, true}),
+                         [](const ::testing::TestParamInfo<ChangeCase>& info) {
+                             return qvtest::CaseName(info, info.param.what);
+                         });
 
 TEST_F(AlarmAlertTest, ASoftKeyOnAChangedAlarmOnlyDropsTheAlert) {
     FireWakeUp({{u"Snooze", 3}});

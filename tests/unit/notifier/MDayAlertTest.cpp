@@ -2,6 +2,7 @@
 // operator and IMEI country, its tone by profile, and its OK.
 #include <gtest/gtest.h>
 
+#include "TestNames.h"
 #include "AlertFixture.h"
 #include "faults/Faults.h"
 #include "registry/Registry.h"
@@ -54,7 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
                       MDayCase{2, 31, 1, "Memorable day", "1, *vibrate*"},
                       MDayCase{2, 32, 0, "Memorable day", "0, \\Windows\\Harnova Tune .mp3"},
                       MDayCase{2, 33, 2, "Memorial day", "2, \\Windows\\Harnova Tune .mp3"},
-                      MDayCase{18, 31, 3, "Memorial day", "-1, "}));
+                      MDayCase{18, 31, 3, "Memorial day", "-1, "}),
+    [](const ::testing::TestParamInfo<MDayCase>& info) {
+        return qvtest::CaseName(info, "operator " + std::to_string(info.param.operatorCode) + " imei " +
+                                          std::to_string(info.param.imeiCountry) + " profile " +
+                                          std::to_string(info.param.profile));
+    });
 
 TEST_F(MDayAlertTest, AMemorialDayWhileAnAlarmSoundsIsSilentAndItsOkStopsTheAlarm) {
     At(2026, 5, 5, 8, 59);

@@ -4,6 +4,7 @@
 // instance before it already rang.
 #include <gtest/gtest.h>
 
+#include "TestNames.h"
 #include "app/QuorvaleImage.h"
 #include "text/Utf.h"
 #include "unit/notifier/AlertFixture.h"
@@ -48,7 +49,10 @@ INSTANTIATE_TEST_SUITE_P(Starts, StartUpAlarmTest,
                                            StartCase{u"AppArgCheckRun", false},
                                            StartCase{u"AppArgTimer:805306368", false},  // memorial-day timer
                                            StartCase{u"AppArgTimer:553648129", false},  // a snooze timer
-                                           StartCase{u"AppArgTimeChanged", false}));
+                                           StartCase{u"AppArgTimeChanged", false}),
+                         [](const ::testing::TestParamInfo<StartCase>& info) {
+                             return qvtest::CaseName(info, handset::ToUtf8(info.param.cmdLine));
+                         });
 
 TEST_F(StartUpAlarmTest, AnInstanceClosedAfterTheFireStartsAgainWithoutRingingTwice) {
     At(2026, 1, 5, 7, 0);

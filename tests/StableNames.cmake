@@ -1,0 +1,26 @@
+# Fails when a test that ctest knows in the build folder BUILD has a name
+# made of anything but letters, digits and '_', '.', '/', '-': a name that
+# carries the bytes of a test's parameter differs from run to run, and
+# ctest -R and --rerun-failed cannot find it again.
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} -N --test-dir ${BUILD} OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ctest -N exited with ${rc}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(bad "")
+set(count 0)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^ *Test +#[0-9]+: (.*)$")
+    math(EXPR count "${count} + 1")
+    if(NOT CMAKE_MATCH_1 MATCHES "^[A-Za-z0-9_./-]+$")
+      list(APPEND bad "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+endforeach()
+if(count LESS 100)
+  message(FATAL_ERROR "ctest -N listed ${count} tests; expected the whole suite")
+endif()
+if(bad)
+  string(REPLACE ";" "\n  " shown "${bad}")
+  message(FATAL_ERROR "test names that are not stable:\n  ${shown}")
+endif()
