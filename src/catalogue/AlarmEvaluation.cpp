@@ -7,6 +7,7 @@
 #include "../app/Trace.h"
 #include "../scheduler/AlarmScheduler.h"
 #include "AlarmSettings.h"
+#include "SettingListLoader.h"
 
 namespace {
 
@@ -60,11 +61,7 @@ void CAlarmScheduler::_CheckAlarms() {
     SYSTEMTIME stNow;
     {
         CAlarmListLock lock(list);
-        if (m_bReloadAlarms) {
-            list.Clear();
-            list.Load();
-            m_bReloadAlarms = false;
-        }
+        if (m_bReloadAlarms && ReloadForEvaluation(list, u"Alarm")) m_bReloadAlarms = false;
         stNow = GetLocalTimeToMinute();
 
         const DWORD dwCount = list.GetCount();

@@ -68,9 +68,14 @@ void AlarmSettingList::Lock() { EnterCriticalSection(&m_cs); }
 
 void AlarmSettingList::Unlock() { LeaveCriticalSection(&m_cs); }
 
-void AlarmSettingList::Load() {
+LONG AlarmSettingList::Load() {
     CAlarmListLock lock(*this);
-    LoadSettingRecords(QV_ALARM_ROOT_KEY, m_records);
+    return LoadSettingRecords(QV_ALARM_ROOT_KEY, m_records);
+}
+
+LONG AlarmSettingList::Reload() {
+    CAlarmListLock lock(*this);
+    return ReloadSettingRecords(QV_ALARM_ROOT_KEY, m_records);
 }
 
 void AlarmSettingList::Clear() {

@@ -61,9 +61,12 @@ public:
     AlarmSettingList(const AlarmSettingList&) = delete;
     AlarmSettingList& operator=(const AlarmSettingList&) = delete;
 
-    // Appends one record for every subkey that can be read, then sorts.
-    // Callers Clear first.
-    void Load();
+    // Appends one record for every subkey that can be read, then sorts;
+    // ERROR_SUCCESS, or the error of a failed read that appended nothing.
+    LONG Load();
+    // Reads the list afresh; a failed read keeps the list as it was. The
+    // result as for Load.
+    LONG Reload();
     void Clear();
     // Appends; the list takes ownership.
     void Add(AlarmSetting* pSetting);

@@ -5,6 +5,7 @@
 #include "../app/Trace.h"
 #include "../scheduler/AlarmScheduler.h"
 #include "MDaySettings.h"
+#include "SettingListLoader.h"
 
 namespace {
 
@@ -18,11 +19,7 @@ bool TakesPart(MDaySetting& setting, const SYSTEMTIME& stNow, SYSTEMTIME* pstOcc
 
 void CAlarmScheduler::_CheckMDays() {
     MDaySettingList& list = *GetMDaySettingList();
-    if (m_bReloadMDays) {
-        list.Clear();
-        list.Load();
-        m_bReloadMDays = false;
-    }
+    if (m_bReloadMDays && ReloadForEvaluation(list, u"Memorial-day")) m_bReloadMDays = false;
     const SYSTEMTIME stNow = GetLocalTimeToMinute();
 
     const DWORD dwCount = list.GetCount();

@@ -68,7 +68,9 @@ void MDaySetting::WriteLastNotified() const {
 
 MDaySettingList::~MDaySettingList() { Clear(); }
 
-void MDaySettingList::Load() { LoadSettingRecords(QV_MDAY_ROOT_KEY, m_records); }
+LONG MDaySettingList::Load() { return LoadSettingRecords(QV_MDAY_ROOT_KEY, m_records); }
+
+LONG MDaySettingList::Reload() { return ReloadSettingRecords(QV_MDAY_ROOT_KEY, m_records); }
 
 void MDaySettingList::Clear() {
     for (MDaySetting* pSetting : m_records) delete pSetting;

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "../app/Trace.h"
 #include "../app/platform/Platform.h"
 
 // The longest subkey name the enumeration takes, with its NUL; a longer name
@@ -16,36 +17,69 @@ constexpr DWORD kSettingNameChars = 256;
 
 // TRecord: default-constructible with its defaults, a DWORD m_dwID and a
 // bool Load() that reads the subkey of m_dwID. Appends the records that load
-// to records, whose owner takes them, then sorts the whole array. A root that
-// can neither be opened nor created gives no records.
+// to records, whose owner takes them, then sorts the whole array. The
+// enumeration ends at the end of the subkeys or at a name that does not fit.
+// Any other failure (the root neither opened nor created, the enumeration
+// refused) leaves records as they were, so the caller can keep what it had;
+// the result is then that failure's error code, else ERROR_SUCCESS.
 template <class TRecord>
-void LoadSettingRecords(LPCWSTR pszRoot, std::vector<TRecord*>& records) {
+LONG LoadSettingRecords(LPCWSTR pszRoot, std::vector<TRecord*>& records) {
     HKEY hRoot = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, pszRoot, 0, KEY_ALL_ACCESS, &hRoot) != ERROR_SUCCESS) {
+    LONG lResult = RegOpenKeyExW(HKEY_CURRENT_USER, pszRoot, 0, KEY_ALL_ACCESS, &hRoot);
+    if (lResult != ERROR_SUCCESS) {
         DWORD dwDisposition = 0;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, pszRoot, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                            nullptr, &hRoot, &dwDisposition) != ERROR_SUCCESS)
-            hRoot = nullptr;
+        lResult = RegCreateKeyExW(HKEY_CURRENT_USER, pszRoot, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                  nullptr, &hRoot, &dwDisposition);
+        if (lResult != ERROR_SUCCESS) return lResult;
     }
-    if (hRoot != nullptr) {
-        for (DWORD dwIndex = 0;; ++dwIndex) {
-            WCHAR szName[kSettingNameChars];
-            DWORD cchName = kSettingNameChars;
-            if (RegEnumKeyExW(hRoot, dwIndex, szName, &cchName, nullptr, nullptr, nullptr, nullptr) !=
-                ERROR_SUCCESS)
-                break;
-            TRecord* pRecord = new (std::nothrow) TRecord();
-            if (pRecord == nullptr) continue;
-            pRecord->m_dwID = static_cast<DWORD>(_wtol(szName));
-            if (pRecord->Load())
-                records.push_back(pRecord);
-            else
-                delete pRecord;
-        }
-        RegCloseKey(hRoot);
+    std::vector<TRecord*> loaded;
+    for (DWORD dwIndex = 0;; ++dwIndex) {
+        WCHAR szName[kSettingNameChars];
+        DWORD cchName = kSettingNameChars;
+        lResult = RegEnumKeyExW(hRoot, dwIndex, szName, &cchName, nullptr, nullptr, nullptr, nullptr);
+        if (lResult != ERROR_SUCCESS) break;
+        TRecord* pRecord = new (std::nothrow) TRecord();
+        if (pRecord == nullptr) continue;
+        pRecord->m_dwID = static_cast<DWORD>(_wtol(szName));
+        if (pRecord->Load())
+            loaded.push_back(pRecord);
+        else
+            delete pRecord;
     }
+    RegCloseKey(hRoot);
+    if (lResult != ERROR_NO_MORE_ITEMS && lResult != ERROR_MORE_DATA) {
+        for (TRecord* pRecord : loaded) delete pRecord;
+        return lResult;
+    }
+    records.insert(records.end(), loaded.begin(), loaded.end());
     // Stable, so that records with equal numbers keep the enumeration's order
     // and a load always gives the same list.
     std::stable_sort(records.begin(), records.end(),
                      [](const TRecord* a, const TRecord* b) { return a->m_dwID < b->m_dwID; });
+    return ERROR_SUCCESS;
+}
+
+// Reads the list under pszRoot afresh into records, whose records it frees
+// first; on a failed read records keep what they held. The loader's result.
+template <class TRecord>
+LONG ReloadSettingRecords(LPCWSTR pszRoot, std::vector<TRecord*>& records) {
+    std::vector<TRecord*> fresh;
+    const LONG lResult = LoadSettingRecords(pszRoot, fresh);
+    if (lResult != ERROR_SUCCESS) return lResult;
+    for (TRecord* pRecord : records) delete pRecord;
+    records.swap(fresh);
+    return ERROR_SUCCESS;
+}
+
+// An evaluation's reload of a settings list (AlarmSettingList or
+// MDaySettingList): true when the list was read afresh. A failed read keeps
+// the list as it was rather than silencing every entry, and is logged; the
+// caller keeps its reload flag, so the next evaluation reads it again.
+template <class TList>
+bool ReloadForEvaluation(TList& list, LPCWSTR pszListName) {
+    const LONG lResult = list.Reload();
+    if (lResult == ERROR_SUCCESS) return true;
+    Trace(TraceLevel::AE, u"%s list not read (%d), kept until the next evaluation", pszListName,
+          static_cast<int>(lResult));
+    return false;
 }

@@ -287,4 +287,37 @@ TEST_F(AlarmEvaluationTest, BadSettingsNeverStopTheOtherAlarms) {
     EXPECT_EQ(timer, "2026-01-06 07:00");
 }
 
+TEST_F(AlarmEvaluationTest, FailedListReadKeepsTheAlarmsAndTheTimerAndReadsAgainNextTime) {
+    At(2026, 1, 5, 6, 0);
+    Alarm("3", 7, 0);
+    std::string timerAfterFailure, timerAfterRetry;
+    DWORD countAfterFailure = 0, countAfterRetry = 0;
+    bool reloadStillAsked = false;
+    std::vector<DWORD> fired;
+    RunInService([&] {
+        EvaluationRig rig;
+        rig.scheduler()._CheckAlarms();
+        Alarm("4", 8, 0);  // an edit; its read fails
+        rig.scheduler().m_bReloadAlarms = true;
+        hs.faults().Arm("RegEnumKeyExW", 1);
+        rig.scheduler()._CheckAlarms();
+        timerAfterFailure = rig.TimerDue(TIMER_ID_ALARM);
+        countAfterFailure = GetAlarmSettingList()->GetCount();
+        reloadStillAsked = rig.scheduler().m_bReloadAlarms;
+        // The alarm timer's evaluation reads the list again and rings.
+        SleepUntil(2026, 1, 5, 7, 0);
+        rig.scheduler()._CheckAlarms();
+        fired = Ids(rig.TakeFiredAlarms());
+        timerAfterRetry = rig.TimerDue(TIMER_ID_ALARM);
+        countAfterRetry = GetAlarmSettingList()->GetCount();
+    });
+    EXPECT_EQ(timerAfterFailure, "2026-01-05 07:00");
+    EXPECT_EQ(countAfterFailure, 1u);
+    EXPECT_TRUE(reloadStillAsked);
+    EXPECT_EQ(CountLines("[QV][A/E] Alarm list not read (5), kept until the next evaluation"), 1u) << Output();
+    EXPECT_EQ(fired, std::vector<DWORD>{3});
+    EXPECT_EQ(countAfterRetry, 2u);
+    EXPECT_EQ(timerAfterRetry, "2026-01-05 08:00");
+}
+
 }  // namespace

@@ -48,6 +48,40 @@ TEST_F(AlarmSettingsTest, SubkeysAreNumberedByTheirNamesAndSortedAsUnsigned) {
     }
 }
 
+TEST_F(AlarmSettingsTest, ReloadKeepsTheListWhenTheReadFails) {
+    const struct {
+        std::vector<const char*> failing;  // each fails once
+        size_t kept;                       // records after the reload
+        LONG result;
+    } cases[] = {
+        {{"RegEnumKeyExW"}, 1, ERROR_ACCESS_DENIED},
+        {{"RegOpenKeyExW"}, 2, ERROR_SUCCESS},  // the root is then opened by creating it
+        {{"RegOpenKeyExW", "RegCreateKeyExW"}, 1, ERROR_ACCESS_DENIED},
+        {{}, 2, ERROR_SUCCESS},
+    };
+    SetDword(kAlarmRoot, "3", u"Hour", 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.failing.size() << " failing, first "
+                                        << (c.failing.empty() ? "none" : c.failing[0]));
+        size_t kept = 0;
+        LONG result = -1;
+        RunInService([&] {
+            AlarmSettingList& list = *GetAlarmSettingList();
+            list.Clear();
+            list.Load();
+            SetDword(kAlarmRoot, "5", u"Hour", 5);
+            for (const char* call : c.failing) hs.faults().Arm(call, 1);
+            result = list.Reload();
+            hs.faults().Clear();
+            kept = list.GetCount();
+            list.Clear();
+        });
+        hs.registry().DeleteKey(HKEY_CURRENT_USER, kAlarmRoot + u"\\5");
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
 TEST_F(AlarmSettingsTest, MissingRootIsCreatedAndGivesAnEmptyList) {
     size_t count = 99;
     RunInService([&] { count = LoadList().size(); });
