@@ -14,6 +14,23 @@ namespace {
 const WCHAR kVersionBanner[] = u"Quorvale alarm service, version 1.0";
 constexpr int kInstanceAttempts = 25;
 constexpr DWORD kInstanceRetryMs = 100;
+// A refused post is tried again this many times in all, this far apart, before
+// the start gives up; a lost timer start is then caught by the running
+// scheduler's watch on its timer.
+constexpr int kForwardAttempts = 5;
+constexpr DWORD kForwardRetryMs = 100;
+
+// Posts one message to the running instance's window, trying again a few
+// times when the post is refused.
+void PostToInstance(HWND hwnd, UINT uMsg, WPARAM wParam) {
+    for (int i = 1;; ++i) {
+        if (PostMessageW(hwnd, uMsg, wParam, 0)) return;
+        const DWORD err = GetLastError();
+        Trace(TraceLevel::AD, u"PostMessage failed: %x (attempt %d of %d)", err, i, kForwardAttempts);
+        if (i == kForwardAttempts) return;
+        Sleep(kForwardRetryMs);
+    }
+}
 
 // True for the timer form, "AppArgTimer:" and a number; *pnTimerId is the
 // number as the C library reads it (0 without digits).
@@ -29,13 +46,13 @@ void ForwardArgument(HWND hwnd, std::u16string_view cmdLine) {
     LONG nTimerId = 0;
     if (ParseTimerArgument(cmdLine, &nTimerId)) {
         Trace(TraceLevel::AI, u"Notifies WM_DISPATCH_PERSISTENT_TIMER(%x)", nTimerId);
-        PostMessageW(hwnd, WM_DISPATCH_PERSISTENT_TIMER, static_cast<WPARAM>(static_cast<DWORD>(nTimerId)), 0);
+        PostToInstance(hwnd, WM_DISPATCH_PERSISTENT_TIMER, static_cast<WPARAM>(static_cast<DWORD>(nTimerId)));
     } else if (cmdLine == QV_ARG_TIME_CHANGED) {
         Trace(TraceLevel::AI, u"Notifies WM_SYSTEM_TIME_CHANGED");
-        PostMessageW(hwnd, WM_SYSTEM_TIME_CHANGED, 0, 0);
+        PostToInstance(hwnd, WM_SYSTEM_TIME_CHANGED, 0);
     } else if (cmdLine == QV_ARG_TZ_CHANGED) {
         Trace(TraceLevel::AI, u"Notifies WM_SYSTEM_TZ_CHANGED");
-        PostMessageW(hwnd, WM_SYSTEM_TZ_CHANGED, 0, 0);
+        PostToInstance(hwnd, WM_SYSTEM_TZ_CHANGED, 0);
     } else if (cmdLine == QV_ARG_CHECK_RUN) {
         Trace(TraceLevel::AI, u"Previous instance exists, exit");
     } else {

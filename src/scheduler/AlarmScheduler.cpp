@@ -90,7 +90,10 @@ HWND CAlarmScheduler::CreateSchedulerWindow() {
 }
 
 void CAlarmScheduler::_EmptyTimerTable() {
-    for (auto& entry : m_mapTimers) delete entry.second;
+    for (auto& entry : m_mapTimers) {
+        if (m_hWnd != nullptr) KillTimer(m_hWnd, entry.first);
+        delete entry.second;
+    }
     m_mapTimers.clear();
 }
 
@@ -322,6 +325,11 @@ LRESULT CAlarmScheduler::OnPersistentTimerMessage(UINT, WPARAM wParam, LPARAM, b
 LRESULT CAlarmScheduler::OnSetPersistentTimerMessage(UINT, WPARAM, LPARAM lParam, bool&) {
     const auto* pRequest = reinterpret_cast<const PersistentTimerRequest*>(lParam);
     if (pRequest != nullptr) _SetPersistentTimer(pRequest->dwTimerId, pRequest->hwndOwner, pRequest->pstTime);
+    return 0;
+}
+
+LRESULT CAlarmScheduler::OnTimerMessage(UINT, WPARAM wParam, LPARAM, bool&) {
+    _OnTimerWatch(static_cast<DWORD>(wParam));
     return 0;
 }
 

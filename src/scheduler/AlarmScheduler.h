@@ -33,6 +33,7 @@ public:
     QV_MESSAGE_HANDLER(WM_MDAY_CHANGED, OnMDayChangedMessage)
     QV_MESSAGE_HANDLER(WM_PERSISTENT_TIMER, OnPersistentTimerMessage)
     QV_MESSAGE_HANDLER(WM_SET_PERSISTENT_TIMER, OnSetPersistentTimerMessage)
+    QV_MESSAGE_HANDLER(WM_TIMER, OnTimerMessage)
     QV_MESSAGE_HANDLER(WM_ACTIVATE, OnActivate)
     QV_MESSAGE_HANDLER(WM_SETTINGCHANGE, OnSettingChange)
     QV_MESSAGE_HANDLER(WM_HIBERNATE, OnHibernate)
@@ -44,6 +45,13 @@ public:
     void _SetCeTimerNotification(PersistentTimer* pTimer, SYSTEMTIME stDue);
     void _ResetRelativeTimers();
     LRESULT _OnDispatchPersistentTimer(DWORD dwTimerId);
+    // The watch on a pending timer: a window timer (same id) for just after
+    // its due time. A start that should dispatch the timer can be lost (it
+    // could not create its mutex, its post was refused); when the watch comes
+    // and the timer is still pending past its time, the scheduler dispatches
+    // it itself, so one lost start costs no more than a late alert.
+    void _WatchTimer(const PersistentTimer* pTimer);
+    void _OnTimerWatch(DWORD dwTimerId);
 
     // ---- evaluations (the alarm and memorial-day catalogues) -------------
     void _CheckAlarms();
@@ -97,6 +105,7 @@ private:
     LRESULT OnMDayChangedMessage(UINT, WPARAM wParam, LPARAM, bool&);
     LRESULT OnPersistentTimerMessage(UINT, WPARAM wParam, LPARAM, bool&);
     LRESULT OnSetPersistentTimerMessage(UINT, WPARAM, LPARAM lParam, bool&);
+    LRESULT OnTimerMessage(UINT, WPARAM wParam, LPARAM, bool&);
     LRESULT OnActivate(UINT, WPARAM wParam, LPARAM lParam, bool& bHandled);
     LRESULT OnSettingChange(UINT, WPARAM wParam, LPARAM lParam, bool& bHandled);
     LRESULT OnHibernate(UINT, WPARAM, LPARAM, bool&);

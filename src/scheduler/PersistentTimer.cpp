@@ -62,3 +62,10 @@ int CompareSystemTimeToMinute(const SYSTEMTIME& a, const SYSTEMTIME& b) {
     if (a.wHour != b.wHour) return static_cast<int>(a.wHour) - static_cast<int>(b.wHour);
     return static_cast<int>(a.wMinute) - static_cast<int>(b.wMinute);
 }
+
+int64_t SecondsBetween(const SYSTEMTIME& a, const SYSTEMTIME& b) {
+    auto seconds = [](const SYSTEMTIME& st) {
+        return ((DaysFromCivil(st.wYear, st.wMonth, st.wDay) * 24 + st.wHour) * 60 + st.wMinute) * 60 + st.wSecond;
+    };
+    return seconds(b) - seconds(a);
+}

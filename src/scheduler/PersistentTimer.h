@@ -31,3 +31,7 @@ void NormalizeSystemTime(SYSTEMTIME& st);
 // a minus b in the first of year, month, day, hour, minute that differs; 0 when
 // all five are equal.
 int CompareSystemTimeToMinute(const SYSTEMTIME& a, const SYSTEMTIME& b);
+
+// Seconds from a to b (b minus a), both valid local times; the milliseconds
+// and the weekday do not count.
+int64_t SecondsBetween(const SYSTEMTIME& a, const SYSTEMTIME& b);

@@ -11,6 +11,15 @@ namespace {
 
 const WCHAR kTimerArgPrefix[] = QV_ARG_TIMER;
 
+// How long after a timer's due time its watch waits for the start that
+// dispatches it: well beyond the 2.5 s a start looks for the window and the
+// retries of its post.
+constexpr int64_t kWatchGraceMs = 10000;
+// A watch waits at most a day at a time, then looks again: window timers count
+// elapsed time, the due time is wall-clock time, and the two part when the
+// clock is set.
+constexpr int64_t kWatchLongestMs = 24LL * 60 * 60 * 1000;
+
 // Logs the notification as the system now holds it.
 void LogNotificationAsHeld(HANDLE hNotification) {
     CNotificationInfoReader reader;
@@ -28,6 +37,7 @@ void CAlarmScheduler::_SetPersistentTimer(DWORD dwTimerId, HWND hwndOwner, const
         if (it == m_mapTimers.end()) return;
         PersistentTimer* pTimer = it->second;
         if (pTimer->hNotification != nullptr) CeClearUserNotification(pTimer->hNotification);
+        if (m_hWnd != nullptr) KillTimer(m_hWnd, dwTimerId);
         m_mapTimers.erase(it);
         delete pTimer;
         Trace(TraceLevel::AI, u"_SetPersistentTimer(%x): removed", dwTimerId);
@@ -67,6 +77,7 @@ void CAlarmScheduler::_SetCeTimerNotification(PersistentTimer* pTimer, SYSTEMTIM
     if (pTimer->hNotification != nullptr && CompareSystemTimeToMinute(pTimer->stDueTime, stDue) == 0) {
         Trace(TraceLevel::AI, u"_SetCeTimerNotification(h=%x/id=%x): no difference, skipped",
               TraceHandle(pTimer->hNotification), pTimer->dwTimerId);
+        _WatchTimer(pTimer);  // the clock may have moved since the watch was set
         return;
     }
     pTimer->stDueTime = stDue;
@@ -86,6 +97,7 @@ void CAlarmScheduler::_SetCeTimerNotification(PersistentTimer* pTimer, SYSTEMTIM
     HANDLE h = CeSetUserNotificationEx(pTimer->hNotification, &trigger, nullptr);
     if (h == nullptr && pTimer->hNotification != nullptr) h = CeSetUserNotificationEx(nullptr, &trigger, nullptr);
     pTimer->hNotification = h;
+    _WatchTimer(pTimer);
 
     if (h == nullptr) {
         Trace(TraceLevel::AE, u"######### ERROR #########");
@@ -133,6 +145,41 @@ LRESULT CAlarmScheduler::_OnDispatchPersistentTimer(DWORD dwTimerId) {
         Trace(TraceLevel::AI, u"_OnDispatchPersistentTimer(%x): pending notification %x cleared", dwTimerId,
               TraceHandle(pTimer->hNotification));
     pTimer->hNotification = nullptr;
+    if (m_hWnd != nullptr) KillTimer(m_hWnd, dwTimerId);
     PostMessageW(pTimer->hwndOwner, WM_PERSISTENT_TIMER, pTimer->dwTimerId, 0);
     return 0;
+}
+
+void CAlarmScheduler::_WatchTimer(const PersistentTimer* pTimer) {
+    // A scheduler without a window (a test's) keeps no watches.
+    if (m_hWnd == nullptr) return;
+    if (pTimer->hNotification == nullptr) {
+        KillTimer(m_hWnd, pTimer->dwTimerId);
+        return;
+    }
+    SYSTEMTIME stNow;
+    GetLocalTime(&stNow);
+    int64_t llWaitMs = SecondsBetween(stNow, pTimer->stDueTime) * 1000 - stNow.wMilliseconds + kWatchGraceMs;
+    if (llWaitMs < kWatchGraceMs) llWaitMs = kWatchGraceMs;
+    if (llWaitMs > kWatchLongestMs) llWaitMs = kWatchLongestMs;
+    SetTimer(m_hWnd, pTimer->dwTimerId, static_cast<UINT>(llWaitMs), nullptr);
+}
+
+void CAlarmScheduler::_OnTimerWatch(DWORD dwTimerId) {
+    KillTimer(m_hWnd, dwTimerId);
+    auto it = m_mapTimers.find(dwTimerId);
+    if (it == m_mapTimers.end() || it->second->hNotification == nullptr) return;
+    PersistentTimer* pTimer = it->second;
+    SYSTEMTIME stNow;
+    GetLocalTime(&stNow);
+    // Until its grace after the due time has passed by the wall clock, the
+    // start may still come: look again then.
+    if (SecondsBetween(pTimer->stDueTime, stNow) * 1000 + stNow.wMilliseconds < kWatchGraceMs) {
+        _WatchTimer(pTimer);
+        return;
+    }
+    const SYSTEMTIME& stDue = pTimer->stDueTime;
+    Trace(TraceLevel::AI, u"Persistent timer %x due %d-%d-%d %d:%d:%d was not dispatched; dispatching it", dwTimerId,
+          stDue.wYear, stDue.wMonth, stDue.wDay, stDue.wHour, stDue.wMinute, stDue.wSecond);
+    _OnDispatchPersistentTimer(dwTimerId);
 }
