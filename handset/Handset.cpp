@@ -42,6 +42,7 @@ public:
         return Kernel::Current() == nullptr ? 0 : m_handset.CurrentProcessId();
     }
     bool ShouldFail(const char* callName) override { return m_handset.faults().ShouldFail(callName); }
+    uint32_t FaultError(uint32_t usual) override { return m_handset.faults().ErrorOr(usual); }
     void Event(const std::string& what) override { m_handset.Event(what); }
     bool PostToWindowByName(const std::u16string& cls, const std::u16string& title, UINT msg, WPARAM wParam,
                             LPARAM lParam) override {

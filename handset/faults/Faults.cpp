@@ -2,18 +2,23 @@
 
 namespace handset {
 
-void Faults::Arm(const std::string& callName, unsigned count) {
+void Faults::Arm(const std::string& callName, unsigned count, std::optional<uint32_t> error) {
+    if (callName == kAllocationName) {
+        _ArmAllocations(count);
+        return;
+    }
     if (count == 0)
         m_armed.erase(callName);
     else
-        m_armed[callName] = count;
+        m_armed[callName] = ArmedCall{count, error};
 }
 
 bool Faults::ShouldFail(const char* callName) {
     if (m_armed.empty()) return false;
     auto it = m_armed.find(callName);
     if (it == m_armed.end()) return false;
-    if (--it->second == 0) m_armed.erase(it);
+    m_firedError = it->second.error;
+    if (--it->second.count == 0) m_armed.erase(it);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../Handset.h"
+#include "../faults/Faults.h"
 #include "../windows/WindowManager.h"
 #include "Calendar.h"
 #include "Kernel.h"
@@ -15,6 +16,9 @@ using handset::KernelObject;
 namespace {
 
 Kernel& K() { return Current().kernel(); }
+
+// The last error a failing call leaves: its fault's own code, else usual.
+DWORD FaultError(DWORD usual) { return Current().faults().ErrorOr(usual); }
 
 uint64_t DeadlineAfter(DWORD ms) { return ms == INFINITE ? UINT64_MAX : K().Tick() + ms; }
 
@@ -188,7 +192,7 @@ void WINAPI SetLastError(DWORD dwErrCode) { K().SetLastError(dwErrCode); }
 
 HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
     if (K().ShouldFail("CreateMutexW")) {
-        K().SetLastError(ERROR_INVALID_HANDLE);
+        K().SetLastError(FaultError(ERROR_INVALID_HANDLE));
         return nullptr;
     }
     handset::SimThread* self = Kernel::Current();
@@ -387,7 +391,11 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
 }
 
 HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
-    if (K().ShouldFail("LoadLibraryW") || lpLibFileName == nullptr) {
+    if (K().ShouldFail("LoadLibraryW")) {
+        K().SetLastError(FaultError(ERROR_MOD_NOT_FOUND));
+        return nullptr;
+    }
+    if (lpLibFileName == nullptr) {
         K().SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
@@ -400,7 +408,11 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule) { return K().FindModule(hLibModule) 
 
 FARPROC WINAPI GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName) {
     const handset::ModuleImage* module = K().FindModule(hModule);
-    if (K().ShouldFail("GetProcAddressW") || module == nullptr || lpProcName == nullptr) {
+    if (K().ShouldFail("GetProcAddressW")) {
+        K().SetLastError(FaultError(module == nullptr ? ERROR_INVALID_HANDLE : ERROR_PROC_NOT_FOUND));
+        return nullptr;
+    }
+    if (module == nullptr || lpProcName == nullptr) {
         K().SetLastError(module == nullptr ? ERROR_INVALID_HANDLE : ERROR_PROC_NOT_FOUND);
         return nullptr;
     }

@@ -11,6 +11,7 @@
 //   RegCloseKey: ERROR_INVALID_HANDLE, and the handle stays open;
 //   every Registry* call: E_FAIL (RegistryNotifyWindow and RegistryNotifyCallback
 //   also set the result handle to null).
+// A fault armed with an error code returns that code instead.
 #include "../../src/app/platform/Registry.h"
 
 #include "Registry.h"
@@ -24,13 +25,16 @@ DWORD Caller() { return Store().host().CurrentProcessId(); }
 
 bool Fails(const char* callName) { return Store().host().ShouldFail(callName); }
 
+// The code a failing call returns: the one its fault was armed with, else usual.
+LONG FaultCode(LONG usual) { return static_cast<LONG>(Store().host().FaultError(static_cast<uint32_t>(usual))); }
+
 }  // namespace
 
 LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*ulOptions*/, REGSAM /*samDesired*/,
                           PHKEY phkResult) {
     if (Fails("RegOpenKeyExW")) {
         if (phkResult != nullptr) *phkResult = nullptr;
-        return ERROR_ACCESS_DENIED;
+        return FaultCode(ERROR_ACCESS_DENIED);
     }
     return Store().OpenKeyEx(Caller(), hKey, lpSubKey, phkResult);
 }
@@ -41,76 +45,76 @@ LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, LPW
                             LPDWORD lpdwDisposition) {
     if (Fails("RegCreateKeyExW")) {
         if (phkResult != nullptr) *phkResult = nullptr;
-        return ERROR_ACCESS_DENIED;
+        return FaultCode(ERROR_ACCESS_DENIED);
     }
     return Store().CreateKeyEx(Caller(), hKey, lpSubKey, phkResult, lpdwDisposition);
 }
 
 LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
                              LPDWORD lpcbData) {
-    if (Fails("RegQueryValueExW")) return ERROR_ACCESS_DENIED;
+    if (Fails("RegQueryValueExW")) return FaultCode(ERROR_ACCESS_DENIED);
     if (lpReserved != nullptr) return ERROR_INVALID_PARAMETER;
     return Store().QueryValueEx(Caller(), hKey, lpValueName, lpType, lpData, lpcbData);
 }
 
 LONG WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD /*Reserved*/, DWORD dwType, const BYTE* lpData,
                            DWORD cbData) {
-    if (Fails("RegSetValueExW")) return ERROR_ACCESS_DENIED;
+    if (Fails("RegSetValueExW")) return FaultCode(ERROR_ACCESS_DENIED);
     return Store().SetValueEx(Caller(), hKey, lpValueName, dwType, lpData, cbData);
 }
 
 LONG WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
-    if (Fails("RegDeleteKeyW")) return ERROR_ACCESS_DENIED;
+    if (Fails("RegDeleteKeyW")) return FaultCode(ERROR_ACCESS_DENIED);
     return Store().DeleteKeyEx(Caller(), hKey, lpSubKey);
 }
 
 LONG WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
-    if (Fails("RegDeleteValueW")) return ERROR_ACCESS_DENIED;
+    if (Fails("RegDeleteValueW")) return FaultCode(ERROR_ACCESS_DENIED);
     return Store().DeleteValueEx(Caller(), hKey, lpValueName);
 }
 
 LONG WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
                           LPWSTR lpClass, LPDWORD lpcchClass, FILETIME* lpftLastWriteTime) {
-    if (Fails("RegEnumKeyExW")) return ERROR_ACCESS_DENIED;
+    if (Fails("RegEnumKeyExW")) return FaultCode(ERROR_ACCESS_DENIED);
     if (lpReserved != nullptr) return ERROR_INVALID_PARAMETER;
     return Store().EnumKeyEx(Caller(), hKey, dwIndex, lpName, lpcchName, lpClass, lpcchClass, lpftLastWriteTime);
 }
 
 LONG WINAPI RegFlushKey(HKEY hKey) {
-    if (Fails("RegFlushKey")) return ERROR_ACCESS_DENIED;
+    if (Fails("RegFlushKey")) return FaultCode(ERROR_ACCESS_DENIED);
     return Store().FlushKey(Caller(), hKey);
 }
 
 LONG WINAPI RegCloseKey(HKEY hKey) {
-    if (Fails("RegCloseKey")) return ERROR_INVALID_HANDLE;
+    if (Fails("RegCloseKey")) return FaultCode(ERROR_INVALID_HANDLE);
     return Store().CloseKey(Caller(), hKey);
 }
 
 HRESULT WINAPI RegistryGetDWORD(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, DWORD* pdwData) {
-    if (Fails("RegistryGetDWORD")) return E_FAIL;
+    if (Fails("RegistryGetDWORD")) return FaultCode(E_FAIL);
     return Store().GetDWORD(Caller(), hKey, pszSubKey, pszValueName, pdwData);
 }
 
 HRESULT WINAPI RegistryGetString(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, LPWSTR pszData,
                                  UINT cchData) {
-    if (Fails("RegistryGetString")) return E_FAIL;
+    if (Fails("RegistryGetString")) return FaultCode(E_FAIL);
     return Store().GetString(Caller(), hKey, pszSubKey, pszValueName, pszData, cchData);
 }
 
 HRESULT WINAPI RegistrySetDWORD(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, DWORD dwData) {
-    if (Fails("RegistrySetDWORD")) return E_FAIL;
+    if (Fails("RegistrySetDWORD")) return FaultCode(E_FAIL);
     return Store().SetDWORD(Caller(), hKey, pszSubKey, pszValueName, dwData);
 }
 
 HRESULT WINAPI RegistrySetString(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, LPCWSTR pszData) {
-    if (Fails("RegistrySetString")) return E_FAIL;
+    if (Fails("RegistrySetString")) return FaultCode(E_FAIL);
     return Store().SetString(Caller(), hKey, pszSubKey, pszValueName, pszData);
 }
 
 HRESULT WINAPI RegistryNotifyApp(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, LPCWSTR pszName,
                                  LPCWSTR pszApp, LPCWSTR pszClass, LPCWSTR pszWindow, UINT msg, DWORD dwFlags,
                                  NOTIFICATIONCONDITION* pCondition) {
-    if (Fails("RegistryNotifyApp")) return E_FAIL;
+    if (Fails("RegistryNotifyApp")) return FaultCode(E_FAIL);
     return Store().NotifyApp(Caller(), hKey, pszSubKey, pszValueName, pszName, pszApp, pszClass, pszWindow, msg,
                              dwFlags, pCondition);
 }
@@ -120,7 +124,7 @@ HRESULT WINAPI RegistryNotifyWindow(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszVal
                                     HREGNOTIFY* phNotify) {
     if (Fails("RegistryNotifyWindow")) {
         if (phNotify != nullptr) *phNotify = nullptr;
-        return E_FAIL;
+        return FaultCode(E_FAIL);
     }
     return Store().NotifyWindow(Caller(), hKey, pszSubKey, pszValueName, hWnd, msg, dwUserData, pCondition,
                                 phNotify);
@@ -131,18 +135,18 @@ HRESULT WINAPI RegistryNotifyCallback(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszV
                                       NOTIFICATIONCONDITION* pCondition, HREGNOTIFY* phNotify) {
     if (Fails("RegistryNotifyCallback")) {
         if (phNotify != nullptr) *phNotify = nullptr;
-        return E_FAIL;
+        return FaultCode(E_FAIL);
     }
     return Store().NotifyCallback(Caller(), hKey, pszSubKey, pszValueName, pfnRegistryNotifyCallback, dwUserData,
                                   pCondition, phNotify);
 }
 
 HRESULT WINAPI RegistryStopNotification(LPCWSTR pszName) {
-    if (Fails("RegistryStopNotification")) return E_FAIL;
+    if (Fails("RegistryStopNotification")) return FaultCode(E_FAIL);
     return Store().StopNotification(pszName);
 }
 
 HRESULT WINAPI RegistryCloseNotification(HREGNOTIFY hNotify) {
-    if (Fails("RegistryCloseNotification")) return E_FAIL;
+    if (Fails("RegistryCloseNotification")) return FaultCode(E_FAIL);
     return Store().CloseNotification(Caller(), hNotify);
 }

@@ -63,7 +63,10 @@ constexpr CommandRow kRows[] = {
     {"softkey", "0xID LABEL", "the user chooses the soft key LABEL of that bubble (Dismiss, Snooze, OK); none such: status 1", 2, 2,
      OnSoftKey, {}},
     {"dismiss", "0xID", "the user closes that bubble without a soft key (none such: status 1)", 1, 1, OnDismiss, {}},
-    {"fail", "CALL [N]", "the next N calls (default 1) of that platform call fail; N 0 disarms it", 1, 2, OnFail, {}},
+    {"fail", "CALL [N] [ERROR]",
+     "the next N calls (default 1) of that platform call fail, reporting ERROR if given; N 0 disarms it; "
+     "CALL new: the service's next N allocations fail",
+     1, 3, OnFail, {}},
     {"expect", "[no] TEXT",
      "stop with status 1 unless a line printed since the last other command began contains TEXT (no: none does)", 1,
      kAnyArgCount, OnExpect, {}},

@@ -31,9 +31,17 @@ std::optional<std::string> CheckCallName(const std::string& name) {
 CommandResult OnFail(Session& session, const CommandArgs& args) {
     if (const auto bad = CheckCallName(args[0])) return CommandResult::Bad(*bad);
     uint32_t count = 1;
-    std::string error;
-    if (args.size() == 2 && !ParseNumber(args[1], &count, &error)) return CommandResult::Bad(error);
-    session.handset().faults().Arm(args[0], count);
+    std::optional<uint32_t> error;
+    std::string why;
+    if (args.size() >= 2 && !ParseNumber(args[1], &count, &why)) return CommandResult::Bad(why);
+    if (args.size() == 3) {
+        if (args[0] == handset::Faults::kAllocationName)
+            return CommandResult::Bad("fail new takes no ERROR: a failed allocation has no code");
+        uint32_t code = 0;
+        if (!ParseNumber(args[2], &code, &why)) return CommandResult::Bad(why);
+        error = code;
+    }
+    session.handset().faults().Arm(args[0], count, error);
     return CommandResult::Done();
 }
 

@@ -1,0 +1,53 @@
+// Allocation faults: the handset replaces the nothrow forms of the global
+// operator new, the only way the service allocates, so that `fail new N` can
+// make them return null as a phone out of memory does. Only the simulated
+// processes' threads are counted; the controller, the tests and everything
+// else allocate as usual.
+//
+// The replacements allocate through the ordinary throwing operator new, so a
+// sanitizer that tracks new and delete still sees matching pairs.
+#include <new>
+
+#include "../Handset.h"
+#include "../kernel/Kernel.h"
+#include "Faults.h"
+
+namespace handset {
+
+void Faults::_ArmAllocations(unsigned count) { m_allocationsToFail = count; }
+
+bool Faults::ShouldFailAllocation() {
+    if (m_allocationsToFail == 0) return false;
+    --m_allocationsToFail;
+    return true;
+}
+
+namespace {
+
+bool AllocationMustFail() {
+    // A simulated thread holds the run token, so the handset exists and no
+    // other thread touches the fault table meanwhile.
+    return Kernel::Current() != nullptr && Current().faults().ShouldFailAllocation();
+}
+
+}  // namespace
+
+}  // namespace handset
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (handset::AllocationMustFail()) return nullptr;
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    if (handset::AllocationMustFail()) return nullptr;
+    try {
+        return ::operator new[](size);
+    } catch (...) {
+        return nullptr;
+    }
+}
