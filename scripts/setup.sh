@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs when they are missing.
-#   scripts/setup.sh          what the whole build and its tests need
+#   scripts/setup.sh          what the whole build and its tests need (clang
+#                             and its runtime libraries for the fuzz targets too)
 #   scripts/setup.sh --demo   only what building qvsim and playing the demo needs
 # QV_SKIP_SETUP=1 skips it. Where it cannot install (not root, no sudo that
 # works without a password, no apt-get) it says which packages are missing

@@ -132,9 +132,29 @@ size_t BoundedLength(LPCWSTR psz, size_t cchMax) {
     return cch;
 }
 
+// True when letter, after the size prefix read, ends a conversion we know.
+bool IsKnownConversion(WCHAR letter, bool bSizePrefix, bool b64Bit) {
+    switch (letter) {
+    case u'd':
+    case u'i':
+    case u'u':
+    case u'x':
+    case u'X':
+    case u'%':
+        return true;
+    case u'p':
+        return !bSizePrefix;
+    case u's':
+    case u'c':
+        return !b64Bit;
+    default:
+        return false;
+    }
+}
+
 // Reads one conversion starting just after its '%'. Returns false, leaving
-// pchFormat where it was, when the text is not a conversion we know; the caller
-// then copies it as written.
+// pchFormat where it was and taking no argument, when the text is not a
+// conversion we know; the caller then copies it as written.
 bool FormatOne(CBoundedOutput& out, LPCWSTR& pchFormat, va_list* pArgs) {
     LPCWSTR pch = pchFormat;
     FormatSpec spec;
@@ -148,28 +168,23 @@ bool FormatOne(CBoundedOutput& out, LPCWSTR& pchFormat, va_list* pArgs) {
             break;
     }
 
-    if (*pch == u'*') {
-        const int nWidth = va_arg(*pArgs, int);
-        if (nWidth < 0) spec.bLeftAlign = true;
-        spec.cchWidth = Magnitude(nWidth);
-        if (spec.cchWidth > kMaxFieldWidth) spec.cchWidth = kMaxFieldWidth;
+    // A '*' is only taken from the arguments once the whole conversion is
+    // known to be one: text copied as written must not use up an argument.
+    const bool bWidthFromArgs = *pch == u'*';
+    if (bWidthFromArgs)
         ++pch;
-    } else {
+    else
         spec.cchWidth = ReadCount(pch);
-    }
 
+    bool bPrecisionFromArgs = false;
     if (*pch == u'.') {
         ++pch;
         spec.bHasPrecision = true;
-        if (*pch == u'*') {
-            const int nPrecision = va_arg(*pArgs, int);
-            // A negative precision from the arguments counts as none given.
-            spec.bHasPrecision = nPrecision >= 0;
-            spec.cchPrecision = spec.bHasPrecision ? Magnitude(nPrecision) : 0;
+        bPrecisionFromArgs = *pch == u'*';
+        if (bPrecisionFromArgs)
             ++pch;
-        } else {
+        else
             spec.cchPrecision = ReadCount(pch);
-        }
     }
 
     bool bSizePrefix = false;
@@ -180,6 +195,21 @@ bool FormatOne(CBoundedOutput& out, LPCWSTR& pchFormat, va_list* pArgs) {
     } else if (pch[0] == u'l') {
         bSizePrefix = true;
         ++pch;
+    }
+
+    if (!IsKnownConversion(*pch, bSizePrefix, spec.b64Bit)) return false;
+
+    if (bWidthFromArgs) {
+        const int nWidth = va_arg(*pArgs, int);
+        if (nWidth < 0) spec.bLeftAlign = true;
+        spec.cchWidth = Magnitude(nWidth);
+        if (spec.cchWidth > kMaxFieldWidth) spec.cchWidth = kMaxFieldWidth;
+    }
+    if (bPrecisionFromArgs) {
+        const int nPrecision = va_arg(*pArgs, int);
+        // A negative precision from the arguments counts as none given.
+        spec.bHasPrecision = nPrecision >= 0;
+        spec.cchPrecision = spec.bHasPrecision ? Magnitude(nPrecision) : 0;
     }
 
     switch (*pch) {
@@ -204,13 +234,11 @@ bool FormatOne(CBoundedOutput& out, LPCWSTR& pchFormat, va_list* pArgs) {
         break;
     }
     case u'p': {
-        if (bSizePrefix) return false;
         const void* pv = va_arg(*pArgs, void*);
         EmitNumber(out, spec, false, reinterpret_cast<uintptr_t>(pv), 16, true, 8);
         break;
     }
     case u's': {
-        if (spec.b64Bit) return false;
         LPCWSTR psz = va_arg(*pArgs, LPCWSTR);
         if (psz == nullptr) psz = u"(null)";
         // With a precision the text need not be terminated within it.
@@ -220,17 +248,14 @@ bool FormatOne(CBoundedOutput& out, LPCWSTR& pchFormat, va_list* pArgs) {
         break;
     }
     case u'c': {
-        if (spec.b64Bit) return false;
         const WCHAR ch = static_cast<WCHAR>(va_arg(*pArgs, int));
         spec.bZeroPad = false;
         EmitField(out, spec, 0, 0, &ch, 1);
         break;
     }
-    case u'%':
+    default:  // '%'
         out.Put(u'%');
         break;
-    default:
-        return false;
     }
 
     pchFormat = pch + 1;

@@ -108,6 +108,8 @@ TEST(WideFormat, PercentAndUnknownConversionsAreCopied) {
         FORMAT_CASE(u"%-5q 5", u"%-5q %d", 5),
         FORMAT_CASE(u"%hd 5", u"%hd %d", 5),
         FORMAT_CASE(u"%llq 5", u"%llq %d", 5),
+        // Not even a '*' of one (found by the fuzz target "wideformat").
+        FORMAT_CASE(u"%*q %.*lls %-*.*llp 5", u"%*q %.*lls %-*.*llp %d", 5),
         FORMAT_CASE(u"50%", u"50%"),
         FORMAT_CASE(u"x%-0", u"x%-0"),
         FORMAT_CASE(u"x%l", u"x%l"),
