@@ -76,7 +76,6 @@ constexpr std::string_view kFaultableCalls[] = {
     "WaitForMultipleObjects",
     "WaitForSingleObject",
     "WriteMsgQueue",
-    "new",  // not a call: the simulated processes' nothrow allocations (Faults::kAllocationName)
 };
 
 }  // namespace

@@ -3,8 +3,10 @@
 // each argument parser, and then the whole input is played line by line
 // through a Session, so the command table and the handlers meet any words at
 // all, on a handset that runs the service. A bad line is reported and the
-// next one runs. Waits are bounded here so one input stays short: a wait of
-// more than a day, or until a moment, is left out.
+// next one runs. Time is bounded here so one input stays short: a wait of
+// more than a day or until a moment is left out, and so is a clock set more
+// than a year away from 2026, since the service then gives every notice in
+// between, one after another, as it should.
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -47,9 +49,15 @@ void ParseEveryWay(const std::string& word) {
     qvsim::ParseHexBytes(word, &bytes, nullptr);  // no error text wanted
 }
 
-// True when the line may be played: not a long wait.
+// True when the line may be played: not a long wait, not a clock set far away.
 bool Playable(const std::vector<qvsim::ScriptWord>& words) {
-    if (words.empty() || words[0].text != "wait") return true;
+    if (words.empty()) return true;
+    if (words[0].text == "time" || words[0].text == "settime") {
+        qvsim::ScriptDate date;
+        return words.size() < 2 || !qvsim::ParseDate(words[1].text, &date, nullptr) ||
+               (date.year >= 2025 && date.year <= 2027);
+    }
+    if (words[0].text != "wait") return true;
     if (words.size() != 2) return false;
     uint64_t ms = 0;
     return !qvsim::ParseDuration(words[1].text, &ms, nullptr) || ms <= kMaxWaitMs;

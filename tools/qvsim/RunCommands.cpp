@@ -17,9 +17,10 @@ namespace qvsim {
 
 namespace {
 
-// Null when name is a call the handset can make fail; else what is wrong.
+// Null when name is a call the handset can make fail (or "new", the
+// allocations); else what is wrong.
 std::optional<std::string> CheckCallName(const std::string& name) {
-    if (handset::IsFaultableCall(name)) return std::nullopt;
+    if (handset::IsFaultableCall(name) || name == handset::Faults::kAllocationName) return std::nullopt;
     const std::vector<std::string> nearest = NearestNames(name, handset::FaultableCalls());
     std::string message = "unknown CALL \"" + name + "\": the handset cannot make it fail";
     if (!nearest.empty()) message += " (nearest: " + JoinAlternatives(nearest) + ")";
