@@ -10,7 +10,7 @@ set -euo pipefail
 [ "${QV_SKIP_SETUP:-}" = 1 ] && exit 0
 
 packages=(cmake g++ make)
-[ "${1:-}" = "--demo" ] || packages+=(libreadline-dev libgtest-dev libgmock-dev libbenchmark-dev)
+[ "${1:-}" = "--demo" ] || packages+=(libreadline-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
 
 if ! command -v dpkg >/dev/null 2>&1; then
   echo "setup: cannot tell which packages are installed (no dpkg: not a Debian system);" >&2
