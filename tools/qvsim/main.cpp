@@ -28,6 +28,7 @@ struct MainOptions {
     qvsim::SessionOptions session;
     std::string scriptPath;  // empty or "-": standard input
     std::string statePath;   // empty: the phone forgets
+    bool stateGiven = false;
 };
 
 // One option. Adding one: a row here; valueName non-null when it takes a
@@ -52,7 +53,10 @@ constexpr OptionRow kOptionRows[] = {
     {"--state", "FILE",
      "the phone remembers: load FILE (when it exists) and switch the phone on; save FILE at the end, and with "
      "--realtime after every change (docs/state-format.md)",
-     [](MainOptions& options, const std::string& value) { options.statePath = value; }},
+     [](MainOptions& options, const std::string& value) {
+         options.statePath = value;
+         options.stateGiven = true;
+     }},
 };
 
 std::string Usage() {
@@ -164,6 +168,7 @@ int main(int argc, char** argv) {
         options.session.scriptName = options.scriptPath;
     }
 
+    if (options.stateGiven && options.statePath.empty()) return BadUsage("--state wants FILE");
     options.session.interactive = fromStandardInput && isatty(STDIN_FILENO);
     std::unique_ptr<qvsim::StateKeeper> state;
     if (!options.statePath.empty())
