@@ -39,31 +39,31 @@ bool StateKeeper::Start(handset::Handset& handset, std::string* error) {
         *error = m_path + ": " + std::strerror(errno);
         return false;
     }
-    m_started = true;
+    m_handset = &handset;
     // Switched on: what fell due while the phone was off runs first, then the
     // service starts as at boot.
     handset.RunUntilIdle();
     BootService(handset);
     handset.RunUntilIdle();
     std::string unsaved;
-    if (!_Content(handset, &m_savedContent, &unsaved)) m_savedContent.clear();   // Save reports it
+    if (!_Content(&m_savedContent, &unsaved)) m_savedContent.clear();   // Save reports it
     m_savedOffset = handset.LocalNow() - m_hostClock();
     return true;
 }
 
-bool StateKeeper::_Content(handset::Handset& handset, std::string* content, std::string* error) const {
-    return handset::FormatHandsetState(handset, handset::SavedClock{0, handset.ZoneOffsetMinutes(), 0}, content,
-                                       error);
+bool StateKeeper::_Content(std::string* content, std::string* error) const {
+    return handset::FormatHandsetState(*m_handset, handset::SavedClock{0, m_handset->ZoneOffsetMinutes(), 0},
+                                       content, error);
 }
 
-bool StateKeeper::Save(handset::Handset& handset, std::string* error) {
-    if (!m_started) {
+bool StateKeeper::Save(std::string* error) {
+    if (!m_handset) {
         *error = "the state was not loaded, so it is not saved";
         return false;
     }
-    const handset::SavedClock clock{handset.LocalNow(), handset.ZoneOffsetMinutes(), m_hostClock()};
+    const handset::SavedClock clock{m_handset->LocalNow(), m_handset->ZoneOffsetMinutes(), m_hostClock()};
     std::string text, content;
-    if (!handset::FormatHandsetState(handset, clock, &text, error) || !_Content(handset, &content, error) ||
+    if (!handset::FormatHandsetState(*m_handset, clock, &text, error) || !_Content(&content, error) ||
         !handset::WriteFileAtomically(m_path, text, error, m_saveHook))
         return false;
     m_savedContent = std::move(content);
@@ -71,13 +71,13 @@ bool StateKeeper::Save(handset::Handset& handset, std::string* error) {
     return true;
 }
 
-bool StateKeeper::SaveIfChanged(handset::Handset& handset, std::string* error) {
-    if (!m_started) return true;
+bool StateKeeper::SaveIfChanged(std::string* error) {
+    if (!m_handset) return true;
     std::string content;
-    if (!_Content(handset, &content, error)) return false;
-    handset::WallMs drift = handset.LocalNow() - m_hostClock() - m_savedOffset;
+    if (!_Content(&content, error)) return false;
+    const handset::WallMs drift = m_handset->LocalNow() - m_hostClock() - m_savedOffset;
     if (content == m_savedContent && (!m_realtime || (drift > -1000 && drift < 1000))) return true;
-    return Save(handset, error);
+    return Save(error);
 }
 
 }  // namespace qvsim

@@ -28,14 +28,16 @@ public:
     // where the last run left it.
     StateKeeper(std::string path, bool realtime);
 
-    // Loads, restores and boots. False with *error ("FILE:LINE: message",
-    // or why the file cannot be read) when the file is refused.
+    // Loads, restores and boots the handset, which the keeper then saves
+    // from; it must outlive the saves. False with *error ("FILE:LINE:
+    // message", or why the file cannot be read) when the file is refused.
     bool Start(handset::Handset& handset, std::string* error);
-    bool Save(handset::Handset& handset, std::string* error);
+    bool Save(std::string* error);
     // Saves when anything the file keeps differs from the last save: the
     // registry, the notifications, the zone, or the clock's offset from the
-    // host's clock by a second or more. True when nothing needed saving.
-    bool SaveIfChanged(handset::Handset& handset, std::string* error);
+    // host's clock by a second or more. True when nothing needed saving
+    // (also before a successful Start).
+    bool SaveIfChanged(std::string* error);
 
     // For tests: the host's clock, and a hook into every save.
     void SetHostClock(std::function<handset::WallMs()> clock) { m_hostClock = std::move(clock); }
@@ -43,11 +45,11 @@ public:
 
 private:
     // The state without its clock moments: what a change is looked for in.
-    bool _Content(handset::Handset& handset, std::string* content, std::string* error) const;
+    bool _Content(std::string* content, std::string* error) const;
 
     std::string m_path;
     bool m_realtime;
-    bool m_started = false;
+    handset::Handset* m_handset = nullptr;   // set by a successful Start
     std::function<handset::WallMs()> m_hostClock;
     handset::SaveHook m_saveHook;
     std::string m_savedContent;

@@ -174,11 +174,9 @@ int main(int argc, char** argv) {
     if (!options.statePath.empty())
         state = std::make_unique<qvsim::StateKeeper>(options.statePath, options.session.realtime);
     bool saveFailed = false;
-    qvsim::Session* running = nullptr;
     const auto save = [&](bool onlyIfChanged) {
         std::string error;
-        const bool saved = onlyIfChanged ? state->SaveIfChanged(running->handset(), &error)
-                                         : state->Save(running->handset(), &error);
+        const bool saved = onlyIfChanged ? state->SaveIfChanged(&error) : state->Save(&error);
         if (saved) return;
         std::cerr << "qvsim: cannot save the state: " << error << '\n';
         saveFailed = true;
@@ -187,7 +185,6 @@ int main(int argc, char** argv) {
     // change is kept as it happens.
     if (state && options.session.realtime) options.session.afterStep = [&save] { save(true); };
     qvsim::Session session(std::cout, std::cerr, options.session);
-    running = &session;
     if (state) {
         std::string error;
         if (!state->Start(session.handset(), &error)) {

@@ -45,12 +45,12 @@ protected:
         std::string error;
         if (!keeper.Start(session.handset(), &error)) {
             std::string ignored;
-            EXPECT_FALSE(keeper.Save(session.handset(), &ignored));   // a refused file is never written
+            EXPECT_FALSE(keeper.Save(&ignored));   // a refused file is never written
             return {kExitBadCommand, error};
         }
         std::istringstream in(script);
         const int status = session.Run(in);
-        EXPECT_TRUE(keeper.Save(session.handset(), &error)) << error;
+        EXPECT_TRUE(keeper.Save(&error)) << error;
         return {status, out.str()};
     }
 
@@ -202,22 +202,22 @@ TEST_F(StateKeeperTest, OnTheWallClockEveryChangeIsSavedAsItHappens) {
     });
     std::string error;
     ASSERT_TRUE(keeper.Start(session.handset(), &error)) << error;
-    EXPECT_TRUE(keeper.SaveIfChanged(session.handset(), &error));
+    EXPECT_TRUE(keeper.SaveIfChanged(&error));
     EXPECT_EQ(0, saves);
     EXPECT_EQ("(missing)", File());
     session.handset().registry().SetDword(HKEY_CURRENT_USER, u"Software\\X", u"v", 1);
-    EXPECT_TRUE(keeper.SaveIfChanged(session.handset(), &error));
-    EXPECT_TRUE(keeper.SaveIfChanged(session.handset(), &error));
+    EXPECT_TRUE(keeper.SaveIfChanged(&error));
+    EXPECT_TRUE(keeper.SaveIfChanged(&error));
     EXPECT_EQ(1, saves);
     EXPECT_NE(std::string::npos, File().find("\"v\"=dword:00000001"));
     // Both clocks move on together: nothing to save; the phone's clock set apart: saved.
     hostNow += 60000;
     session.handset().RunFor(60000);
-    EXPECT_TRUE(keeper.SaveIfChanged(session.handset(), &error));
+    EXPECT_TRUE(keeper.SaveIfChanged(&error));
     EXPECT_EQ(1, saves);
     session.handset().UserSetLocalTime(session.handset().LocalNow() + handset::kMsPerHour);
     session.handset().RunUntilIdle();
-    EXPECT_TRUE(keeper.SaveIfChanged(session.handset(), &error));
+    EXPECT_TRUE(keeper.SaveIfChanged(&error));
     EXPECT_EQ(2, saves);
 }
 
