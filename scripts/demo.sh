@@ -3,16 +3,21 @@
 # demo's narration, then a line for each expectation met.
 #   scripts/demo.sh           the events view
 #   scripts/demo.sh --trace   everything: the service's trace as well
+#   scripts/demo.sh --serve [[ADDR:]PORT]   the demo's morning played into the
+#                             visual handset, which stays running at the address printed
 # It builds only the service, the handset and qvsim (no tests), in build-demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 view=(--events)
+serve_at=""
 case "${1:-}" in
   "") ;;
   --trace) view=() ;;
-  *) echo "usage: scripts/demo.sh [--trace]" >&2; exit 2 ;;
+  --serve) serve_at="${2:-127.0.0.1:0}" ;;
+  *) echo "usage: scripts/demo.sh [--trace | --serve [[ADDR:]PORT]]" >&2; exit 2 ;;
 esac
 scripts/setup.sh --demo
 cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DQV_BENCHMARKS=OFF >/dev/null
 cmake --build build-demo -j"$(nproc)" --target qvsim
+[ -n "$serve_at" ] && exec ./build-demo/tools/qvsim/qvsim --serve "$serve_at" demo/demo.qv
 exec ./build-demo/tools/qvsim/qvsim "${view[@]}" --summary demo/demo.qv

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs when they are missing.
+# Installs the Debian packages the build needs when they are missing, and the
+# browser test's npm packages as its lock file pins them.
 #   scripts/setup.sh          what the whole build and its tests need (clang
 #                             and its runtime libraries for the fuzz targets too)
 #   scripts/setup.sh --demo   only what building qvsim and playing the demo needs
@@ -9,19 +10,27 @@
 set -euo pipefail
 [ "${QV_SKIP_SETUP:-}" = 1 ] && exit 0
 
-packages=(cmake g++ make)
-[ "${1:-}" = "--demo" ] || packages+=(libreadline-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
+packages=(cmake g++ make pkg-config libcpp-httplib-dev nlohmann-json3-dev)
+[ "${1:-}" = "--demo" ] || packages+=(libreadline-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+                                      chromium)
+
+install_debian_packages() {
 
 if ! command -v dpkg >/dev/null 2>&1; then
   echo "setup: cannot tell which packages are installed (no dpkg: not a Debian system);" >&2
   echo "setup: the build needs: ${packages[*]}" >&2
-  exit 0
+  return 0
 fi
 need=()
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
-[ ${#need[@]} -eq 0 ] && exit 0
+# Node may come from elsewhere than Debian; any node and npm on PATH will do.
+if [ "${1:-}" != "--demo" ]; then
+  command -v node >/dev/null 2>&1 || need+=(nodejs)
+  command -v npm >/dev/null 2>&1 || need+=(npm)
+fi
+[ ${#need[@]} -eq 0 ] && return 0
 
 as_root=()
 why=""
@@ -40,8 +49,18 @@ if [ -n "$why" ]; then
   echo "setup: missing Debian packages: ${need[*]}" >&2
   echo "setup: cannot install them: $why. As root: apt-get install ${need[*]}" >&2
   echo "setup: (QV_SKIP_SETUP=1 skips this check)" >&2
-  exit 0
+  return 0
 fi
 echo "setup: installing ${need[*]}" >&2
 "${as_root[@]}" apt-get update
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y "${need[@]}"
+}
+install_debian_packages "$@"
+
+browser_tests="$(dirname "$0")/../tests/browser"
+if [ "${1:-}" != "--demo" ] && command -v npm >/dev/null 2>&1 &&
+   ! cmp -s "$browser_tests/package-lock.json" "$browser_tests/node_modules/.qv-installed-lock"; then
+  echo "setup: installing the browser test's npm packages" >&2
+  (cd "$browser_tests" && npm ci --no-audit --no-fund --loglevel=error >&2 &&
+     cp package-lock.json node_modules/.qv-installed-lock)
+fi

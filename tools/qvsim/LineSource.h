@@ -10,6 +10,8 @@
 
 namespace qvsim {
 
+struct CommandResult;
+
 constexpr size_t kMaxLineLength = 65536;
 
 class LineSource {
@@ -29,6 +31,11 @@ public:
     // True when the source shows its own prompt (readline); the Session
     // then prints none.
     virtual bool ShowsPrompt() const { return false; }
+    // What the line NextLine gave last came to, once it has run, the
+    // handset is idle again and a failure has been reported; a source that
+    // answers someone for each line (the page of qvsim --serve) hands it on.
+    // Blank lines come to Done.
+    virtual void LineDone(const CommandResult&) {}
 };
 
 // Lines of a std::istream. "\r\n" ends a line as "\n" does; a last line

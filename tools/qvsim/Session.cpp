@@ -124,15 +124,16 @@ int Session::Run(LineSource& source) {
             result = CommandResult::Bad("the script is UTF-16; qvsim reads UTF-8");
         } else if (!SplitScriptLine(line, &words, &lexError)) {
             result = CommandResult::Bad(lexError);
-        } else if (words.empty()) {
-            continue;
-        } else {
+        } else if (!words.empty()) {
             if (!IsExpectation(words)) m_window.Open(lineNumber, !lookAhead || _ExpectationFollows(source));
             if (m_options.echo) _Print("+ " + RawTextFrom(line, words, 0), LineKind::Narration);
             result = RunCommand(*this, line, words);
             m_handset->RunUntilIdle();
             if (m_options.afterStep) m_options.afterStep();
         }
+        const bool failed = result.status != CommandStatus::Done && result.status != CommandStatus::Quit;
+        if (failed) _ReportFailure(lineNumber, result);
+        source.LineDone(result);
 
         if (result.status == CommandStatus::Done) {
             if (m_options.summary && IsExpectation(words))
@@ -140,7 +141,6 @@ int Session::Run(LineSource& source) {
             continue;
         }
         if (result.status == CommandStatus::Quit) break;
-        _ReportFailure(lineNumber, result);
         const int failure = result.status == CommandStatus::BadCommand ? kExitBadCommand : kExitExpectFailed;
         if (status == kExitOk) status = failure;
         if (!m_options.interactive) break;

@@ -82,6 +82,9 @@ public:
     // expectation looks at it.
     void Narrate(const std::string& text);
     const ExpectWindow& expectWindow() const { return m_window; }
+    // FILE in later error reports: qvsim --serve names the page's lines
+    // apart from its script's.
+    void SetScriptName(std::string name) { m_options.scriptName = std::move(name); }
     // Lets ms of handset time pass between commands: the wall time that went
     // by while realtime input waited for a line.
     void LetTimePass(uint64_t ms);

@@ -16,6 +16,7 @@
 #endif
 #include "Session.h"
 #include "StateKeeper.h"
+#include "serve/ServeMain.h"
 
 #ifndef QV_VERSION
 #define QV_VERSION "unknown"
@@ -29,6 +30,7 @@ struct MainOptions {
     std::string scriptPath;  // empty or "-": standard input
     std::string statePath;   // empty: the phone forgets
     bool stateGiven = false;
+    std::string serveAt;     // --serve's [ADDR:]PORT; empty: no page
 };
 
 // One option. Adding one: a row here; valueName non-null when it takes a
@@ -57,6 +59,10 @@ constexpr OptionRow kOptionRows[] = {
          options.statePath = value;
          options.stateGiven = true;
      }},
+    {"--serve", "[ADDR:]PORT",
+     "plays SCRIPT, then shows the phone as a web page at http://ADDR:PORT/ with its clock running "
+     "(ADDR 127.0.0.1 unless named, PORT 0 a free one); the first line printed is the address",
+     [](MainOptions& options, const std::string& value) { options.serveAt = value.empty() ? "?" : value; }},
 };
 
 std::string Usage() {
@@ -169,6 +175,16 @@ int main(int argc, char** argv) {
     }
 
     if (options.stateGiven && options.statePath.empty()) return BadUsage("--state wants FILE");
+    if (!options.serveAt.empty()) {
+        if (options.session.realtime) return BadUsage("--serve runs in real time already; leave out --realtime");
+        if (options.scriptPath == "-") return BadUsage("--serve plays a script file, not standard input");
+        if (options.stateGiven) return BadUsage("--serve keeps no state; leave out --state");
+        std::string address, error;
+        int port;
+        if (!qvsim::ParseServeAddress(options.serveAt, &address, &port, &error)) return BadUsage(error);
+        return qvsim::RunServe(address, port, options.session, fromStandardInput ? nullptr : &script);
+    }
+
     options.session.interactive = fromStandardInput && isatty(STDIN_FILENO);
     std::unique_ptr<qvsim::StateKeeper> state;
     if (!options.statePath.empty())

@@ -1,0 +1,56 @@
+// Starts `qvsim --serve 127.0.0.1:0 SCRIPT` for a test, reads the address
+// from its first line and keeps every line it prints after that, so a test
+// can check the handset's own output beside the page.
+import { spawn } from 'node:child_process';
+import readline from 'node:readline';
+
+export async function startServe(qvsim, script) {
+  const child = spawn(qvsim, ['--serve', '127.0.0.1:0', script], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const lines = [];
+  const errors = [];
+  readline.createInterface({ input: child.stderr }).on('line', (line) => errors.push(line));
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  const url = await new Promise((resolve, reject) => {
+    const reader = readline.createInterface({ input: child.stdout });
+    let first = true;
+    reader.on('line', (line) => {
+      if (first) {
+        first = false;
+        const match = /^serving (http:\/\/127\.0\.0\.1:\d+\/)$/.exec(line);
+        if (match) resolve(match[1]);
+        else reject(new Error('first line was ' + JSON.stringify(line)));
+        return;
+      }
+      lines.push(line);
+    });
+    exited.then(({ code }) => reject(new Error('qvsim ended with ' + code + ': ' + errors.join('\n'))));
+  });
+  return {
+    url,
+    lines,
+    errors,
+    // The lines printed from index on (a test keeps its own mark).
+    since(index) { return lines.slice(index); },
+    async stop() {
+      child.kill('SIGTERM');
+      return exited;
+    },
+    exited,
+  };
+}
+
+// Polls check() until it gives a truthy value or the time is up.
+export async function eventually(check, what, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  for (;;) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (e) {
+      last = e;
+    }
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what + (last instanceof Error ? ': ' + last.message : ''));
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}

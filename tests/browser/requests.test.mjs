@@ -1,0 +1,142 @@
+// Bad requests against a running qvsim --serve: each gets its 4xx and a
+// message, and neither the server nor the phone stops. Then the page's own
+// defences: a bubble's frame runs and loads nothing whatever its HTML holds,
+// and a command word survives any text the page quotes into it.
+//   QVSIM=path/to/qvsim node --test requests.test.mjs
+import assert from 'node:assert/strict';
+import http from 'node:http';
+import path from 'node:path';
+import test from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { launchBrowser, openPhonePage } from './browser.mjs';
+import { eventually, startServe } from './qvserve.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const qvsim = process.env.QVSIM;
+const json = { 'Content-Type': 'application/json' };
+
+const badRequests = [
+  // [what, method, path, headers, body, status, message]
+  ['unknown path', 'GET', '/no/such/page', {}, null, 404, /no such page/],
+  ['unknown file', 'GET', '/secret.txt', {}, null, 404, /no such page/],
+  ['GET of a command', 'GET', '/command', {}, null, 405, /POST/],
+  ['not JSON', 'POST', '/command', { 'Content-Type': 'text/plain' }, 'bubbles', 415, /JSON/],
+  ['malformed JSON', 'POST', '/command', json, '{"command": "bubbles"', 400, /well-formed/],
+  ['JSON but no object', 'POST', '/command', json, '["bubbles"]', 400, /object/],
+  ['no command', 'POST', '/command', json, '{"line": "bubbles"}', 400, /command/],
+  ['command not a text', 'POST', '/command', json, '{"command": 7}', 400, /command/],
+  ['two lines', 'POST', '/command', json, '{"command": "bubbles\\nboot"}', 400, /one line/],
+  ['unknown command', 'POST', '/command', json, '{"command": "fly away"}', 400, /unknown command "fly"/],
+  ['bad argument', 'POST', '/command', json, '{"command": "tap 240 10"}', 400, /bad X/],
+  ['unterminated quote', 'POST', '/command', json, '{"command": "alarm 9 \\"Name=x"}', 400, /unterminated quote/],
+  ['failed expect', 'POST', '/command', json, '{"command": "expect sunrise over the bay"}', 409, /expect failed/],
+  ['oversized body', 'POST', '/command', json, JSON.stringify({ command: 'say ' + 'x'.repeat(70000) }), 413, /larger than/],
+  ['another site', 'POST', '/command', { ...json, Origin: 'http://elsewhere.example' }, '{"command": "boot"}', 403, /not taken/],
+  ['another name for this host', 'GET', '/state', { Host: 'rebound.example' }, null, 403, /own address/],
+  ['another name, posting', 'POST', '/command', { ...json, Host: 'rebound.example', Origin: 'http://rebound.example' },
+    '{"command": "boot"}', 403, /own address/],
+  ['bad pace', 'POST', '/clock', json, '{"rate": -1}', 400, /rate/],
+  ['pace as text', 'POST', '/clock', json, '{"rate": "fast"}', 400, /rate/],
+  ['bad advance', 'POST', '/clock', json, '{"advance": "tomorrow"}', 400, /advance/],
+  ['both at once', 'POST', '/clock', json, '{"rate": 1, "advance": "next"}', 400, /advance/],
+];
+
+test('qvsim --serve answers bad requests with a 4xx and goes on', { timeout: 60000 }, async (t) => {
+  assert.ok(qvsim, 'QVSIM names the qvsim to test');
+  const serve = await startServe(qvsim, path.join(here, 'morning.qv'));
+  t.after(() => serve.stop());
+  // Plain HTTP, so that a test may send any header (fetch keeps Host to itself).
+  const ask = (method, where, headers = {}, body = null) => new Promise((resolve, reject) => {
+    const request = http.request(new URL(where, serve.url), { method, headers }, (response) => {
+      let text = '';
+      response.setEncoding('utf8');
+      response.on('data', (chunk) => { text += chunk; });
+      response.on('end', () => resolve({ status: response.statusCode, json: () => JSON.parse(text) }));
+    });
+    request.on('error', reject);
+    request.end(body === null ? undefined : body);
+  });
+
+  for (const [what, method, where, headers, body, status, message] of badRequests) {
+    await t.test(what, async () => {
+      const response = await ask(method, where, headers, body);
+      assert.equal(response.status, status);
+      assert.match(response.json().error, message);
+    });
+  }
+
+  await t.test('the server and the phone still answer, and the page gets the run\'s lines', async () => {
+    const pace = await ask('POST', '/clock', json, '{"rate": 0}');
+    assert.equal(pace.status, 200);
+    const response = await ask('POST', '/command', json, '{"command": "reg show HKCU\\\\Software\\\\Harnova\\\\Clock\\\\Alarm"}');
+    assert.equal(response.status, 200);
+    const reply = response.json();
+    assert.equal(reply.ok, true);
+    assert.ok(reply.lines.includes('  1\\'), reply.lines.join('\n'));
+    const state = (await ask('GET', '/state')).json();
+    assert.equal(state.clock.rate, 0);
+    assert.deepEqual(state.alarms.map((a) => a.key), ['1', '2']);
+    assert.ok(serve.lines.some((line) => line.includes('  2\\')), 'the answer is in the handset\'s output too');
+  });
+
+  await t.test('qvsim ends cleanly when asked to', async () => {
+    const { code } = await serve.stop();
+    assert.equal(code, 0);
+  });
+});
+
+test('the page shows any bubble HTML inertly and quotes any text into a command', { timeout: 60000 }, async (t) => {
+  const serve = await startServe(qvsim, path.join(here, 'morning.qv'));
+  const chromium = await launchBrowser();
+  t.after(async () => {
+    await chromium.close();
+    await serve.stop();
+  });
+  const { page } = await openPhonePage(chromium.browser, serve.url);
+  // Every request that reached a server (a request the browser blocks
+  // itself still shows as a request, but gets no response).
+  const fetched = [];
+  page.on('response', (response) => fetched.push(response.url()));
+  const blocked = [];
+  page.on('requestfailed', (request) => blocked.push(request.url() + ' ' + (request.failure() || {}).errorText));
+
+  await t.test('a bubble frame runs no script and fetches nothing', async () => {
+    const hostile = [
+      '<script>top.document.title = "ran"; parent.postMessage("ran", "*");</script>',
+      '<img src="/trip-img" onerror="top.document.title = \'ran\'">',
+      '<link rel="stylesheet" href="/trip-css">',
+      '<iframe src="/trip-frame"></iframe>',
+      '<meta http-equiv="refresh" content="0; url=/trip-refresh">',
+      '<form action="/trip-form"><input autofocus onfocus="top.document.title = \'ran\'"></form>',
+      '<p style="background: url(/trip-style)">still <b>shown</b></p>',
+    ].join('');
+    const title = await page.title();
+    await page.evaluate((html) => {
+      window.addEventListener('message', () => { document.title = 'ran'; });
+      const frame = qv.bubbleFrame(html);
+      frame.id = 'hostile';
+      document.body.append(frame);
+    }, hostile);
+    const frame = await (await page.$('#hostile')).contentFrame();
+    await eventually(() => frame.evaluate(() => document.body && document.body.innerText.includes('still shown')), 'the frame to render');
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    assert.equal(await page.title(), title);
+    assert.deepEqual(fetched.filter((url) => url.includes('/trip-')), [], 'blocked: ' + blocked.join(', '));
+    assert.equal(page.url(), serve.url);
+    assert.equal(await frame.evaluate(() => document.querySelectorAll('b').length), 1);
+  });
+
+  await t.test('texts with quotes, backslashes, blanks and # reach the registry as written', async () => {
+    const texts = ['plain', 'two words', 'say "hi"', 'a\\b', 'ends\\', '\\', '\\"', '#hash', '', 'x "" y'];
+    for (const [i, value] of texts.entries()) {
+      const command = await page.evaluate((v, n) => 'reg set HKCU\\Quoting v' + n + ' sz ' + qv.word(v), value, i);
+      assert.equal(await page.evaluate((c) => qv.run(c), command), true, command);
+    }
+    const response = await fetch(new URL('/command', serve.url), {
+      method: 'POST', headers: json, body: JSON.stringify({ command: 'reg show HKCU\\Quoting' }),
+    });
+    const { lines } = await response.json();
+    assert.deepEqual(lines, texts.map((v, i) => '  v' + i + ' = sz "' + v + '"'));
+  });
+});

@@ -1,0 +1,134 @@
+#include "PageController.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "Commands.h"
+#include "Handset.h"
+#include "PhoneFeed.h"
+#include "Session.h"
+
+namespace qvsim {
+
+namespace {
+
+// How often the controller looks at the wall clock while no request waits.
+constexpr std::chrono::milliseconds kStep(20);
+// The state goes to the pages at most this often while time runs by itself.
+constexpr std::chrono::milliseconds kPublishEvery(100);
+// Wall time that counts at most in one step: a step that took long (a long
+// command, a slow machine) is not made up for with an ever longer one.
+constexpr double kLongestStepMs = 250;
+// The fastest pace the page may ask for.
+constexpr unsigned kFastestRate = 86400;
+
+}  // namespace
+
+PageController::PageController(Session& session, CommandInbox& inbox, PhoneFeed& feed, const std::atomic<bool>& stop)
+    : m_session(session),
+      m_inbox(inbox),
+      m_feed(feed),
+      m_stop(stop),
+      m_lastStep(std::chrono::steady_clock::now()),
+      m_lastPublish(m_lastStep) {}
+
+void PageController::_Publish(bool force) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && now - m_lastPublish < kPublishEvery) return;
+    m_lastPublish = now;
+    m_feed.SetState(DescribePhone(m_session.handset(), m_pace));
+}
+
+void PageController::_CatchUp() {
+    const auto now = std::chrono::steady_clock::now();
+    const double wallMs = std::chrono::duration<double, std::milli>(now - m_lastStep).count();
+    m_lastStep = now;
+    if (m_pace.rate == 0) return;
+    m_owedMs += std::min(wallMs, kLongestStepMs) * m_pace.rate;
+    const auto whole = static_cast<uint64_t>(m_owedMs);
+    m_owedMs -= static_cast<double>(whole);
+    m_session.LetTimePass(whole);
+}
+
+PageReply PageController::_Reply(int status, bool ok, const std::string& error, uint64_t firstLine) {
+    nlohmann::json body = {{"ok", ok}, {"lines", m_feed.LinesFrom(firstLine, false)}};
+    // The report qvsim wrote to standard error, as FILE:LINE: message.
+    const std::vector<std::string> report = m_feed.LinesFrom(firstLine, true);
+    if (!report.empty()) body["report"] = report;
+    if (!ok) body["error"] = error;
+    return {status, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+}
+
+PageReply PageController::_SetPace(unsigned rate) {
+    if (rate > kFastestRate)
+        return ErrorReply(400, "rate " + std::to_string(rate) + " is too fast: at most " + std::to_string(kFastestRate));
+    m_pace.rate = rate;
+    m_owedMs = 0;
+    return _Reply(200, true, "", m_feed.NextLineNumber());
+}
+
+PageReply PageController::_RunToNextDue() {
+    const uint64_t firstLine = m_feed.NextLineNumber();
+    handset::Handset& handset = m_session.handset();
+    const uint64_t due = handset.NextDueTick();
+    if (due == UINT64_MAX) return _Reply(409, false, "nothing is due", firstLine);
+    const uint64_t tick = handset.Tick();
+    m_session.LetTimePass(due > tick ? due - tick : 0);
+    return _Reply(200, true, "", firstLine);
+}
+
+LineSource::Result PageController::NextLine(std::string* line) {
+    for (;;) {
+        if (m_stop.load()) {
+            m_ended = true;
+            return Result::End;
+        }
+        _Publish(false);
+        std::optional<PageRequest> request = m_inbox.Take(kStep);
+        _CatchUp();
+        if (!request) continue;
+        switch (request->kind) {
+        case PageRequest::Kind::Command:
+            m_waiting = std::move(request->reply);
+            m_waitingFirstLine = m_feed.NextLineNumber();
+            *line = request->line;
+            return Result::Line;
+        case PageRequest::Kind::Pace:
+            request->reply.set_value(_SetPace(request->rate));
+            break;
+        case PageRequest::Kind::NextDue:
+            request->reply.set_value(_RunToNextDue());
+            break;
+        }
+        _Publish(true);
+    }
+}
+
+void PageController::LineDone(const CommandResult& result) {
+    // The time the command took on the wall clock is not handed to the handset.
+    m_lastStep = std::chrono::steady_clock::now();
+    if (!m_waiting) return;
+    PageReply reply;
+    switch (result.status) {
+    case CommandStatus::Done:
+        reply = _Reply(200, true, "", m_waitingFirstLine);
+        break;
+    case CommandStatus::Quit:
+        reply = _Reply(200, true, "", m_waitingFirstLine);
+        m_ended = true;
+        break;
+    case CommandStatus::ExpectFailed:
+    case CommandStatus::WrongState:
+        reply = _Reply(409, false, result.message, m_waitingFirstLine);
+        break;
+    case CommandStatus::BadCommand:
+        reply = _Reply(400, false, result.message, m_waitingFirstLine);
+        break;
+    }
+    m_waiting->set_value(std::move(reply));
+    m_waiting.reset();
+    _Publish(true);
+}
+
+}  // namespace qvsim

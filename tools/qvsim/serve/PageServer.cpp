@@ -1,0 +1,249 @@
+#include "PageServer.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "CommandInbox.h"
+#include "LineSource.h"
+#include "PhoneFeed.h"
+#include "WebAssets.h"
+
+namespace qvsim {
+
+namespace {
+
+using nlohmann::json;
+
+// Threads that answer requests; every open event stream holds one.
+constexpr size_t kServerThreads = 24;
+constexpr int kMaxEventStreams = 16;
+// How long an event stream waits for news before it sends a keep-alive.
+constexpr std::chrono::seconds kKeepAlive(5);
+// How long a request waits for the controller's reply.
+constexpr std::chrono::seconds kReplyWait(300);
+
+const char kJson[] = "application/json";
+
+// The page runs its own script only and loads nothing from elsewhere; the
+// bubbles' frames (srcdoc) inherit this on top of their own policy, so
+// nothing in them can load or run anything. Inline styles stay allowed for
+// the frames' own look.
+const char kPagePolicy[] =
+    "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src data:; "
+    "connect-src 'self'; "
+    "frame-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
+std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+void SendError(httplib::Response& response, int status, const std::string& message) {
+    response.status = status;
+    response.set_content(Dump(json{{"error", message}}), kJson);
+}
+
+void SendReply(httplib::Response& response, const PageReply& reply) {
+    response.status = reply.status;
+    response.set_content(reply.body, kJson);
+}
+
+// A POST of the page itself: JSON, and from this server's own page when the
+// browser names an origin (a page elsewhere may not drive the phone).
+bool ParseBody(const httplib::Request& request, httplib::Response& response, json* body) {
+    const std::string type = request.get_header_value("Content-Type");
+    if (type.rfind(kJson, 0) != 0) {
+        SendError(response, 415, "the body must be JSON (Content-Type: application/json)");
+        return false;
+    }
+    const std::string origin = request.get_header_value("Origin");
+    if (!origin.empty() && origin != "http://" + request.get_header_value("Host")) {
+        SendError(response, 403, "requests from " + origin + " are not taken");
+        return false;
+    }
+    *body = json::parse(request.body, nullptr, false);
+    if (body->is_discarded()) {
+        SendError(response, 400, "the body is not well-formed JSON");
+        return false;
+    }
+    if (!body->is_object()) {
+        SendError(response, 400, "the body must be a JSON object");
+        return false;
+    }
+    return true;
+}
+
+void Await(std::future<PageReply> reply, httplib::Response& response) {
+    if (reply.wait_for(kReplyWait) != std::future_status::ready) {
+        SendError(response, 503, "the phone did not answer in time");
+        return;
+    }
+    SendReply(response, reply.get());
+}
+
+std::string EventText(const char* kind, const std::string& data) {
+    return std::string("event: ") + kind + "\ndata: " + data + "\n\n";
+}
+
+}  // namespace
+
+PageServer::PageServer(PhoneFeed& feed, CommandInbox& inbox)
+    : m_feed(feed), m_inbox(inbox), m_server(std::make_unique<httplib::Server>()) {
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+    m_server->set_payload_max_length(kMaxBodyBytes);
+    _Routes();
+}
+
+PageServer::~PageServer() { Stop(); }
+
+int PageServer::Bind(const std::string& address, int port, std::string* error) {
+    const int bound = port == 0 ? m_server->bind_to_any_port(address)
+                                : (m_server->bind_to_port(address, port) ? port : -1);
+    if (bound < 0) {
+        *error = "cannot listen on " + address + ":" + std::to_string(port);
+        return bound;
+    }
+    if (address == "localhost" || address == "::1" || address.rfind("127.", 0) == 0) {
+        const std::string portText = ":" + std::to_string(bound);
+        m_allowedHosts = {address + portText, "localhost" + portText, "127.0.0.1" + portText, "[::1]" + portText};
+    }
+    return bound;
+}
+
+void PageServer::Start() {
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+}
+
+void PageServer::Stop() {
+    m_server->stop();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void PageServer::_Routes() {
+    httplib::Server& server = *m_server;
+    server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        if (m_allowedHosts.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        const std::string host = request.get_header_value("Host");
+        for (const std::string& allowed : m_allowedHosts)
+            if (host == allowed) return httplib::Server::HandlerResponse::Unhandled;
+        SendError(response, 403, "this server answers to its own address only, not to \"" + host + "\"");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    server.set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Cache-Control", "no-store");
+        response.set_header("X-Content-Type-Options", "nosniff");
+    });
+    server.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
+        if (!response.body.empty()) return;
+        if (response.status == 404)
+            SendError(response, 404, "no such page: " + request.path);
+        else if (response.status == 413)
+            SendError(response, 413, "the body is larger than " + std::to_string(kMaxBodyBytes) + " bytes");
+        else
+            SendError(response, response.status, "bad request");
+    });
+    server.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+            SendError(response, 500, "the server failed to answer");
+        });
+
+    server.Get("/state", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_content(m_feed.State(), kJson);
+    });
+    server.Get("/events", [this](const httplib::Request& request, httplib::Response& response) {
+        _OnEvents(request, response);
+    });
+    server.Post("/command", [this](const httplib::Request& request, httplib::Response& response) {
+        _OnCommand(request, response);
+    });
+    server.Post("/clock", [this](const httplib::Request& request, httplib::Response& response) {
+        _OnClock(request, response);
+    });
+    for (const char* path : {"/command", "/clock"})
+        server.Get(path, [](const httplib::Request&, httplib::Response& response) {
+            SendError(response, 405, "use POST with a JSON body");
+        });
+    server.Get(R"(/[^/]*)", [](const httplib::Request& request, httplib::Response& response) {
+        const WebAsset* asset = FindWebAsset(request.path);
+        if (asset == nullptr) {
+            SendError(response, 404, "no such page: " + request.path);
+            return;
+        }
+        response.set_content(std::string(asset->data), std::string(asset->contentType).c_str());
+        if (asset->contentType.rfind("text/html", 0) == 0) response.set_header("Content-Security-Policy", kPagePolicy);
+    });
+}
+
+void PageServer::_OnCommand(const httplib::Request& request, httplib::Response& response) {
+    json body;
+    if (!ParseBody(request, response, &body)) return;
+    const auto command = body.find("command");
+    if (command == body.end() || !command->is_string()) {
+        SendError(response, 400, "want {\"command\": \"LINE\"}");
+        return;
+    }
+    PageRequest page;
+    page.kind = PageRequest::Kind::Command;
+    page.line = command->get<std::string>();
+    if (page.line.size() > kMaxLineLength) {
+        SendError(response, 400, "the command is longer than " + std::to_string(kMaxLineLength) + " bytes");
+        return;
+    }
+    // One line: a line break would hand the command table a second command.
+    if (page.line.find_first_of("\r\n") != std::string::npos) {
+        SendError(response, 400, "the command must be one line");
+        return;
+    }
+    Await(m_inbox.Submit(std::move(page)), response);
+}
+
+void PageServer::_OnClock(const httplib::Request& request, httplib::Response& response) {
+    json body;
+    if (!ParseBody(request, response, &body)) return;
+    PageRequest page;
+    const auto rate = body.find("rate");
+    const auto advance = body.find("advance");
+    if (rate != body.end() && advance == body.end() && rate->is_number_unsigned()) {
+        page.kind = PageRequest::Kind::Pace;
+        page.rate = rate->get<uint64_t>() > 1000000 ? 1000000u : static_cast<unsigned>(rate->get<uint64_t>());
+    } else if (advance != body.end() && rate == body.end() && *advance == "next") {
+        page.kind = PageRequest::Kind::NextDue;
+    } else {
+        SendError(response, 400, "want {\"rate\": N} (0 paused, 1 real time, 60, 3600) or {\"advance\": \"next\"}");
+        return;
+    }
+    Await(m_inbox.Submit(std::move(page)), response);
+}
+
+void PageServer::_OnEvents(const httplib::Request&, httplib::Response& response) {
+    if (++m_eventStreams > kMaxEventStreams) {
+        --m_eventStreams;
+        SendError(response, 503, "too many pages are open");
+        return;
+    }
+    struct Cursor {
+        uint64_t lastLine = 0;
+        uint64_t stateVersion = 0;
+    };
+    auto cursor = std::make_shared<Cursor>();
+    response.set_chunked_content_provider(
+        "text/event-stream",
+        [this, cursor](size_t, httplib::DataSink& sink) {
+            const PhoneFeed::News news = m_feed.WaitForNews(cursor->lastLine, cursor->stateVersion, kKeepAlive);
+            if (news.closed) {
+                sink.done();
+                return false;
+            }
+            std::string text;
+            for (const PhoneFeed::Line& line : news.lines) {
+                text += EventText("line", Dump(json{{"n", line.number}, {"text", line.text}, {"error", line.error}}));
+                cursor->lastLine = line.number;
+            }
+            if (!news.state.empty()) text += EventText("state", news.state);
+            cursor->stateVersion = news.stateVersion;
+            if (text.empty()) text = ": still here\n\n";
+            return sink.write(text.data(), text.size());
+        },
+        [this](bool) { --m_eventStreams; });
+}
+
+}  // namespace qvsim

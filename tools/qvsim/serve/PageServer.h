@@ -1,0 +1,74 @@
+// The HTTP side of qvsim --serve, on cpp-httplib: serves the page's files
+// (WebAssets), the phone's state and its lines as Server-Sent Events, and
+// takes the page's requests (a qvsim command, a change of the clock's pace,
+// a run to the next thing due) as JSON, handing each to the controller
+// through the inbox and answering with the controller's reply. Its threads
+// touch only the feed and the inbox, never the handset. Every bad request
+// gets a 4xx answer with a JSON {"error": ...} and the server goes on.
+//
+//   GET  /, /NAME       the page and its files
+//   GET  /state         the phone's state (JSON)
+//   GET  /events        Server-Sent Events: "line" {n, text, error} for every
+//                       line printed (error: a report on standard error),
+//                       "state" for every change of the state
+//   POST /command       {"command": "LINE"}: one qvsim command; the reply
+//                       has the lines it printed and, when it failed, the
+//                       error and qvsim's report (FILE:LINE: message)
+//   POST /clock         {"rate": N} (0 paused, 1 real time, 60, 3600) or
+//                       {"advance": "next"} (to the next thing due)
+// A POST must be JSON and, when the browser names its origin, come from this
+// server's own page; on a loopback address every request must name the
+// server by its address or "localhost" (no other name resolving to it).
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}
+
+namespace qvsim {
+
+class CommandInbox;
+class PhoneFeed;
+
+class PageServer {
+public:
+    PageServer(PhoneFeed& feed, CommandInbox& inbox);
+    ~PageServer();
+    PageServer(const PageServer&) = delete;
+    PageServer& operator=(const PageServer&) = delete;
+
+    // Binds address:port (port 0: a free one); the port bound, or -1 with *error.
+    int Bind(const std::string& address, int port, std::string* error);
+    // Serves on a thread of its own until Stop.
+    void Start();
+    void Stop();
+
+    // Largest request body taken, in bytes.
+    static constexpr size_t kMaxBodyBytes = 64 * 1024;
+
+private:
+    void _Routes();
+    void _OnCommand(const httplib::Request& request, httplib::Response& response);
+    void _OnClock(const httplib::Request& request, httplib::Response& response);
+    void _OnEvents(const httplib::Request& request, httplib::Response& response);
+
+    PhoneFeed& m_feed;
+    CommandInbox& m_inbox;
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    std::atomic<int> m_eventStreams{0};
+    // Bound to a loopback address: the Host names a request may carry, so
+    // that a page elsewhere cannot reach the phone under a name of its own
+    // that resolves here. Empty: any name (the user chose the address).
+    std::vector<std::string> m_allowedHosts;
+};
+
+}  // namespace qvsim

@@ -1,0 +1,200 @@
+#include "PhoneSnapshot.h"
+
+#include <cstdio>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Handset.h"
+#include "apps/OtherApps.h"
+#include "apps/PhoneSettings.h"
+#include "devices/Devices.h"
+#include "kernel/Calendar.h"
+#include "power/PowerManager.h"
+#include "registry/Registry.h"
+#include "registry/RegistryData.h"
+#include "shell/ShellManager.h"
+#include "text/Utf.h"
+
+namespace qvsim {
+
+namespace {
+
+using nlohmann::json;
+
+const char16_t kAlarmRoot[] = u"Software\\Harnova\\Clock\\Alarm";
+const char16_t kMDayRoot[] = u"Software\\Harnova\\Clock\\Memorial Day";
+
+// The values of an entry the Clock's settings list shows and edits.
+const char16_t* const kAlarmValues[] = {u"Name",         u"Use",          u"Repeat",       u"RepeatMask",
+                                        u"Hour",         u"Minute",       u"Snooze",       u"Sound Profile",
+                                        u"RadioChannel", u"RingToneName", u"RingTonePath", u"Vibrate"};
+const char16_t* const kMDayValues[] = {u"Name",   u"Notify",       u"Repeat",       u"Sound Profile",
+                                       u"Year",   u"Month",        u"Day",          u"Hour",
+                                       u"Minute", u"RingToneName", u"RingTonePath", u"Vibrate",
+                                       u"LastNotified"};
+
+std::string Hex(const std::vector<BYTE>& data) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (BYTE b : data) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
+    }
+    return text;
+}
+
+std::string IdText(DWORD id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(id));
+    return text;
+}
+
+std::string ClsidText(const CLSID& clsid) {
+    char text[40];
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                  static_cast<unsigned>(clsid.Data1), clsid.Data2, clsid.Data3, clsid.Data4[0], clsid.Data4[1],
+                  clsid.Data4[2], clsid.Data4[3], clsid.Data4[4], clsid.Data4[5], clsid.Data4[6], clsid.Data4[7]);
+    return text;
+}
+
+// A DWORD as a number, a text value as its text (without the NUL), anything
+// else as its type and bytes.
+json ValueJson(DWORD type, const std::vector<BYTE>& data) {
+    DWORD number;
+    if (type == REG_DWORD && handset::DwordFromData(data, &number)) return number;
+    if ((type == REG_SZ || type == REG_EXPAND_SZ) && data.size() % 2 == 0) {
+        std::u16string text;
+        for (size_t i = 0; i + 1 < data.size(); i += 2)
+            text += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+        while (!text.empty() && text.back() == u'\0') text.pop_back();
+        return handset::ToUtf8(text);
+    }
+    return json{{"type", type}, {"hex", Hex(data)}};
+}
+
+// The subkeys of root in the registry's order, each with the values named.
+template <size_t N>
+json SettingsJson(const handset::Registry& registry, const std::u16string& root, const char16_t* const (&names)[N]) {
+    json entries = json::array();
+    std::vector<std::string> lines;
+    if (!registry.ShowKey(HKEY_CURRENT_USER, root, &lines)) return entries;
+    for (const std::string& line : lines) {
+        // "  NAME\" is a subkey; value lines hold " = ".
+        if (line.size() < 4 || line.back() != '\\' || line.find(" = ") != std::string::npos) continue;
+        const std::string name = line.substr(2, line.size() - 3);
+        const std::u16string subKey = root + u"\\" + handset::FromUtf8(name);
+        json values = json::object();
+        for (const char16_t* valueName : names) {
+            DWORD type;
+            std::vector<BYTE> data;
+            if (registry.GetValue(HKEY_CURRENT_USER, subKey, valueName, &type, &data))
+                values[handset::ToUtf8(valueName)] = ValueJson(type, data);
+        }
+        entries.push_back({{"key", name}, {"values", values}});
+    }
+    return entries;
+}
+
+DWORD DwordOr(const handset::Registry& registry, HKEY root, const std::u16string& key, const std::u16string& name,
+              DWORD fallback) {
+    DWORD value;
+    return registry.GetDword(root, key, name, &value) ? value : fallback;
+}
+
+json IndicatorsJson(const handset::Registry& registry) {
+    const DWORD status = DwordOr(registry, HKEY_LOCAL_MACHINE, handset::kPhoneStateKey, u"Status", 0);
+    const bool incoming = (status & handset::kPhoneIncomingCallBit) != 0;
+    const bool talking = (status & handset::kPhoneCallTalkingBit) != 0;
+    const char* call = incoming && talking ? "both" : incoming ? "incoming" : talking ? "talking" : "none";
+    // "Mute": bit 0 clear is muted; a missing value is not.
+    const bool muted = (DwordOr(registry, HKEY_CURRENT_USER, handset::kVolumeKey, u"Mute", 1) & 1) == 0;
+    return {
+        {"nextAlarm", registry.GetValue(HKEY_CURRENT_USER, u"System\\State\\Shell\\Alarms", u"Next", nullptr, nullptr)},
+        {"mute", muted},
+        {"call", call},
+        {"earphone", DwordOr(registry, HKEY_LOCAL_MACHINE, handset::kEarjackKey, u"EarjackStatus", 0) != 0},
+        {"lock", DwordOr(registry, HKEY_LOCAL_MACHINE, u"System\\State", u"Lock", 0) != 0},
+    };
+}
+
+json BubblesJson(const handset::ShellManager& shell) {
+    json bubbles = json::array();
+    for (const handset::ShellManager::Bubble& bubble : shell.Bubbles()) {
+        json keys = json::array();
+        for (const handset::ShellManager::SoftKey& key : bubble.softKeys) keys.push_back(handset::ToUtf8(key.label));
+        bubbles.push_back({{"id", IdText(bubble.id)},
+                           {"clsid", ClsidText(bubble.clsid)},
+                           {"title", handset::ToUtf8(bubble.title)},
+                           {"html", handset::ToUtf8(bubble.html)},
+                           {"text", handset::ToUtf8(bubble.text)},
+                           {"titleTime", (bubble.flags & SHNF_TITLETIME) != 0},
+                           {"softKeys", keys}});
+    }
+    return bubbles;
+}
+
+json AppsJson(handset::Handset& handset) {
+    const handset::Registry& registry = handset.registry();
+    handset::OtherApps& apps = handset.apps();
+    const char* radio = !apps.fmRadio().IsOpen() ? "closed"
+                        : DwordOr(registry, HKEY_LOCAL_MACHINE, handset::kFmRadioKey, u"RadioOn", 0) != 0 ? "playing"
+                                                                                                          : "stopped";
+    const DWORD play = DwordOr(registry, HKEY_LOCAL_MACHINE, handset::kMediaPlayerKey, u"PlayStatus", 0);
+    const char* player = !apps.mediaPlayer().IsOpen()            ? "closed"
+                         : play == handset::kMediaPlayerPlaying ? "playing"
+                                                                 : "paused";
+    return {{"fmradio", radio}, {"mediaplayer", player}, {"camera", apps.camera().IsOpen() ? "open" : "closed"}};
+}
+
+std::string PowerName(DWORD flags) {
+    if (flags & POWER_STATE_ON) return "on";
+    if (flags & (POWER_STATE_IDLE | POWER_STATE_USERIDLE)) return "idle";
+    if (flags & POWER_STATE_UNATTENDED) return "unattended";
+    return IdText(flags);
+}
+
+std::string ZoneText(int minutes) {
+    char text[8];
+    const int magnitude = minutes < 0 ? -minutes : minutes;
+    std::snprintf(text, sizeof text, "%c%02d:%02d", minutes < 0 ? '-' : '+', magnitude / 60 % 100, magnitude % 60);
+    return text;
+}
+
+}  // namespace
+
+std::string DescribePhone(handset::Handset& handset, const PaceInfo& pace) {
+    const uint64_t due = handset.NextDueTick();
+    const uint64_t tick = handset.Tick();
+    json sound = nullptr;
+    if (const handset::SoundLibrary::Sound* audible = handset.devices().soundLibrary().Audible())
+        sound = {{"sound", handset::ToUtf8(audible->sound)},
+                 {"script", handset::ToUtf8(audible->script)},
+                 {"event", handset::ToUtf8(audible->event)}};
+    const handset::FmRadioDriver& radio = handset.devices().fmRadio();
+    json state = {
+        {"clock",
+         {{"local", handset::FormatWall(handset.LocalNow())},
+          {"zone", ZoneText(handset.ZoneOffsetMinutes())},
+          {"rate", pace.rate},
+          {"nextDue", due == UINT64_MAX ? json(nullptr)
+                                        : json(handset::FormatWall(handset.LocalNow() +
+                                                                   static_cast<handset::WallMs>(due > tick ? due - tick : 0)))}}},
+        {"screen",
+         {{"width", GetSystemMetrics(SM_CXSCREEN)},
+          {"height", GetSystemMetrics(SM_CYSCREEN)},
+          {"caption", GetSystemMetrics(SM_CYCAPTION)},
+          {"menu", GetSystemMetrics(SM_CYMENU)}}},
+        {"indicators", IndicatorsJson(handset.registry())},
+        {"bubbles", BubblesJson(handset.shell())},
+        {"sound", sound},
+        {"radio", {{"on", radio.IsOn()}, {"frequency", radio.Frequency()}}},
+        {"apps", AppsJson(handset)},
+        {"power", PowerName(handset.power().StateFlags())},
+        {"alarms", SettingsJson(handset.registry(), kAlarmRoot, kAlarmValues)},
+        {"mdays", SettingsJson(handset.registry(), kMDayRoot, kMDayValues)},
+    };
+    return state.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace qvsim

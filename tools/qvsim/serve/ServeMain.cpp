@@ -1,0 +1,139 @@
+#include "ServeMain.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <iostream>
+#include <streambuf>
+
+#include "CommandInbox.h"
+#include "PageController.h"
+#include "PageServer.h"
+#include "PhoneFeed.h"
+#include "Session.h"
+
+namespace qvsim {
+
+namespace {
+
+std::atomic<bool> g_stopRequested{false};
+
+extern "C" void OnStopSignal(int) { g_stopRequested.store(true); }
+
+// One of the run's streams: each byte goes on to standard output (or
+// error) as it would without --serve, and each finished line to the feed.
+class FeedTeeBuffer : public std::streambuf {
+public:
+    FeedTeeBuffer(std::streambuf& out, PhoneFeed& feed, bool errors) : m_out(out), m_feed(feed), m_errors(errors) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        if (m_out.sputc(byte) == traits_type::eof()) return traits_type::eof();
+        if (byte == '\n') {
+            m_feed.AddLine(m_line, m_errors);
+            m_line.clear();
+            m_out.pubsync();
+        } else {
+            m_line += byte;
+        }
+        return c;
+    }
+    int sync() override { return m_out.pubsync(); }
+
+private:
+    std::streambuf& m_out;
+    PhoneFeed& m_feed;
+    const bool m_errors;
+    std::string m_line;
+};
+
+bool ParsePort(const std::string& text, int* port) {
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    *port = std::stoi(text);
+    return *port <= 65535;
+}
+
+}  // namespace
+
+bool ParseServeAddress(const std::string& text, std::string* address, int* port, std::string* error) {
+    std::string host = "127.0.0.1";
+    std::string portText = text;
+    if (!text.empty() && text[0] == '[') {
+        const size_t close = text.find("]:");
+        if (close == std::string::npos) {
+            *error = "bad address \"" + text + "\": want [ADDR]:PORT";
+            return false;
+        }
+        host = text.substr(1, close - 1);
+        portText = text.substr(close + 2);
+    } else if (const size_t colon = text.rfind(':'); colon != std::string::npos) {
+        host = text.substr(0, colon);
+        portText = text.substr(colon + 1);
+    }
+    if (host.empty() || host.find_first_of(" /[]") != std::string::npos) {
+        *error = "bad address \"" + text + "\": want [ADDR:]PORT";
+        return false;
+    }
+    if (!ParsePort(portText, port)) {
+        *error = "bad port \"" + portText + "\": want 0 to 65535";
+        return false;
+    }
+    *address = host;
+    return true;
+}
+
+int RunServe(const std::string& address, int port, SessionOptions options, std::istream* script) {
+    PhoneFeed feed;
+    CommandInbox inbox;
+    PageServer server(feed, inbox);
+    std::string error;
+    const int bound = server.Bind(address, port, &error);
+    if (bound < 0) {
+        std::cerr << "qvsim: " << error << '\n';
+        return kExitBadCommand;
+    }
+    const std::string shownHost = address.find(':') != std::string::npos ? "[" + address + "]" : address;
+    std::cout << "serving http://" << shownHost << ":" << bound << "/" << std::endl;
+
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // A page that goes away mid-answer must not end the process.
+    signal(SIGPIPE, SIG_IGN);
+
+    FeedTeeBuffer outBuffer(*std::cout.rdbuf(), feed, false);
+    FeedTeeBuffer errBuffer(*std::cerr.rdbuf(), feed, true);
+    std::ostream out(&outBuffer);
+    std::ostream err(&errBuffer);
+    options.interactive = false;
+    int status = kExitOk;
+    {
+        Session session(out, err, options);
+        PageController controller(session, inbox, feed, g_stopRequested);
+        controller.Publish();
+        server.Start();
+        if (script) {
+            StreamLineSource source(*script);
+            status = session.Run(source);
+        }
+        if (status == kExitOk) {
+            session.SetScriptName("page");
+            controller.Publish();
+            // A command the table rejects ends Run, as it ends a script; the
+            // page goes on with the next one.
+            while (!controller.Ended()) session.Run(controller);
+        }
+        inbox.Close();
+        feed.Close();
+        server.Stop();
+    }
+    out.flush();
+    err.flush();
+    return status;
+}
+
+}  // namespace qvsim

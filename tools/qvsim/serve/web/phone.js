@@ -1,0 +1,474 @@
+// The visual handset's page. It draws the state the server streams
+// (/events) and turns every action into a qvsim command POSTed to /command,
+// so it can do nothing a script cannot; the clock's pace goes to /clock.
+// Bubble HTML is shown only inside a sandboxed frame without scripts.
+'use strict';
+
+const qv = (() => {
+  const $ = (id) => document.getElementById(id);
+  let state = null;
+  let shownBubbles = '';
+
+  // ---- talking to the server ------------------------------------------------
+  // One word of a qvsim line: as it is when it needs no quotes, else in
+  // double quotes with \" for a quote; trailing backslashes stay outside the
+  // quotes, where a backslash is an ordinary character.
+  function word(text) {
+    text = String(text);
+    if (/^[^\s"#]+$/.test(text)) return text;
+    const tail = (text.match(/\\+$/) || [''])[0];
+    const body = text.slice(0, text.length - tail.length);
+    return '"' + body.replace(/"/g, '\\"') + '"' + tail;
+  }
+
+  async function post(path, body) {
+    const response = await fetch(path, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(body),
+    });
+    let reply;
+    try { reply = await response.json(); } catch (e) { reply = { error: 'the server answered ' + response.status }; }
+    return { status: response.status, reply };
+  }
+
+  function showAnswer(text, failed) {
+    const answer = $('command-answer');
+    answer.textContent = text;
+    answer.classList.toggle('error', failed);
+  }
+
+  // Runs one qvsim command; resolves to true when the command table took it.
+  async function run(command) {
+    let result;
+    try {
+      result = await post('/command', { command });
+    } catch (e) {
+      showAnswer(command + ': the server cannot be reached', true);
+      return false;
+    }
+    const { status, reply } = result;
+    const lines = reply.lines || [];
+    if (status >= 400) {
+      // qvsim's own report (FILE:LINE: message, and what an expectation saw) when there is one.
+      const report = reply.report || [command + ': ' + (reply.error || ('status ' + status))];
+      showAnswer(lines.concat(report).join('\n'), true);
+      return false;
+    }
+    showAnswer(lines.length ? lines.join('\n') : command + ': done', false);
+    return true;
+  }
+
+  async function clock(body) {
+    const { status, reply } = await post('/clock', body);
+    if (status >= 400) showAnswer(reply.error || ('status ' + status), true);
+  }
+
+  // ---- the screen -------------------------------------------------------------
+  function bubbleIcon(clsid) {
+    const kinds = {
+      '{CF9FB5FC-8301-45E5-A9DE-2D430A30ACC1}': ['alarm', 'A'],
+      '{444663C3-64BF-4009-9E74-708FEF3BD6D5}': ['mday', 'M'],
+      '{B70B9E87-A6A4-4231-A698-A827C1583A91}': ['fm', 'F'],
+    };
+    const [kind, letter] = kinds[clsid] || ['other', '!'];
+    const icon = document.createElement('span');
+    icon.className = 'icon ' + kind;
+    icon.textContent = letter;
+    return icon;
+  }
+
+  // The frame that shows a bubble's HTML: sandboxed with no permission at
+  // all (no scripts, forms, pop-ups or navigation of the page), and a policy
+  // inside it that loads nothing, so whatever the HTML holds stays text and
+  // markup on the screen.
+  function bubbleFrame(html) {
+    const frame = document.createElement('iframe');
+    frame.className = 'bubble-body';
+    frame.setAttribute('sandbox', '');
+    frame.setAttribute('referrerpolicy', 'no-referrer');
+    frame.setAttribute('tabindex', '-1');
+    frame.srcdoc =
+      '<meta http-equiv="Content-Security-Policy" content="default-src \'none\'; style-src \'unsafe-inline\'">' +
+      '<style>body{margin:6px;font:13px/1.35 "DejaVu Sans",Arial,sans-serif;color:#222}p{margin:0 0 6px}</style>' +
+      html;
+    return frame;
+  }
+
+  function hhmm(local) { return local ? local.slice(11, 16) : '--:--'; }
+
+  function topBubble() {
+    return state && state.bubbles.length ? state.bubbles[state.bubbles.length - 1] : null;
+  }
+
+  function drawBubbles() {
+    const key = JSON.stringify(state.bubbles);
+    if (key === shownBubbles) return;
+    shownBubbles = key;
+    const holder = $('bubbles');
+    holder.replaceChildren();
+    const count = state.bubbles.length;
+    state.bubbles.forEach((bubble, index) => {
+      const box = document.createElement('div');
+      box.className = 'bubble' + (index < count - 1 ? ' under' : '');
+      box.dataset.id = bubble.id;
+      box.dataset.top = String(index === count - 1);
+      const title = document.createElement('div');
+      title.className = 'bubble-title';
+      const text = document.createElement('span');
+      text.className = 'title-text';
+      text.textContent = bubble.title;
+      const time = document.createElement('span');
+      time.className = 'title-time';
+      if (bubble.titleTime) time.textContent = hhmm(state.clock.local);
+      const close = document.createElement('span');
+      close.className = 'dismiss';
+      close.textContent = '\u00d7';
+      title.append(bubbleIcon(bubble.clsid), text, time, close);
+      box.append(title, bubbleFrame(bubble.html));
+      if (count > 1 && index === count - 1) {
+        const badge = document.createElement('span');
+        badge.className = 'bubble-count';
+        badge.textContent = count + ' bubbles';
+        box.append(badge);
+      }
+      holder.append(box);
+    });
+  }
+
+  function drawMenuBar() {
+    const top = topBubble();
+    const keys = top ? top.softKeys : [];
+    $('softkey-left').textContent = keys[0] || '';
+    $('softkey-right').textContent = keys[1] || '';
+  }
+
+  function describeSound() {
+    const parts = [];
+    if (state.sound) {
+      const sound = state.sound.sound;
+      parts.push(sound === '*vibrate*' ? 'Vibrating' : 'Playing ' + sound);
+      if (state.sound.script) parts.push('script ' + state.sound.script);
+      if (state.sound.event) parts.push('event ' + state.sound.event);
+    }
+    if (state.radio.on) parts.push('FM radio on ' + (state.radio.frequency / 100).toFixed(2) + ' MHz');
+    return parts.join(', ');
+  }
+
+  function draw() {
+    const c = state.clock;
+    $('caption-clock').textContent = hhmm(c.local);
+    $('today-time').textContent = hhmm(c.local);
+    $('today-date').textContent = c.local.slice(0, 10);
+    $('clock-now').textContent = c.local;
+    $('clock-zone').textContent = c.zone;
+    $('clock-rate').textContent = c.rate === 0 ? 'paused' : c.rate === 1 ? 'real time' : c.rate + '\u00d7';
+    $('clock-next').textContent = c.nextDue || 'nothing';
+    document.querySelectorAll('#pace [data-rate]').forEach((b) => b.classList.toggle('active', Number(b.dataset.rate) === c.rate));
+    for (const span of document.querySelectorAll('[data-indicator]')) {
+      const name = span.dataset.indicator;
+      const value = state.indicators[name];
+      span.classList.toggle('on', name === 'call' ? value !== 'none' : Boolean(value));
+      if (name === 'call') span.title = 'call: ' + value;
+    }
+    drawBubbles();
+    drawMenuBar();
+    const sound = describeSound();
+    $('sound').textContent = sound || 'Silent';
+    $('sound').dataset.playing = String(Boolean(state.sound));
+    $('screen-sound').textContent = sound;
+    document.querySelector('.handset').classList.toggle('vibrating', Boolean(state.sound && state.sound.sound === '*vibrate*'));
+    $('world').textContent = 'call ' + state.indicators.call + ' \u00b7 FM radio ' + state.apps.fmradio +
+      ' \u00b7 media player ' + state.apps.mediaplayer + ' \u00b7 camera ' + state.apps.camera +
+      ' \u00b7 power ' + state.power;
+    drawSettings();
+    tone.follow(state.sound);
+  }
+
+  // ---- the Clock's settings ----------------------------------------------------
+  const weekdayNames = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
+  const snoozeNames = ['off', '1 min', '3 min', '5 min', '7 min', '10 min'];
+  const alarmSounds = ['Ring', 'FM Radio', 'Vibrate', 'System'];
+  const mdaySounds = ['Ring', 'Vibrate', 'System'];
+  const mdayRepeats = ['yearly', 'monthly', 'weekly'];
+  const notices = ['none', '1 day before', '3 days before', '7 days before', 'on the day'];
+  const pad = (n) => String(n).padStart(2, '0');
+  const named = (names, n) => (n === undefined ? names[0] : names[n] || String(n));
+  let settingsShown = '';
+
+  function cell(row, text, extra) {
+    const td = document.createElement('td');
+    td.textContent = text;
+    if (extra) td.className = extra;
+    row.append(td);
+    return td;
+  }
+
+  function settingRow(kind, entry, columns) {
+    const row = document.createElement('tr');
+    row.dataset.key = entry.key;
+    cell(row, entry.key);
+    for (const text of columns) cell(row, text);
+    const td = cell(row, '');
+    const edit = document.createElement('button');
+    edit.textContent = 'Edit';
+    edit.dataset.edit = kind;
+    const remove = document.createElement('button');
+    remove.textContent = 'Delete';
+    remove.dataset.delete = kind;
+    td.append(edit, remove);
+    return row;
+  }
+
+  function drawSettings() {
+    const key = JSON.stringify([state.alarms, state.mdays]);
+    if (key === settingsShown) return;
+    settingsShown = key;
+    const alarms = document.querySelector('#alarm-list tbody');
+    alarms.replaceChildren(...state.alarms.map((entry) => {
+      const v = entry.values;
+      const repeat = v.Repeat ? weekdayNames.filter((_, d) => (v.RepeatMask >> d) & 1).join(' ') || 'never' : 'once';
+      const row = settingRow('alarm', entry, [
+        v.Name === undefined ? 'Alarm' : v.Name,
+        v.Hour === undefined ? '?' : pad(v.Hour) + ':' + pad(v.Minute === undefined ? 0 : v.Minute),
+        repeat, v.Snooze === undefined ? '1 min' : named(snoozeNames, v.Snooze),
+        named(alarmSounds, v['Sound Profile'])]);
+      if (v.Use === 0) row.classList.add('off');
+      return row;
+    }));
+    const mdays = document.querySelector('#mday-list tbody');
+    mdays.replaceChildren(...state.mdays.map((entry) => {
+      const v = entry.values;
+      return settingRow('mday', entry, [
+        v.Name === undefined ? 'Birthday' : v.Name,
+        (v.Year || '?') + '-' + pad(v.Month || 0) + '-' + pad(v.Day || 0) + ' ' + pad(v.Hour || 0) + ':' + pad(v.Minute || 0),
+        named(mdayRepeats, v.Repeat), named(notices, v.Notify), named(mdaySounds, v['Sound Profile'])]);
+    }));
+  }
+
+  function entryOf(kind, key) {
+    return (kind === 'alarm' ? state.alarms : state.mdays).find((e) => e.key === key);
+  }
+
+  function nextKey(entries) {
+    return String(entries.reduce((high, e) => Math.max(high, Number.parseInt(e.key, 10) || 0), 0) + 1);
+  }
+
+  function openEditor(kind, entry) {
+    const form = $(kind + '-form');
+    const v = entry ? entry.values : {};
+    const now = state.clock.local;
+    const defaults = kind === 'alarm'
+      ? { Name: 'Alarm', Use: 1, Repeat: 0, RepeatMask: 0, Hour: Number(now.slice(11, 13)), Minute: Number(now.slice(14, 16)),
+          Snooze: 1, 'Sound Profile': 0, RingTonePath: '', RadioChannel: 8750 }
+      : { Name: 'Birthday', Year: Number(now.slice(0, 4)), Month: Number(now.slice(5, 7)), Day: Number(now.slice(8, 10)),
+          Hour: Number(now.slice(11, 13)), Minute: Number(now.slice(14, 16)), Repeat: 0, Notify: 4, 'Sound Profile': 0, RingTonePath: '' };
+    form.elements.key.value = entry ? entry.key : nextKey(kind === 'alarm' ? state.alarms : state.mdays);
+    for (const [name, fallback] of Object.entries(defaults)) {
+      const value = v[name] === undefined ? fallback : v[name];
+      const field = form.elements[name];
+      if (!field) continue;
+      if (field.type === 'checkbox') field.checked = Boolean(value);
+      else field.value = value;
+    }
+    if (kind === 'alarm') {
+      const mask = v.RepeatMask === undefined ? 0 : v.RepeatMask;
+      document.querySelectorAll('#alarm-weekdays input').forEach((box, d) => { box.checked = Boolean((mask >> d) & 1); });
+    }
+    form.hidden = false;
+    form.elements.Name.focus();
+  }
+
+  // The Clock writes the whole entry in one go and adds 1 to "Changed".
+  function editorCommand(kind) {
+    const form = $(kind + '-form');
+    const f = form.elements;
+    const values = [];
+    const add = (name, value) => values.push(word(name + '=' + value));
+    add('Name', f.Name.value);
+    if (kind === 'alarm') {
+      let mask = 0;
+      document.querySelectorAll('#alarm-weekdays input').forEach((box, d) => { if (box.checked) mask |= 1 << d; });
+      add('Use', f.Use.checked ? 1 : 0);
+      add('Repeat', f.Repeat.checked ? 1 : 0);
+      add('RepeatMask', mask);
+      add('Hour', f.Hour.value || 0);
+      add('Minute', f.Minute.value || 0);
+      add('Snooze', f.Snooze.value);
+      add('Sound Profile', f['Sound Profile'].value);
+      add('RadioChannel', f.RadioChannel.value || 8750);
+    } else {
+      for (const name of ['Year', 'Month', 'Day', 'Hour', 'Minute']) add(name, f[name].value || 0);
+      add('Repeat', f.Repeat.value);
+      add('Notify', f.Notify.value);
+      add('Sound Profile', f['Sound Profile'].value);
+    }
+    if (f.RingTonePath.value) add('RingTonePath', f.RingTonePath.value);
+    return (kind === 'alarm' ? 'alarm ' : 'mday ') + word(f.key.value) + ' ' + values.join(' ');
+  }
+
+  // ---- the sound -------------------------------------------------------------------
+  // A ring through the browser's audio while the phone sounds; browsers
+  // allow it only after the person has clicked the page.
+  const tone = (() => {
+    let context = null;
+    let gain = null;
+    let oscillator = null;
+    let beat = null;
+    function stop() {
+      if (beat) clearInterval(beat);
+      beat = null;
+      if (oscillator) oscillator.stop();
+      oscillator = null;
+    }
+    return {
+      unlock() {
+        if (context) return;
+        const Context = window.AudioContext || window.webkitAudioContext;
+        if (!Context) return;
+        context = new Context();
+        if (state) this.follow(state.sound);
+      },
+      follow(sound) {
+        if (!context || !sound) { stop(); return; }
+        if (oscillator) return;
+        gain = context.createGain();
+        gain.gain.value = 0;
+        gain.connect(context.destination);
+        oscillator = context.createOscillator();
+        oscillator.frequency.value = sound.sound === '*vibrate*' ? 140 : 880;
+        oscillator.connect(gain);
+        oscillator.start();
+        let on = false;
+        beat = setInterval(() => { on = !on; gain.gain.setTargetAtTime(on ? 0.08 : 0, context.currentTime, 0.01); }, 400);
+      },
+      playing() { return Boolean(oscillator); },
+    };
+  })();
+
+  // ---- the log -------------------------------------------------------------------------
+  function addLine(text, error) {
+    const log = $('log');
+    const item = document.createElement('li');
+    item.textContent = text;
+    if (error) item.className = 'error';
+    else if (!text.startsWith('@ ')) item.className = 'trace';
+    const atEnd = log.scrollTop + log.clientHeight >= log.scrollHeight - 4;
+    log.append(item);
+    while (log.childElementCount > 3000) log.firstElementChild.remove();
+    if (atEnd) log.scrollTop = log.scrollHeight;
+  }
+
+  // ---- input ------------------------------------------------------------------------------
+  function screenPoint(event) {
+    const box = $('screen').getBoundingClientRect();
+    const x = Math.min(239, Math.max(0, Math.floor(event.clientX - box.left)));
+    const y = Math.min(319, Math.max(0, Math.floor(event.clientY - box.top)));
+    return { x, y };
+  }
+
+  // A tap goes to the phone's input as a stylus tap (so the action hook's
+  // bands apply); on a soft key or a bubble's close box the shell then acts
+  // on it as well.
+  async function onScreenTap(event) {
+    const { x, y } = screenPoint(event);
+    if (!(await run('tap ' + x + ' ' + y))) return;
+    const top = topBubble();
+    if (!top) return;
+    const caption = state.screen.caption;
+    const menu = state.screen.menu;
+    if (y >= state.screen.height - menu) {
+      const label = top.softKeys[x < state.screen.width / 2 ? 0 : 1];
+      if (label) await run('softkey ' + top.id + ' ' + word(label));
+    } else if (y >= caption && y < 2 * caption && x >= state.screen.width - 24) {
+      await run('dismiss ' + top.id);
+    }
+  }
+
+  // The hardware soft keys choose the top bubble's soft key, then reach the
+  // phone as key presses (F1 and F2, the phone's soft-key codes).
+  async function hardSoftKey(index) {
+    const top = topBubble();
+    const label = top && top.softKeys[index];
+    if (label) await run('softkey ' + top.id + ' ' + word(label));
+    await run('key ' + (index === 0 ? '0x70' : '0x71'));
+  }
+
+  function bind() {
+    document.addEventListener('pointerdown', () => tone.unlock(), { capture: true });
+    $('glass').addEventListener('click', onScreenTap);
+    $('key-soft1').addEventListener('click', () => hardSoftKey(0));
+    $('key-soft2').addEventListener('click', () => hardSoftKey(1));
+    $('key-end').addEventListener('click', () => run('key 0x73 system'));
+    $('key-press').addEventListener('click', () => {
+      const letter = ($('key-letter').value || 'A').toUpperCase();
+      const code = letter.charCodeAt(0);
+      if (code < 0x30 || code > 0x5a) { showAnswer('a letter or digit key, please', true); return; }
+      run('key 0x' + code.toString(16));
+    });
+    document.querySelectorAll('[data-command]').forEach((b) => b.addEventListener('click', () => run(b.dataset.command)));
+    document.querySelectorAll('#pace [data-rate]').forEach((b) => b.addEventListener('click', () => clock({ rate: Number(b.dataset.rate) })));
+    $('next-due').addEventListener('click', () => clock({ advance: 'next' }));
+    $('settime-form').addEventListener('submit', (e) => {
+      e.preventDefault();
+      let time = $('settime-time').value;
+      if (time.length === 5) time += ':00';
+      run('settime ' + $('settime-date').value + ' ' + time);
+    });
+    $('setzone-form').addEventListener('submit', (e) => {
+      e.preventDefault();
+      run('setzone ' + word($('setzone-zone').value.trim()));
+    });
+    $('command-form').addEventListener('submit', (e) => {
+      e.preventDefault();
+      const line = $('command-line').value;
+      if (line.trim()) run(line);
+    });
+    $('full-trace').addEventListener('change', (e) => $('log').classList.toggle('events-only', !e.target.checked));
+    $('log').classList.add('events-only');
+
+    const days = $('alarm-weekdays');
+    weekdayNames.forEach((name) => {
+      const label = document.createElement('label');
+      const box = document.createElement('input');
+      box.type = 'checkbox';
+      label.append(box, name);
+      days.append(label);
+    });
+    for (const kind of ['alarm', 'mday']) {
+      const form = $(kind + '-form');
+      $(kind + '-add').addEventListener('click', () => openEditor(kind, null));
+      form.querySelector('[data-cancel]').addEventListener('click', () => { form.hidden = true; });
+      form.addEventListener('submit', async (e) => {
+        e.preventDefault();
+        if (await run(editorCommand(kind))) form.hidden = true;
+      });
+      $(kind + '-list').addEventListener('click', (e) => {
+        const button = e.target.closest('button');
+        if (!button) return;
+        const key = button.closest('tr').dataset.key;
+        if (button.dataset.edit) openEditor(kind, entryOf(kind, key));
+        if (button.dataset.delete) run(kind + ' ' + word(key) + ' delete');
+      });
+    }
+  }
+
+  function connect() {
+    const events = new EventSource('/events');
+    events.addEventListener('line', (e) => {
+      const line = JSON.parse(e.data);
+      addLine(line.text, line.error);
+    });
+    events.addEventListener('state', (e) => {
+      state = JSON.parse(e.data);
+      if (state.clock) draw();
+    });
+  }
+
+  document.addEventListener('DOMContentLoaded', () => {
+    bind();
+    connect();
+  });
+
+  return { word, run, bubbleFrame, tone, state: () => state };
+})();
