@@ -161,7 +161,9 @@ test('a morning on the visual handset', { timeout: 120000 }, async (t) => {
     const [reply] = await Promise.all([page.waitForResponse((r) => r.url().endsWith('/command')), page.click('#command-form button')]);
     assert.equal(reply.status(), 400);
     await eventually(() => page.$('#command-answer.error'), 'the error in the page');
-    assert.match(await text('#command-answer'), /usage: softkey/);
+    // qvsim's own report, as it writes it to standard error.
+    assert.match(await text('#command-answer'), /^page:\d+: usage: softkey /m);
+    assert.ok(serve.errors.some((line) => /^page:\d+: usage: softkey /.test(line)), serve.errors.join('\n'));
   });
 
   assert.deepEqual(pageErrors, []);

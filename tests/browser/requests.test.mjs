@@ -30,6 +30,7 @@ const badRequests = [
   ['unknown command', 'POST', '/command', json, '{"command": "fly away"}', 400, /unknown command "fly"/],
   ['bad argument', 'POST', '/command', json, '{"command": "tap 240 10"}', 400, /bad X/],
   ['unterminated quote', 'POST', '/command', json, '{"command": "alarm 9 \\"Name=x"}', 400, /unterminated quote/],
+  ['a bubble that does not show', 'POST', '/command', json, '{"command": "softkey 0x01000009 Dismiss"}', 409, /0x01000009/],
   ['failed expect', 'POST', '/command', json, '{"command": "expect sunrise over the bay"}', 409, /expect failed/],
   ['oversized body', 'POST', '/command', json, JSON.stringify({ command: 'say ' + 'x'.repeat(70000) }), 413, /larger than/],
   ['another site', 'POST', '/command', { ...json, Origin: 'http://elsewhere.example' }, '{"command": "boot"}', 403, /not taken/],
@@ -125,6 +126,48 @@ test('the page shows any bubble HTML inertly and quotes any text into a command'
     assert.deepEqual(fetched.filter((url) => url.includes('/trip-')), [], 'blocked: ' + blocked.join(', '));
     assert.equal(page.url(), serve.url);
     assert.equal(await frame.evaluate(() => document.querySelectorAll('b').length), 1);
+  });
+
+  await t.test('the settings editors write an alarm and a memorial day the way the Clock does', async () => {
+    const command = (line) => fetch(new URL('/command', serve.url), { method: 'POST', headers: json, body: JSON.stringify({ command: line }) })
+      .then((r) => r.json());
+    const changed = async (root) => (await command('reg show "HKCU\\Software\\Harnova\\Clock\\' + root + '"')).lines
+      .find((line) => line.startsWith('  Changed = '));
+    const alarmsChanged = await changed('Alarm');
+
+    await page.click('#alarm-add');
+    const alarm = await page.$('#alarm-form');
+    await alarm.$eval('[name="Name"]', (e) => { e.value = ''; });
+    await alarm.$eval('[name="Name"]', (e) => e.focus());
+    await page.keyboard.type('Gym "early" \\ #1');
+    await alarm.$eval('[name="Hour"]', (e) => { e.value = '6'; });
+    await alarm.$eval('[name="Minute"]', (e) => { e.value = '45'; });
+    await alarm.$eval('[name="Repeat"]', (e) => { e.checked = true; });
+    await page.$$eval('#alarm-weekdays input', (boxes) => { boxes[1].checked = true; boxes[3].checked = true; });
+    await alarm.$eval('[name="Snooze"]', (e) => { e.value = '3'; });
+    await Promise.all([page.waitForResponse((r) => r.url().endsWith('/command')), alarm.$eval('button', (b) => b.click())]);
+    await eventually(async () => (await page.$$eval('#alarm-list tbody tr', (rows) => rows.map((r) => r.dataset.key))).join() === '1,2,3',
+      'the new alarm in the list');
+    assert.equal(await page.$eval('#alarm-list tr[data-key="3"] td:nth-child(4)', (e) => e.textContent), 'Mon Wed');
+    const shown = (await command('reg show "HKCU\\Software\\Harnova\\Clock\\Alarm\\3"')).lines;
+    for (const line of ['  Name = sz "Gym "early" \\ #1"', '  Repeat = dword 1', '  RepeatMask = dword 10', '  Hour = dword 6',
+      '  Minute = dword 45', '  Snooze = dword 3', '  Use = dword 1'])
+      assert.ok(shown.includes(line), line + ' in\n' + shown.join('\n'));
+    // One write of the Clock: "Changed" went up by one.
+    assert.equal(Number((await changed('Alarm')).split(' ').pop()), Number(alarmsChanged.split(' ').pop()) + 1);
+
+    await page.click('#mday-add');
+    const mday = await page.$('#mday-form');
+    await mday.$eval('[name="Name"]', (e) => { e.value = 'Anniversary'; });
+    await mday.$eval('[name="Notify"]', (e) => { e.value = '2'; });
+    await Promise.all([page.waitForResponse((r) => r.url().endsWith('/command')), mday.$eval('button', (b) => b.click())]);
+    await eventually(async () => (await page.$$eval('#mday-list tbody tr', (rows) => rows.length)) === 1, 'the memorial day in the list');
+    assert.equal(await page.$eval('#mday-list tr[data-key="1"] td:nth-child(5)', (e) => e.textContent), '3 days before');
+    assert.equal(await changed('Memorial Day'), '  Changed = dword 1');
+
+    await Promise.all([page.waitForResponse((r) => r.url().endsWith('/command')), page.click('#mday-list tr[data-key="1"] [data-delete]')]);
+    await eventually(async () => (await page.$$eval('#mday-list tbody tr', (rows) => rows.length)) === 0, 'the memorial day to go');
+    assert.equal(await changed('Memorial Day'), '  Changed = dword 2');
   });
 
   await t.test('texts with quotes, backslashes, blanks and # reach the registry as written', async () => {

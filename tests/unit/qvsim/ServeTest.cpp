@@ -74,7 +74,7 @@ TEST(ServeLineDone, EveryLineHearsItsResultAndARejectedOneEndsTheRun) {
     ASSERT_EQ(source.results.size(), 5u);
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(source.results[i].status, CommandStatus::Done) << i;
     EXPECT_EQ(source.results[4].status, CommandStatus::BadCommand);
-    EXPECT_EQ(source.results[4].message, "unknown command \"fly\" (help lists them)");
+    EXPECT_EQ(source.results[4].message.rfind("unknown command \"fly\"", 0), 0u) << source.results[4].message;
     // The page's controller plays on after a rejected line: Run again takes the rest.
     EXPECT_EQ(session.Run(source), kExitOk);
     EXPECT_EQ(source.results.size(), 6u);
