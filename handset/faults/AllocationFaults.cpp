@@ -14,10 +14,19 @@
 
 namespace handset {
 
-void Faults::_ArmAllocations(unsigned count) { m_allocationsToFail = count; }
+// Defined here, beside the replaced operator new, so that whatever arms
+// allocation faults also links the replacement in.
+void Faults::ArmAllocations(unsigned count, unsigned after) {
+    m_allocationsToFail = count;
+    m_allocationsToPass = count == 0 ? 0 : after;
+}
 
 bool Faults::ShouldFailAllocation() {
     if (m_allocationsToFail == 0) return false;
+    if (m_allocationsToPass > 0) {
+        --m_allocationsToPass;
+        return false;
+    }
     --m_allocationsToFail;
     return true;
 }

@@ -4,7 +4,7 @@ namespace handset {
 
 void Faults::Arm(const std::string& callName, unsigned count, std::optional<uint32_t> error) {
     if (callName == kAllocationName) {
-        _ArmAllocations(count);
+        ArmAllocations(count);
         return;
     }
     if (count == 0)

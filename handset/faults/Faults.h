@@ -8,7 +8,8 @@
 //
 // The name "new" arms memory allocation: the next N allocations that the
 // simulated processes make with `new (std::nothrow)` return null
-// (AllocationFaults.cpp).
+// (AllocationFaults.cpp); ArmAllocations can let some pass first, to reach
+// an allocation that follows others.
 #pragma once
 
 #include <cstdint>
@@ -31,12 +32,14 @@ public:
     // The error code the failure just decided by ShouldFail reports: the one
     // it was armed with, else usual.
     uint32_t ErrorOr(uint32_t usual) const { return m_firedError.value_or(usual); }
+    // The count allocations after the next `after` fail; count 0 disarms.
+    void ArmAllocations(unsigned count, unsigned after = 0);
     // True (and one armed failure used up) when a `new (std::nothrow)` of a
     // simulated process must return null now.
     bool ShouldFailAllocation();
     void Clear() {
         m_armed.clear();
-        m_allocationsToFail = 0;
+        ArmAllocations(0);
     }
 
 private:
@@ -44,10 +47,9 @@ private:
         unsigned count = 0;
         std::optional<uint32_t> error;
     };
-    void _ArmAllocations(unsigned count);  // beside the replaced operator new, which it links in
-
     std::map<std::string, ArmedCall> m_armed;
     std::optional<uint32_t> m_firedError;
+    unsigned m_allocationsToPass = 0;
     unsigned m_allocationsToFail = 0;
 };
 

@@ -50,6 +50,8 @@ constexpr CommandExample kExamples[] = {
     {"softkey", "softkey 0x01000001 Snooze"},
     {"dismiss", "dismiss 0x01000001"},
     {"fail", "fail RegOpenKeyExW 2"},
+    {"fail", "fail CreateMutexW 1 5"},
+    {"fail", "fail new 1 2"},
     {"expect", "expect \"sound stop\""},
     {"expect", "expect no OnFireAlarm"},
     {"say", "say Snooze: the sound stops and the bubble goes"},

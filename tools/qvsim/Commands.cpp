@@ -65,7 +65,7 @@ constexpr CommandRow kRows[] = {
     {"dismiss", "0xID", "the user closes that bubble without a soft key (none such: status 1)", 1, 1, OnDismiss, {}},
     {"fail", "CALL [N] [ERROR]",
      "the next N calls (default 1) of that platform call fail, reporting ERROR if given; N 0 disarms it; "
-     "CALL new: the service's next N allocations fail",
+     "fail new N [AFTER]: the service's N allocations after the next AFTER fail",
      1, 3, OnFail, {}},
     {"expect", "[no] TEXT",
      "stop with status 1 unless a line printed since the last other command began contains TEXT (no: none does)", 1,

@@ -36,13 +36,15 @@ CommandResult OnFail(Session& session, const CommandArgs& args) {
     std::string why;
     if (args.size() >= 2 && !ParseNumber(args[1], &count, &why)) return CommandResult::Bad(why);
     if (args.size() == 3) {
-        if (args[0] == handset::Faults::kAllocationName)
-            return CommandResult::Bad("fail new takes no ERROR: a failed allocation has no code");
-        uint32_t code = 0;
-        if (!ParseNumber(args[2], &code, &why)) return CommandResult::Bad(why);
-        error = code;
+        uint32_t number = 0;
+        if (!ParseNumber(args[2], &number, &why)) return CommandResult::Bad(why);
+        error = number;
     }
-    session.handset().faults().Arm(args[0], count, error);
+    // For new, the third word is how many allocations pass first.
+    if (args[0] == handset::Faults::kAllocationName)
+        session.handset().faults().ArmAllocations(count, error.value_or(0));
+    else
+        session.handset().faults().Arm(args[0], count, error);
     return CommandResult::Done();
 }
 

@@ -66,7 +66,19 @@ TEST_F(FaultsTest, AllocationFaultsCountOnlySimulatedThreads) {
         delete third;
         return 0;
     });
-    hs.faults().Arm(handset::Faults::kAllocationName, 1);
+    // Two pass, then one fails.
+    hs.faults().ArmAllocations(1, 2);
+    RunProcess([](LPWSTR) {
+        void* results[4];
+        for (void*& result : results) result = new (std::nothrow) char[4];
+        EXPECT_NE(results[0], nullptr);
+        EXPECT_NE(results[1], nullptr);
+        EXPECT_EQ(results[2], nullptr);
+        EXPECT_NE(results[3], nullptr);
+        for (void* result : results) delete[] static_cast<char*>(result);
+        return 0;
+    });
+    hs.faults().ArmAllocations(1, 3);
     hs.faults().Arm(handset::Faults::kAllocationName, 0);  // disarmed
     RunProcess([](LPWSTR) {
         char* buffer = new (std::nothrow) char[8];
