@@ -25,8 +25,10 @@ public:
     static constexpr const char* kAllocationName = "new";
 
     // count 0 disarms the call. error: the code the failing calls report in
-    // place of their usual one; none keeps each call's usual code.
-    void Arm(const std::string& callName, unsigned count, std::optional<uint32_t> error = std::nullopt);
+    // place of their usual one; none keeps each call's usual code. after: how
+    // many calls succeed first, to reach a call that follows others of its name.
+    void Arm(const std::string& callName, unsigned count, std::optional<uint32_t> error = std::nullopt,
+             unsigned after = 0);
     // True (and one armed failure used up) when the call must fail now.
     bool ShouldFail(const char* callName);
     // The error code the failure just decided by ShouldFail reports: the one
@@ -46,6 +48,7 @@ private:
     struct ArmedCall {
         unsigned count = 0;
         std::optional<uint32_t> error;
+        unsigned passesLeft = 0;
     };
     std::map<std::string, ArmedCall> m_armed;
     std::optional<uint32_t> m_firedError;

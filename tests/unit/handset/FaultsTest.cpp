@@ -33,6 +33,21 @@ TEST_F(FaultsTest, ArmedErrorReplacesTheUsualOneForExactlyTheArmedCalls) {
     });
 }
 
+TEST_F(FaultsTest, ACallArmedAfterOthersFailsOnlyThen) {
+    hs.faults().Arm("RegistryGetDWORD", 1, std::nullopt, 2);
+    RunProcess([](LPWSTR) {
+        DWORD data = 0;
+        HRESULT results[4];
+        for (HRESULT& hr : results) hr = RegistryGetDWORD(HKEY_LOCAL_MACHINE, u"System", u"None", &data);
+        // Missing value: the usual failure, unlike the fault's E_FAIL.
+        EXPECT_NE(results[0], E_FAIL);
+        EXPECT_NE(results[1], E_FAIL);
+        EXPECT_EQ(results[2], E_FAIL);
+        EXPECT_NE(results[3], E_FAIL);
+        return 0;
+    });
+}
+
 TEST_F(FaultsTest, RegistryCallsReturnTheArmedCode) {
     hs.faults().Arm("RegQueryValueExW", 1, ERROR_FILE_NOT_FOUND);
     hs.faults().Arm("RegistryGetDWORD", 1, 0x8007000Eu);
