@@ -35,6 +35,26 @@ TEST_F(CatalogueFaultsTest, AnEntryWhoseKeyCannotBeOpenedIsLeftOut) {
     EXPECT_EQ(mdays, std::vector<DWORD>{4});
 }
 
+TEST_F(CatalogueFaultsTest, AMemorialDayRootThatCannotBeMadeGivesAnEmptyListUntilItCanBe) {
+    std::vector<std::string> shown;
+    DWORD first = 99, second = 99;
+    bool rootAfterFirst = true;
+    RunInService([&] {
+        MDaySettingList& list = *GetMDaySettingList();
+        hs.faults().Arm("RegOpenKeyExW", 1);
+        hs.faults().Arm("RegCreateKeyExW", 1);
+        list.Load();
+        first = list.GetCount();
+        rootAfterFirst = hs.registry().ShowKey(HKEY_CURRENT_USER, kMDayRoot, &shown);
+        list.Load();
+        second = list.GetCount();
+    });
+    EXPECT_EQ(first, 0u);
+    EXPECT_FALSE(rootAfterFirst);
+    EXPECT_EQ(second, 0u);
+    EXPECT_TRUE(hs.registry().ShowKey(HKEY_CURRENT_USER, kMDayRoot, &shown)) << "created by the second read";
+}
+
 TEST_F(CatalogueFaultsTest, ADeletionWhoseRootCannotBeOpenedIsNotCounted) {
     SetDword(kAlarmRoot, "", u"Changed", 7);
     SetDword(kAlarmRoot, "3", u"Hour", 7);
