@@ -14,30 +14,43 @@ namespace qvsim {
 StateKeeper::StateKeeper(std::string path, bool realtime)
     : m_path(std::move(path)), m_realtime(realtime), m_hostClock(handset::HostUtcNow) {}
 
-bool StateKeeper::Start(handset::Handset& handset, std::string* error) {
+bool StateKeeper::Load(std::string* error) {
     struct stat info;
-    if (::stat(m_path.c_str(), &info) == 0) {
-        std::string bytes, reason;
-        if (!S_ISREG(info.st_mode)) {
-            *error = m_path + ": not a regular file";
-            return false;
+    if (::stat(m_path.c_str(), &info) != 0) {
+        if (errno == ENOENT) {
+            m_loaded = true;   // a phone that starts fresh
+            return true;
         }
-        if (!handset::ReadWholeFile(m_path, &bytes, &reason)) {
-            *error = m_path + ": cannot read: " + reason;
-            return false;
-        }
-        handset::HandsetState state;
-        handset::TextError textError;
-        if (!handset::ParseHandsetState(bytes, &state, &textError)) {
-            *error = textError.Format(m_path);
-            return false;
-        }
-        // On the wall clock the time the phone was off has passed for it too.
-        if (m_realtime) state.clock.local += m_hostClock() - state.clock.hostUtc;
-        handset::RestoreHandsetState(handset, state);
-    } else if (errno != ENOENT) {
         *error = m_path + ": " + std::strerror(errno);
         return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *error = m_path + ": not a regular file";
+        return false;
+    }
+    std::string bytes, reason;
+    if (!handset::ReadWholeFile(m_path, &bytes, &reason)) {
+        *error = m_path + ": cannot read: " + reason;
+        return false;
+    }
+    handset::HandsetState state;
+    handset::TextError textError;
+    if (!handset::ParseHandsetState(bytes, &state, &textError)) {
+        *error = textError.Format(m_path);
+        return false;
+    }
+    m_state = std::make_unique<handset::HandsetState>(std::move(state));
+    m_loaded = true;
+    return true;
+}
+
+void StateKeeper::Start(handset::Handset& handset) {
+    if (!m_loaded) return;
+    if (m_state) {
+        // On the wall clock the time the phone was off has passed for it too.
+        if (m_realtime) m_state->clock.local += m_hostClock() - m_state->clock.hostUtc;
+        handset::RestoreHandsetState(handset, *m_state);
+        m_state.reset();
     }
     m_handset = &handset;
     // Switched on: what fell due while the phone was off runs first, then the
@@ -48,7 +61,7 @@ bool StateKeeper::Start(handset::Handset& handset, std::string* error) {
     std::string unsaved;
     if (!_Content(&m_savedContent, &unsaved)) m_savedContent.clear();   // Save reports it
     m_savedOffset = handset.LocalNow() - m_hostClock();
-    return true;
+    m_lastSaveHost = m_hostClock();
 }
 
 bool StateKeeper::_Content(std::string* content, std::string* error) const {
@@ -68,6 +81,7 @@ bool StateKeeper::Save(std::string* error) {
         return false;
     m_savedContent = std::move(content);
     m_savedOffset = clock.local - clock.hostUtc;
+    m_lastSaveHost = clock.hostUtc;
     return true;
 }
 
@@ -75,9 +89,22 @@ bool StateKeeper::SaveIfChanged(std::string* error) {
     if (!m_handset) return true;
     std::string content;
     if (!_Content(&content, error)) return false;
-    const handset::WallMs drift = m_handset->LocalNow() - m_hostClock() - m_savedOffset;
-    if (content == m_savedContent && (!m_realtime || (drift > -1000 && drift < 1000))) return true;
+    if (content == m_savedContent) {
+        // The clock alone moved away from the host's: kept, but at most once a
+        // second of wall time, however fast a page lets the phone's time run.
+        const handset::WallMs drift = m_handset->LocalNow() - m_hostClock() - m_savedOffset;
+        if (!m_realtime || (drift > -1000 && drift < 1000)) return true;
+        const handset::WallMs sinceSave = m_hostClock() - m_lastSaveHost;
+        if (sinceSave >= 0 && sinceSave < kClockSaveIntervalMs) return true;
+    }
     return Save(error);
+}
+
+void StateKeeper::SaveReporting(std::ostream& err, bool onlyIfChanged) {
+    std::string error;
+    if (onlyIfChanged ? SaveIfChanged(&error) : Save(&error)) return;
+    err << "qvsim: cannot save the state: " << error << '\n';
+    m_saveFailed = true;
 }
 
 }  // namespace qvsim

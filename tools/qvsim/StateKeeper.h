@@ -6,10 +6,12 @@
 // change of the persistent state. main owns one; tests drive it directly.
 //
 // A file that cannot be read is refused and then never written: the keeper
-// saves only after a start that loaded the file or found none.
+// saves only after a Load that read the file or found none, and a Start.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
 
 #include "state/AtomicFile.h"
@@ -23,21 +25,33 @@ namespace qvsim {
 
 class StateKeeper {
 public:
+    // The shortest time between two saves, on the host's clock, for a phone
+    // clock that moved on its own.
+    static constexpr handset::WallMs kClockSaveIntervalMs = 1000;
+
     // realtime: the phone's clock keeps its offset from the host's clock,
     // so time passes while qvsim is not running; otherwise the clock stands
     // where the last run left it.
     StateKeeper(std::string path, bool realtime);
 
-    // Loads, restores and boots the handset, which the keeper then saves
-    // from; it must outlive the saves. False with *error ("FILE:LINE:
-    // message", or why the file cannot be read) when the file is refused.
-    bool Start(handset::Handset& handset, std::string* error);
+    // Reads and checks FILE, when there is one, before any handset exists.
+    // False with *error ("FILE:LINE: message", or why the file cannot be
+    // read) when it is refused; the keeper then never writes FILE.
+    bool Load(std::string* error);
+    // After a successful Load: restores what it read into the handset and
+    // switches the phone on. The keeper saves from this handset from then
+    // on; it must outlive the saves.
+    void Start(handset::Handset& handset);
     bool Save(std::string* error);
     // Saves when anything the file keeps differs from the last save: the
     // registry, the notifications, the zone, or the clock's offset from the
     // host's clock by a second or more. True when nothing needed saving
     // (also before a successful Start).
     bool SaveIfChanged(std::string* error);
+    // Save or SaveIfChanged for a run that goes on: a failure is reported on
+    // err as "qvsim: cannot save the state: ..." and remembered.
+    void SaveReporting(std::ostream& err, bool onlyIfChanged);
+    bool SaveFailed() const { return m_saveFailed; }
 
     // For tests: the host's clock, and a hook into every save.
     void SetHostClock(std::function<handset::WallMs()> clock) { m_hostClock = std::move(clock); }
@@ -49,7 +63,11 @@ private:
 
     std::string m_path;
     bool m_realtime;
-    handset::Handset* m_handset = nullptr;   // set by a successful Start
+    bool m_loaded = false;
+    std::unique_ptr<handset::HandsetState> m_state;   // read by Load, until Start restores it
+    handset::Handset* m_handset = nullptr;           // set by Start
+    handset::WallMs m_lastSaveHost = 0;
+    bool m_saveFailed = false;
     std::function<handset::WallMs()> m_hostClock;
     handset::SaveHook m_saveHook;
     std::string m_savedContent;

@@ -54,7 +54,7 @@ constexpr OptionRow kOptionRows[] = {
      [](MainOptions& options, const std::string&) { options.session.summary = true; }},
     {"--state", "FILE",
      "the phone remembers: load FILE (when it exists) and switch the phone on; save FILE at the end, and with "
-     "--realtime after every change (docs/state-format.md)",
+     "--realtime or --serve after every change (docs/state-format.md)",
      [](MainOptions& options, const std::string& value) {
          options.statePath = value;
          options.stateGiven = true;
@@ -175,40 +175,42 @@ int main(int argc, char** argv) {
     }
 
     if (options.stateGiven && options.statePath.empty()) return BadUsage("--state wants FILE");
-    if (!options.serveAt.empty()) {
+    const bool serving = !options.serveAt.empty();
+    std::string address;
+    int port = 0;
+    if (serving) {
         if (options.session.realtime) return BadUsage("--serve runs in real time already; leave out --realtime");
         if (options.scriptPath == "-") return BadUsage("--serve plays a script file, not standard input");
-        if (options.stateGiven) return BadUsage("--serve keeps no state; leave out --state");
-        std::string address, error;
-        int port;
+        std::string error;
         if (!qvsim::ParseServeAddress(options.serveAt, &address, &port, &error)) return BadUsage(error);
-        return qvsim::RunServe(address, port, options.session, fromStandardInput ? nullptr : &script);
     }
 
-    options.session.interactive = fromStandardInput && isatty(STDIN_FILENO);
+    // The state file is read and checked before anything runs: a refused
+    // one ends the run here, and is never written.
     std::unique_ptr<qvsim::StateKeeper> state;
-    if (!options.statePath.empty())
-        state = std::make_unique<qvsim::StateKeeper>(options.statePath, options.session.realtime);
-    bool saveFailed = false;
-    const auto save = [&](bool onlyIfChanged) {
+    if (options.stateGiven) {
+        state = std::make_unique<qvsim::StateKeeper>(options.statePath, options.session.realtime || serving);
         std::string error;
-        const bool saved = onlyIfChanged ? state->SaveIfChanged(&error) : state->Save(&error);
-        if (saved) return;
-        std::cerr << "qvsim: cannot save the state: " << error << '\n';
-        saveFailed = true;
-    };
-    // On the wall clock the phone may be switched off at any moment: every
-    // change is kept as it happens.
-    if (state && options.session.realtime) options.session.afterStep = [&save] { save(true); };
-    qvsim::Session session(std::cout, std::cerr, options.session);
-    if (state) {
-        std::string error;
-        if (!state->Start(session.handset(), &error)) {
-            std::cout.flush();
+        if (!state->Load(&error)) {
             std::cerr << error << '\n';
             return qvsim::kExitBadCommand;
         }
     }
+    // On the wall clock the phone may be switched off at any moment: every
+    // change is kept as it happens.
+    if (state && (options.session.realtime || serving))
+        options.session.afterStep = [&state] { state->SaveReporting(std::cerr, true); };
+
+    if (serving) {
+        int status = qvsim::RunServe(address, port, options.session, fromStandardInput ? nullptr : &script,
+                                     state.get());
+        if (state && state->SaveFailed() && status == qvsim::kExitOk) status = qvsim::kExitBadCommand;
+        return status;
+    }
+
+    options.session.interactive = fromStandardInput && isatty(STDIN_FILENO);
+    qvsim::Session session(std::cout, std::cerr, options.session);
+    if (state) state->Start(session.handset());
     int status;
     if (!fromStandardInput) {
         qvsim::StreamLineSource source(script);
@@ -229,8 +231,8 @@ int main(int argc, char** argv) {
         qvsim::StreamLineSource source(std::cin, StandardInputIsAFile());
         status = session.Run(source);
     }
-    if (state) save(false);
+    if (state) state->SaveReporting(std::cerr, false);
     std::cout.flush();
-    if (saveFailed && status == qvsim::kExitOk) status = qvsim::kExitBadCommand;
+    if (state && state->SaveFailed() && status == qvsim::kExitOk) status = qvsim::kExitBadCommand;
     return status;
 }

@@ -36,18 +36,22 @@ protected:
         std::string output;
     };
 
-    // One qvsim --state run: start (load and boot), the script, the save at the end.
+    // One qvsim --state run: load, start (restore and boot), the script, the save at the end.
     Played Run(const std::string& script, bool realtime = false) {
-        std::ostringstream out;
-        Session session(out);
         StateKeeper keeper(path, realtime);
         keeper.SetHostClock([this] { return hostNow; });
         std::string error;
-        if (!keeper.Start(session.handset(), &error)) {
+        std::ostringstream out;
+        if (!keeper.Load(&error)) {
+            Session session(out);
+            keeper.Start(session.handset());   // does nothing after a refusal
             std::string ignored;
             EXPECT_FALSE(keeper.Save(&ignored));   // a refused file is never written
+            EXPECT_EQ("", out.str());
             return {kExitBadCommand, error};
         }
+        Session session(out);
+        keeper.Start(session.handset());
         std::istringstream in(script);
         const int status = session.Run(in);
         EXPECT_TRUE(keeper.Save(&error)) << error;
@@ -201,7 +205,8 @@ TEST_F(StateKeeperTest, OnTheWallClockEveryChangeIsSavedAsItHappens) {
         return true;
     });
     std::string error;
-    ASSERT_TRUE(keeper.Start(session.handset(), &error)) << error;
+    ASSERT_TRUE(keeper.Load(&error)) << error;
+    keeper.Start(session.handset());
     EXPECT_TRUE(keeper.SaveIfChanged(&error));
     EXPECT_EQ(0, saves);
     EXPECT_EQ("(missing)", File());
@@ -219,6 +224,13 @@ TEST_F(StateKeeperTest, OnTheWallClockEveryChangeIsSavedAsItHappens) {
     session.handset().RunUntilIdle();
     EXPECT_TRUE(keeper.SaveIfChanged(&error));
     EXPECT_EQ(2, saves);
+    // A clock that runs faster than the host's (a page's pace) is saved once a second at most.
+    session.handset().RunFor(10 * handset::kMsPerMinute);
+    EXPECT_TRUE(keeper.SaveIfChanged(&error));
+    EXPECT_EQ(2, saves);
+    hostNow += 1000;
+    EXPECT_TRUE(keeper.SaveIfChanged(&error));
+    EXPECT_EQ(3, saves);
 }
 
 }  // namespace

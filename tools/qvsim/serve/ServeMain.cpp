@@ -84,7 +84,8 @@ bool ParseServeAddress(const std::string& text, std::string* address, int* port,
     return true;
 }
 
-int RunServe(const std::string& address, int port, SessionOptions options, std::istream* script) {
+int RunServe(const std::string& address, int port, SessionOptions options, std::istream* script,
+             StateKeeper* state) {
     PhoneFeed feed;
     CommandInbox inbox;
     PageServer server(feed, inbox);
@@ -113,6 +114,7 @@ int RunServe(const std::string& address, int port, SessionOptions options, std::
     int status = kExitOk;
     {
         Session session(out, err, options);
+        if (state) state->Start(session.handset());
         PageController controller(session, inbox, feed, g_stopRequested);
         controller.Publish();
         server.Start();
@@ -127,6 +129,7 @@ int RunServe(const std::string& address, int port, SessionOptions options, std::
             // page goes on with the next one.
             while (!controller.Ended()) session.Run(controller);
         }
+        if (state) state->SaveReporting(err, false);
         inbox.Close();
         feed.Close();
         server.Stop();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Session.h"
+#include "StateKeeper.h"
 
 namespace qvsim {
 
@@ -23,6 +24,10 @@ bool ParseServeAddress(const std::string& text, std::string* address, int* port,
 // the page's lines then report errors as "page:LINE". Returns an ExitStatus
 // (the script's, when it did not run to its end; the script's errors end
 // the run before the page is served on).
-int RunServe(const std::string& address, int port, SessionOptions options, std::istream* script);
+// state (null for none, else loaded) is started on the run's handset, so
+// the phone switched on is the one the file kept, and saved when the page
+// has ended, while that handset still exists.
+int RunServe(const std::string& address, int port, SessionOptions options, std::istream* script,
+             StateKeeper* state = nullptr);
 
 }  // namespace qvsim
