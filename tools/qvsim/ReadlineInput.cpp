@@ -30,6 +30,12 @@ struct sigaction g_previousInterrupt;
 
 void OnInterrupt(int) { g_interrupted = 1; }
 
+// Once readline has set the terminal up, it stays so until the session ends:
+// keys typed while a command runs (Ctrl-D too) wait for the next prompt as
+// bytes, instead of meeting the terminal's own line editing in between.
+void KeepTerminalPrepared(int) {}
+void KeepTerminalPreparedToo() {}
+
 // The words readline completes: command names, and after "help" the topics,
 // which are the same names.
 std::vector<std::string> g_candidates;
@@ -76,6 +82,11 @@ ReadlineInput::ReadlineInput(std::string prompt, std::function<void(uint64_t)> l
 
 ReadlineInput::~ReadlineInput() {
     if (m_reading) rl_callback_handler_remove();
+    if (m_terminalPrepared) {
+        rl_prep_term_function = rl_prep_terminal;
+        rl_deprep_term_function = rl_deprep_terminal;
+        rl_deprep_terminal();
+    }
     if (!m_historyPath.empty()) history_truncate_file(m_historyPath.c_str(), kHistoryLines);
     sigaction(SIGINT, &g_previousInterrupt, nullptr);
     g_active = nullptr;
@@ -139,6 +150,11 @@ LineSource::Result ReadlineInput::NextLine(std::string* line) {
     g_interrupted = 0;
     rl_callback_handler_install(m_prompt.c_str(), _OnLine);
     m_reading = true;
+    if (!m_terminalPrepared) {
+        m_terminalPrepared = true;
+        rl_prep_term_function = KeepTerminalPrepared;
+        rl_deprep_term_function = KeepTerminalPreparedToo;
+    }
     WallTimeOwed owed;
     while (!m_haveLine && !m_ended) {
         if (g_interrupted) {

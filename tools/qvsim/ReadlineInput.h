@@ -45,6 +45,7 @@ private:
     std::function<void(uint64_t)> m_letTimePass;
     std::string m_historyPath;
     bool m_reading = false;
+    bool m_terminalPrepared = false;  // readline's terminal settings hold until the session ends
     bool m_haveLine = false;
     bool m_ended = false;
     std::string m_line;

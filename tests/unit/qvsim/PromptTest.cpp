@@ -60,13 +60,19 @@ public:
         }
     }
 
-    // Ends the input with Ctrl-D and gives the exit status.
+    // Ends the input with Ctrl-D at the next prompt and gives the exit
+    // status; -1 when qvsim does not end within a while.
     int End() {
+        EXPECT_TRUE(WaitFor("qv> ")) << m_output;
         Type("\x04");
-        while (_ReadSome()) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (_ReadSome() && std::chrono::steady_clock::now() < deadline) {
         }
         int status = 0;
-        waitpid(m_child, &status, 0);
+        while (waitpid(m_child, &status, WNOHANG) != m_child) {
+            if (std::chrono::steady_clock::now() > deadline) return -1;  // the destructor kills it
+            usleep(10000);
+        }
         m_exited = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

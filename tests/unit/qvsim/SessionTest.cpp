@@ -8,6 +8,7 @@
 
 #include "Commands.h"
 #include "Handset.h"
+#include "PlayScript.h"
 #include "Session.h"
 #include "faults/Faults.h"
 #include "kernel/Calendar.h"
@@ -16,18 +17,9 @@
 namespace qvsim {
 namespace {
 
-struct Played {
-    int status;
-    std::string output;
-};
+using qvtest::Played;
 
-Played Play(const std::string& script, SessionOptions options = {}) {
-    std::ostringstream out;
-    Session session(out, options);
-    std::istringstream in(script);
-    const int status = session.Run(in);
-    return {status, out.str()};
-}
+Played Play(const std::string& script, SessionOptions options = {}) { return qvtest::PlayScript(script, options); }
 
 TEST(Session, ExitStatusAndTheLineThatEndedTheRun) {
     const struct {

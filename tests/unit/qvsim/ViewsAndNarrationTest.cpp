@@ -10,23 +10,15 @@
 #include "ClockValues.h"
 #include "CommandExamples.h"
 #include "Commands.h"
+#include "PlayScript.h"
 #include "Session.h"
 
 namespace qvsim {
 namespace {
 
-struct Played {
-    int status;
-    std::string output;
-};
+using qvtest::Played;
 
-Played Play(const std::string& script, SessionOptions options = {}) {
-    std::ostringstream out;
-    Session session(out, options);
-    std::istringstream in(script);
-    const int status = session.Run(in);
-    return {status, out.str()};
-}
+Played Play(const std::string& script, SessionOptions options = {}) { return qvtest::PlayScript(script, options); }
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
