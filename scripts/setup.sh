@@ -10,7 +10,7 @@
 set -euo pipefail
 [ "${QV_SKIP_SETUP:-}" = 1 ] && exit 0
 
-packages=(cmake g++ make pkg-config libcpp-httplib-dev nlohmann-json3-dev)
+packages=(cmake g++ make pkg-config libcpp-httplib-dev nlohmann-json3-dev libboost-context-dev)
 [ "${1:-}" = "--demo" ] || packages+=(libreadline-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                                       chromium)
 

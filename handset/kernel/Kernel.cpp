@@ -14,10 +14,9 @@ namespace {
 constexpr uintptr_t kFirstInstance = 0x00400000u;
 constexpr uintptr_t kInstanceStride = 0x10000u;
 
+// The thread holding the run token; nullptr on the controller (and on any
+// operating-system thread other than the controller's).
 thread_local SimThread* tl_current = nullptr;
-thread_local std::unique_lock<std::mutex>* tl_lock = nullptr;
-// Set while a process ends: waits then fail at once instead of unwinding.
-thread_local bool tl_noKill = false;
 
 std::u16string FoldCase(std::u16string_view text) {
     std::u16string folded(text);
@@ -35,31 +34,34 @@ std::string FormatExitCode(DWORD code) {
     return buf;
 }
 
+// Set while a process ends: waits then fail at once instead of unwinding.
 struct NoKillScope {
+    bool& flag;
     bool saved;
-    NoKillScope() : saved(tl_noKill) { tl_noKill = true; }
-    ~NoKillScope() { tl_noKill = saved; }
+    explicit NoKillScope(bool& noKill) : flag(noKill), saved(noKill) { flag = true; }
+    ~NoKillScope() { flag = saved; }
 };
 
 }  // namespace
 
-Kernel::Kernel(Hooks hooks) : m_hooks(std::move(hooks)), m_controllerLock(m_mutex) {
+Kernel::Kernel(Hooks hooks) : m_hooks(std::move(hooks)) {
     m_system = std::make_shared<Process>();
     m_system->id = 1;
     m_system->system = true;
     m_system->path = u"\\Windows\\nk.exe";
     m_system->instance = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x00010000));
-    tl_lock = &m_controllerLock;
 }
 
-Kernel::~Kernel() {
-    Shutdown();
-    if (tl_lock == &m_controllerLock) tl_lock = nullptr;
-}
+Kernel::~Kernel() { Shutdown(); }
 
 // ---- scheduling ----------------------------------------------------------------
 
 SimThread* Kernel::Current() { return tl_current; }
+
+bool& Kernel::_NoKill() {
+    SimThread* self = Current();
+    return self != nullptr ? self->noKill : m_controllerNoKill;
+}
 
 bool Kernel::IsRunnable(SimThread& thread) {
     switch (thread.state) {
@@ -97,11 +99,16 @@ void Kernel::FireDueAt(uint64_t tick) {
             source->FireDue(tick);
 }
 
-void Kernel::WaitForTurn(SimThread* self) {
-    if (self == nullptr)
-        m_controllerTurn.wait(*tl_lock, [&] { return m_running == nullptr; });
-    else
-        self->turn.wait(*tl_lock, [&] { return m_running == self; });
+void Kernel::_HandOver(SimThread* self, SimThread* next, bool finishing) {
+    m_running = next;
+    tl_current = next;
+    Fiber& to = next != nullptr ? next->fiber : m_controllerFiber;
+    if (finishing) {
+        m_finishingTo = &to;  // the thread's fiber goes there as it exits
+        return;
+    }
+    m_fibers.Switch(self != nullptr ? self->fiber : m_controllerFiber, to);
+    // Whoever switched back here handed the token to self.
 }
 
 void Kernel::SwitchAway(SimThread* self, bool finishing) {
@@ -110,9 +117,7 @@ void Kernel::SwitchAway(SimThread* self, bool finishing) {
         if (next != nullptr) {
             next->state = SimThread::State::Running;
             if (next == self) return;
-            m_running = next;
-            next->turn.notify_one();
-            if (!finishing) WaitForTurn(self);
+            _HandOver(self, next, finishing);
             return;
         }
         uint64_t due = NextDueTick();
@@ -122,9 +127,7 @@ void Kernel::SwitchAway(SimThread* self, bool finishing) {
             continue;
         }
         if (self == nullptr) return;
-        m_running = nullptr;
-        m_controllerTurn.notify_one();
-        if (!finishing) WaitForTurn(self);
+        _HandOver(self, nullptr, finishing);
         return;
     }
 }
@@ -134,8 +137,8 @@ bool Kernel::Block(WaitCondition ready, uint64_t deadline) {
     if (self == nullptr) return ready();  // the controller never waits
     // A killed thread unwinds at its wait, unless it is unwinding already or its
     // process is being torn down: then every wait fails at once.
-    auto failOrUnwind = [] {
-        if (!tl_noKill && std::uncaught_exceptions() == 0) throw ThreadKilled{};
+    auto failOrUnwind = [self] {
+        if (!self->noKill && std::uncaught_exceptions() == 0) throw ThreadKilled{};
         return false;
     };
     if (self->killed) return failOrUnwind();
@@ -213,15 +216,14 @@ std::shared_ptr<SimThread> Kernel::StartThread(Process& process, std::function<D
     process.threads.push_back(thread);
     m_threads.push_back(thread);
     SimThread* raw = thread.get();
-    thread->realThread = std::thread([this, raw] { ThreadMain(raw); });
+    m_fibers.Prepare(thread->fiber, [this, raw] {
+        ThreadMain(raw);
+        return m_finishingTo;
+    });
     return thread;
 }
 
 void Kernel::ThreadMain(SimThread* thread) {
-    tl_current = thread;
-    std::unique_lock<std::mutex> lock(m_mutex);
-    tl_lock = &lock;
-    thread->turn.wait(lock, [&] { return m_running == thread; });
     DWORD code = 0;
     if (!thread->killed) {
         try {
@@ -234,10 +236,6 @@ void Kernel::ThreadMain(SimThread* thread) {
     thread->body = nullptr;
     OnThreadFinished(*thread);
     SwitchAway(thread, true);
-    tl_lock = nullptr;
-    tl_current = nullptr;
-    lock.unlock();
-    thread->released.store(true);
 }
 
 void Kernel::OnThreadFinished(SimThread& thread) {
@@ -267,7 +265,7 @@ void Kernel::OnThreadFinished(SimThread& thread) {
 }
 
 void Kernel::EndProcess(Process& process) {
-    NoKillScope noKill;
+    NoKillScope noKill(_NoKill());
     if (m_hooks.onProcessEnd) m_hooks.onProcessEnd(process);
     // Newest slot first; a destructor may create further slots, so look again each time.
     for (;;) {
@@ -298,14 +296,14 @@ void Kernel::TerminateThread(SimThread& thread, DWORD exitCode) {
     thread.exitCode = exitCode;
     thread.terminated = true;
     thread.killed = true;
-    if (&thread == Current() && !tl_noKill && std::uncaught_exceptions() == 0) throw ThreadKilled{};
+    if (&thread == Current() && !thread.noKill && std::uncaught_exceptions() == 0) throw ThreadKilled{};
 }
 
 void Kernel::ReapFinishedThreads() {
     for (auto it = m_threads.begin(); it != m_threads.end();) {
         SimThread& thread = **it;
-        if (thread.state == SimThread::State::Finished && thread.released.load()) {
-            if (thread.realThread.joinable()) thread.realThread.join();
+        // A finished thread is reaped once its fiber has left its stack for good.
+        if (thread.state == SimThread::State::Finished && thread.fiber.exited) {
             Process* process = thread.process;
             if (m_hooks.onThreadEnd) m_hooks.onThreadEnd(thread);
             std::shared_ptr<SimThread> keep = std::move(*it);
@@ -333,8 +331,6 @@ void Kernel::Shutdown() {
     // Every thread has unwound; a process whose threads never ran still ends here.
     while (!m_processes.empty()) EndProcess(*m_processes.front());
     EndProcess(*m_system);
-    for (auto& thread : m_threads)
-        if (thread->realThread.joinable()) thread->realThread.join();
     m_threads.clear();
 }
 

@@ -1,34 +1,33 @@
 // The handset's kernel: processes, simulated threads, handles, the virtual
 // clock and the scheduler.
 //
-// Every simulated thread is a real thread, but only one runs at a time: the
-// one holding the run token (the kernel mutex together with m_running). A
-// thread gives the token away only inside a platform call that waits
-// (Block). Runnable threads are chosen lowest serial first, so one script
-// always gives one trace. When every thread waits, the kernel moves the clock
-// straight to the next deadline; when nothing is due before the controller's
-// limit, the token goes back to the controller (qvsim or a test), which is
-// the thread that created the kernel.
+// Every simulated thread is a fiber of its own (FiberSwitch.h), and only one
+// runs at a time: the one holding the run token (m_running). A thread gives
+// the token away only inside a platform call that waits (Block), by switching
+// straight to the next runnable thread. Runnable threads are chosen lowest
+// serial first, so one script always gives one trace. When every thread
+// waits, the kernel moves the clock straight to the next deadline; when
+// nothing is due before the controller's limit, the token goes back to the
+// controller (qvsim or a test), whose context is the operating-system thread
+// that created the kernel.
 //
-// Must never be used from a thread the kernel did not start, other than the
-// controller.
+// Must never be used from any other operating-system thread: work that comes
+// from one (the page server of `qvsim --serve`) is handed to the controller's
+// thread and done there between runs (tools/qvsim/serve/CommandInbox.h).
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../../src/app/platform/Platform.h"
 #include "Calendar.h"
 #include "DeadlineHeap.h"
+#include "FiberSwitch.h"
 #include "KernelObjects.h"
 #include "WaitCondition.h"
 
@@ -51,8 +50,8 @@ public:
     virtual void FireDue(uint64_t tick) = 0;
 };
 
-// One simulated thread: a real thread that runs only while it holds the run
-// token. Waitable: signalled once it has finished.
+// One simulated thread: a fiber that runs only while it holds the run token.
+// Waitable: signalled once it has finished.
 class SimThread : public KernelObject {
 public:
     enum class State { Ready, Running, Blocked, Finished };
@@ -73,11 +72,8 @@ public:
     bool terminated = false;  // by TerminateThread: its exit code is already fixed
     DWORD exitCode = STILL_ACTIVE;
     DWORD lastError = 0;
-    std::condition_variable turn;
-    std::thread realThread;
-    // Set by the thread itself once it has let go of the kernel for good;
-    // only then may another thread join it.
-    std::atomic<bool> released{false};
+    bool noKill = false;  // while its process is torn down: waits fail at once instead of unwinding
+    Fiber fiber;          // its stack and where to resume it
 };
 
 // One process-local slot (see ProcessLocal.h).
@@ -201,7 +197,8 @@ private:
     // Gives the token away until it comes back to `self` (nullptr: the
     // controller). With `finishing`, self never gets it back.
     void SwitchAway(SimThread* self, bool finishing);
-    void WaitForTurn(SimThread* self);
+    void _HandOver(SimThread* self, SimThread* next, bool finishing);
+    bool& _NoKill();
     void FireDueAt(uint64_t tick);
     void AdvanceTo(uint64_t tick);
     void ThreadMain(SimThread* thread);
@@ -210,9 +207,10 @@ private:
     void ReapFinishedThreads();
 
     Hooks m_hooks;
-    std::mutex m_mutex;
-    std::unique_lock<std::mutex> m_controllerLock;
-    std::condition_variable m_controllerTurn;
+    FiberSwitch m_fibers;
+    Fiber m_controllerFiber;
+    Fiber* m_finishingTo = nullptr;  // where a finishing thread goes on
+    bool m_controllerNoKill = false;
     SimThread* m_running = nullptr;  // nullptr: the controller holds the token
     uint64_t m_tick = 0;
     uint64_t m_limit = 0;

@@ -23,6 +23,10 @@ TEST(DebugPort, LinesEndAtCrLfHoweverTheWritesSplitThem) {
     port.Flush();
     EXPECT_EQ("\xF0\x9F\x98\x80 unfinished", lines.back());
     EXPECT_EQ(6u, lines.size());
+    // Lines written whole, with nothing waiting before them.
+    port.Write(u"one\r\ntwo\r\nthree\r");
+    port.Write(u"\n");
+    EXPECT_EQ((std::vector<std::string>{"one", "two", "three"}), std::vector<std::string>(lines.end() - 3, lines.end()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // process-local objects.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "HandsetFixture.h"
@@ -340,7 +341,7 @@ TEST_F(KernelTest, EndedProcessesAndThreadsLeaveTheKernelsLists) {
         hs.RunFor(100);
     }
     for (DWORD pid : pids) EXPECT_EQ(hs.ProcessExitCode(pid), 9u);
-    EXPECT_LE(hs.kernel().AllThreads().size(), 1u);  // the last may still be letting go
+    EXPECT_TRUE(hs.kernel().AllThreads().empty());
     EXPECT_EQ(hs.NextDueTick(), UINT64_MAX);
     HINSTANCE first = hs.kernel().FindProcess(pids.front())->instance;
     EXPECT_EQ(hs.kernel().FindProcessByInstance(first), hs.kernel().FindProcess(pids.front()));
@@ -359,6 +360,36 @@ TEST_F(KernelTest, ALongLivedProcessKeepsOnlyItsMainAndRunningThreads) {
     handset::Process* process = hs.kernel().FindProcess(pid);
     ASSERT_NE(process, nullptr);
     hs.RunFor(10);
-    EXPECT_LE(process->threads.size(), 2u);
-    EXPECT_LE(hs.kernel().AllThreads().size(), 2u);
+    EXPECT_EQ(process->threads.size(), 1u);
+    EXPECT_EQ(hs.kernel().AllThreads().size(), 1u);
+}
+
+// Simulated threads are fibers of the controller's own operating-system
+// thread: a hand-off never leaves it, and the run order stays serial order.
+TEST_F(KernelTest, SimulatedThreadsRunOnTheControllersThreadInSerialOrder) {
+    static std::vector<int> order;
+    static std::thread::id seenOn[3];
+    order.clear();
+    RunProcess([](LPWSTR) {
+        HANDLE threads[2];
+        for (int i = 0; i < 2; ++i)
+            threads[i] = CreateThread(
+                nullptr, 0,
+                [](LPVOID p) -> DWORD {
+                    const int n = static_cast<int>(reinterpret_cast<intptr_t>(p));
+                    seenOn[n] = std::this_thread::get_id();
+                    for (int round = 0; round < 3; ++round) {
+                        order.push_back(n * 10 + round);
+                        Sleep(5);
+                    }
+                    return 0;
+                },
+                reinterpret_cast<LPVOID>(static_cast<intptr_t>(i + 1)), 0, nullptr);
+        seenOn[0] = std::this_thread::get_id();
+        WaitForMultipleObjects(2, threads, TRUE, INFINITE);
+        return 0;
+    });
+    hs.RunFor(100);
+    EXPECT_EQ(order, (std::vector<int>{10, 20, 11, 21, 12, 22}));
+    for (const auto& id : seenOn) EXPECT_EQ(id, std::this_thread::get_id());
 }
