@@ -6,6 +6,7 @@
 // jumps, so the loaders, both evaluations, the next-alarm indicator and the
 // alerts all read them. The service must not crash, trip a sanitizer or end.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -32,8 +33,11 @@ const char16_t* const kEntryNames[] = {u"1", u"2", u"3", u"-1", u"0", u"21474836
 
 const DWORD kTypes[] = {REG_DWORD, REG_SZ, REG_BINARY, REG_EXPAND_SZ, REG_MULTI_SZ, 11 /* REG_QWORD */, 0, 77};
 
-void Check(bool ok) {
-    if (!ok) std::abort();
+// Stops the run with what the phone printed, so that a reproducer explains itself.
+void Check(bool ok, const std::ostringstream& out, const std::string& what) {
+    if (ok) return;
+    std::fprintf(stderr, "%s\n--- what the phone printed:\n%s", what.c_str(), out.str().c_str());
+    std::abort();
 }
 
 std::vector<BYTE> ValueData(FuzzInput& in, DWORD type) {
@@ -81,9 +85,10 @@ void WriteSettings(FuzzInput& in, handset::Handset& phone) {
 }
 
 // Plays one line of qvsim script; every line here is well formed.
-void Play(qvsim::Session& session, const std::string& line) {
+void Play(qvsim::Session& session, const std::ostringstream& out, const std::string& line) {
     std::istringstream in(line);
-    Check(session.Run(in) == qvsim::kExitOk);
+    const int status = session.Run(in);
+    Check(status == qvsim::kExitOk, out, "\"" + line + "\" ended with status " + std::to_string(status));
 }
 
 }  // namespace
@@ -96,9 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const char* starts[] = {"time 2026-01-05 06:58", "time 2026-02-28 23:59", "time 2024-02-29 08:00",
                             "time 2026-12-31 23:57", "time 2038-01-19 03:14"};
-    Play(session, starts[in.Below(5)]);
+    Play(session, out, starts[in.Below(5)]);
     WriteSettings(in, phone);
-    Play(session, "boot");
+    Play(session, out, "boot");
     const char* steps[] = {"wait 3m", "wait 1h", "wait 1d", "alarm 1 Use=1", "mday 1 Notify=1",
                            "settime 2026-03-01 00:00", "setzone +09:00", "softkey 0x1 Snooze", "wait until 07:00"};
     const size_t count = in.Below(6);
@@ -107,14 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (step == 7) {
             // A bubble may or may not be up: only a bad command would be a fault.
             std::istringstream line(steps[step]);
-            Check(session.Run(line) != qvsim::kExitBadCommand);
+            Check(session.Run(line) != qvsim::kExitBadCommand, out, "a bubble's soft key was a bad command");
             continue;
         }
         WriteSettings(in, phone);
-        Play(session, steps[step]);
+        Play(session, out, steps[step]);
     }
     // The service still runs: another start finds its window and hands over.
-    Play(session, "start AppArgCheckRun");
-    Check(out.str().find("Previous instance exists, exit") != std::string::npos);
+    Play(session, out, "start AppArgCheckRun");
+    Check(out.str().find("Previous instance exists, exit") != std::string::npos, out,
+          "the service no longer runs");
     return 0;
 }

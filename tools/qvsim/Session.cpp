@@ -94,6 +94,9 @@ bool Session::_ExpectationFollows(LineSource& source) {
 }
 
 int Session::Run(std::istream& in) {
+    // A new stream: what was read ahead of an earlier run that stopped at a
+    // failure belongs to that run's source, not to this one.
+    m_readAhead.clear();
     StreamLineSource source(in);
     return Run(source);
 }
