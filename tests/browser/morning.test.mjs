@@ -73,6 +73,7 @@ test('a morning on the visual handset', { timeout: 120000 }, async (t) => {
     Promise.all(patterns.map((p) => eventually(() => printed(from, p), 'the handset to print ' + p)));
 
   await t.test('the page shows the phone to scale, paused, with the Clock\'s alarms', async () => {
+    assert.equal(await text('#clock-rate'), 'real time', '--serve starts in real time');
     await click('#pace [data-rate="0"]', '/clock');
     await eventually(async () => (await text('#clock-rate')) === 'paused', 'the clock to pause');
     const box = await screenBox();
@@ -154,6 +155,13 @@ test('a morning on the visual handset', { timeout: 120000 }, async (t) => {
     await eventually(async () => (await soundShown()).startsWith('Playing'), 'the sound to resume');
     assert.equal(await page.$('[data-indicator="call"].on'), null);
     await expectPrinted(from, [/CAlarmSoundManager::Resume/, / sound "/]);
+  });
+
+  await t.test('the bubble\'s close box closes it without a soft key', async () => {
+    const from = serve.lines.length;
+    await tapScreen(230, 39);
+    await eventually(async () => (await topBubble()) === null, 'the bubble to close');
+    await expectPrinted(from, [/ 39 is title or bubble icon area\. skip this action\./, / unbubble 0x01000002$/]);
   });
 
   await t.test('a command the table rejects shows its error in the page', async () => {

@@ -81,6 +81,18 @@ test('qvsim --serve answers bad requests with a 4xx and goes on', { timeout: 600
     assert.ok(serve.lines.some((line) => line.includes('  2\\')), 'the answer is in the handset\'s output too');
   });
 
+  await t.test('the clock runs at the pace asked for and stands still when paused', async () => {
+    const clockNow = async () => (await ask('GET', '/state')).json().clock.local;
+    const start = Date.parse((await clockNow()).replace(' ', 'T') + 'Z');
+    assert.equal((await ask('POST', '/clock', json, '{"rate": 3600}')).status, 200);
+    await eventually(async () => Date.parse((await clockNow()).replace(' ', 'T') + 'Z') - start > 10 * 60000,
+      'ten handset minutes at 3600x');
+    assert.equal((await ask('POST', '/clock', json, '{"rate": 0}')).status, 200);
+    const paused = await clockNow();
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await clockNow(), paused);
+  });
+
   await t.test('qvsim ends cleanly when asked to', async () => {
     const { code } = await serve.stop();
     assert.equal(code, 0);
