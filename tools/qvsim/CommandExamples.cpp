@@ -49,6 +49,8 @@ constexpr CommandExample kExamples[] = {
     {"bubbles", "bubbles"},
     {"softkey", "softkey 0x01000001 Snooze"},
     {"dismiss", "dismiss 0x01000001"},
+    {"newest", "newest softkey Dismiss"},
+    {"newest", "newest dismiss"},
     {"fail", "fail RegOpenKeyExW 2"},
     {"fail", "fail CreateMutexW 1 5"},
     {"fail", "fail new 1 2"},

@@ -68,4 +68,7 @@ CommandResult OnBubbles(Session& session, const CommandArgs& args);
 CommandResult OnSoftKey(Session& session, const CommandArgs& args);
 CommandResult OnDismiss(Session& session, const CommandArgs& args);
 
+// NewestBubbleCommands.cpp
+CommandResult OnNewest(Session& session, const CommandArgs& args);
+
 }  // namespace qvsim

@@ -63,6 +63,8 @@ constexpr CommandRow kRows[] = {
     {"softkey", "0xID LABEL", "the user chooses the soft key LABEL of that bubble (Dismiss, Snooze, OK); none such: status 1", 2, 2,
      OnSoftKey, {}},
     {"dismiss", "0xID", "the user closes that bubble without a soft key (none such: status 1)", 1, 1, OnDismiss, {}},
+    {"newest", "softkey LABEL|dismiss",
+     "the user answers the bubble shown last (with that soft key); answers its id, or none", 1, 2, OnNewest, {}},
     {"fail", "CALL [N] [ERROR]",
      "the next N calls (default 1) of that platform call fail, reporting ERROR if given; N 0 disarms it; "
      "fail new N [AFTER]: the service's N allocations after the next AFTER fail",

@@ -1,0 +1,317 @@
+#include "Campaign.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "Child.h"
+#include "Generator.h"
+#include "ScriptText.h"
+#include "StepMarker.h"
+
+namespace qvsimcheck {
+
+namespace {
+
+std::string Tail(const std::string& text, size_t lines) {
+    size_t pos = text.size();
+    for (size_t n = 0; n <= lines && pos > 0; ++n) {
+        pos = text.rfind('\n', pos - 1);
+        if (pos == std::string::npos) return text;
+    }
+    return text.substr(pos + 1);
+}
+
+bool HasSanitizerReport(const std::string& err) {
+    return err.find("AddressSanitizer") != std::string::npos || err.find("LeakSanitizer") != std::string::npos ||
+           err.find("runtime error:") != std::string::npos || err.find("UndefinedBehaviorSanitizer") != std::string::npos;
+}
+
+// How one run of qvsim ended, as violations.
+void JudgeEnding(const ChildResult& run, std::vector<Violation>* violations) {
+    if (run.timedOut) violations->push_back({"hang", "qvsim did not finish in time"});
+    if (run.signal != 0)
+        violations->push_back({"crash", "qvsim ended by signal " + std::to_string(run.signal) + "\n" + Tail(run.err, 20)});
+    if (HasSanitizerReport(run.err)) violations->push_back({"sanitizer", Tail(run.err, 40)});
+    if (!run.timedOut && run.signal == 0 && run.exitCode != 0)
+        violations->push_back({"exit-status", "qvsim exited with " + std::to_string(run.exitCode) + "\n" + Tail(run.err, 10)});
+}
+
+std::string XmlEscape(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default:
+            if (c < 0x20 && c != '\n' && c != '\t') out += ' ';
+            else out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+bool Breaks(const CheckResult& result, const std::string& invariant) {
+    return std::any_of(result.violations.begin(), result.violations.end(),
+                       [&invariant](const Violation& v) { return v.invariant == invariant; });
+}
+
+// A script cut into pieces the shrinker may drop: the lines of each command
+// with the marker before it, and the comment lines that open the days.
+struct Piece {
+    std::string text;
+    bool opensDay = false;
+    bool isFinal = false;
+};
+
+std::vector<Piece> CutIntoPieces(const std::string& script) {
+    std::vector<Piece> pieces;
+    std::string pending;
+    for (const std::string& line : SplitLines(script)) {
+        if (line.rfind(kMarkerSetPrefix, 0) == 0 || line == kMarkerShow) {
+            pending += line + "\n";
+            continue;
+        }
+        Piece piece;
+        piece.text = pending + line + "\n";
+        piece.opensDay = line.rfind("# day ", 0) == 0;
+        pending.clear();
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+std::string Join(const std::vector<Piece>& pieces, const std::vector<bool>& keep) {
+    std::string text;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (keep[i]) text += pieces[i].text;
+    return text;
+}
+
+struct SeedResult {
+    uint64_t seed = 0;
+    bool failed = false;
+    bool expected = false;  // listed as failing for now
+    std::vector<Violation> violations;
+    std::string reproducer;
+    double seconds = 0;
+    long simulatedMinutes = 0;
+    Verdict verdict;
+};
+
+std::map<uint64_t, std::set<std::string>> ReadExpectedFailures(const std::string& path) {
+    std::map<uint64_t, std::set<std::string>> expected;
+    if (path.empty()) return expected;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        uint64_t seed;
+        std::string invariant;
+        if (words >> seed >> invariant) expected[seed].insert(invariant);
+    }
+    return expected;
+}
+
+}  // namespace
+
+CheckResult CheckScript(const std::string& qvsim, const std::string& script, int timeoutSeconds, bool twice) {
+    CheckResult result;
+    TempFile file(script);
+    const ChildResult first = RunChild({qvsim, file.path()}, timeoutSeconds);
+    JudgeEnding(first, &result.violations);
+    if (twice && result.violations.empty()) {
+        const ChildResult second = RunChild({qvsim, file.path()}, timeoutSeconds);
+        JudgeEnding(second, &result.violations);
+        if (result.violations.empty() && second.out != first.out)
+            result.violations.push_back({"determinism", "two runs of the same script printed different output"});
+    }
+    result.output = first.out;
+    if (!first.timedOut && first.signal == 0) {
+        result.verdict = Judge(script, first.out);
+        for (const Violation& v : result.verdict.violations) result.violations.push_back(v);
+    }
+    return result;
+}
+
+std::string ShrinkScript(const std::string& qvsim, const std::string& script, const std::string& invariant,
+                         int timeoutSeconds) {
+    const bool twice = invariant == "determinism";
+    std::vector<Piece> pieces = CutIntoPieces(script);
+    std::vector<bool> keep(pieces.size(), true);
+    const auto stillBreaks = [&](const std::vector<bool>& trial) {
+        return Breaks(CheckScript(qvsim, Join(pieces, trial), timeoutSeconds, twice), invariant);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const auto inBudget = [&start] { return std::chrono::steady_clock::now() - start < std::chrono::minutes(4); };
+    // Whole days, last first: a fault usually needs the days before it.
+    for (size_t d = pieces.size(); d-- > 0 && inBudget();) {
+        if (!pieces[d].opensDay || !keep[d]) continue;
+        std::vector<bool> trial = keep;
+        for (size_t i = d; i < pieces.size() && (i == d || !pieces[i].opensDay); ++i) trial[i] = false;
+        if (stillBreaks(trial)) keep = trial;
+    }
+    // Then commands, in halving runs of neighbours.
+    for (size_t run = 32; run >= 1 && inBudget(); run /= 2) {
+        for (size_t i = 0; i < pieces.size() && inBudget(); i += run) {
+            std::vector<bool> trial = keep;
+            bool any = false;
+            for (size_t j = i; j < std::min(pieces.size(), i + run); ++j) {
+                any = any || trial[j];
+                trial[j] = false;
+            }
+            if (any && stillBreaks(trial)) keep = trial;
+        }
+        if (run == 1) break;
+    }
+    return Join(pieces, keep);
+}
+
+int RunCampaign(const CampaignOptions& options) {
+    const uint64_t total = options.lastSeed - options.firstSeed + 1;
+    const uint64_t sliceFirst = options.firstSeed + total * static_cast<uint64_t>(options.shardIndex - 1) /
+                                                        static_cast<uint64_t>(options.shardCount);
+    const uint64_t sliceEnd = options.firstSeed + total * static_cast<uint64_t>(options.shardIndex) /
+                                                      static_cast<uint64_t>(options.shardCount);
+    const auto expected = ReadExpectedFailures(options.expectedFailures);
+    std::vector<SeedResult> results(static_cast<size_t>(sliceEnd - sliceFirst));
+    std::atomic<size_t> next{0};
+    const int jobs = options.jobs > 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const auto campaignStart = std::chrono::steady_clock::now();
+    std::mutex printLock;
+
+    const auto work = [&] {
+        for (;;) {
+            const size_t index = next++;
+            if (index >= results.size()) return;
+            SeedResult& result = results[index];
+            result.seed = sliceFirst + index;
+            const auto start = std::chrono::steady_clock::now();
+            const std::string script = GenerateScript(result.seed, options.days);
+            const CheckResult check = CheckScript(options.qvsim, script, options.timeoutSeconds, true);
+            result.violations = check.violations;
+            result.verdict = check.verdict;
+            result.simulatedMinutes = check.verdict.simulatedMinutes;
+            result.failed = !check.violations.empty();
+            if (result.failed) {
+                const auto listed = expected.find(result.seed);
+                result.expected = listed != expected.end() &&
+                                  std::all_of(check.violations.begin(), check.violations.end(), [&](const Violation& v) {
+                                      return listed->second.count(v.invariant) > 0;
+                                  });
+                if (!options.foundDir.empty() && !result.expected) {
+                    const std::string invariant = check.violations.front().invariant;
+                    const std::string shrunk = ShrinkScript(options.qvsim, script, invariant, options.timeoutSeconds);
+                    const CheckResult again = CheckScript(options.qvsim, shrunk, options.timeoutSeconds, invariant == "determinism");
+                    std::string message = check.violations.front().message;
+                    for (const Violation& v : again.violations)
+                        if (v.invariant == invariant) {
+                            message = v.message;
+                            break;
+                        }
+                    std::ostringstream head;
+                    head << "# Found by the randomized simulation: seed " << result.seed << ", " << options.days
+                         << " days, shrunk to what still breaks it.\n"
+                         << "# Invariant: " << invariant << "\n";
+                    std::istringstream lines(message);
+                    std::string messageLine;
+                    while (std::getline(lines, messageLine)) head << "#   " << messageLine << "\n";
+                    head << "# Reproduce: build/tests/sim/qvsimcheck check THIS_FILE --qvsim build/tools/qvsim/qvsim\n";
+                    result.reproducer = options.foundDir + "/seed-" + std::to_string(result.seed) + "-" + invariant + ".qv";
+                    std::ofstream(result.reproducer) << head.str() << shrunk;
+                }
+            }
+            result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (result.failed) {
+                std::lock_guard<std::mutex> lock(printLock);
+                std::cout << "seed " << result.seed << (result.expected ? " failed (expected for now): " : " FAILED: ")
+                          << result.violations.front().invariant << ": " << result.violations.front().message << "\n"
+                          << std::flush;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < jobs; ++i) threads.emplace_back(work);
+    for (std::thread& thread : threads) thread.join();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - campaignStart).count();
+
+    long failures = 0, expectedFailures = 0, rings = 0, notices = 0, snoozes = 0, minutes = 0;
+    for (const SeedResult& r : results) {
+        if (r.failed && !r.expected) ++failures;
+        if (r.failed && r.expected) ++expectedFailures;
+        rings += r.verdict.judgedRings;
+        notices += r.verdict.judgedNotices;
+        snoozes += r.verdict.judgedSnoozes;
+        minutes += r.simulatedMinutes;
+    }
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "seeds run: %zu (%llu-%llu, shard %d/%d), simulated days: %.1f, %d jobs, %.1f s, %.2f seeds/s, %.1f "
+                  "simulated days/s\n",
+                  results.size(), static_cast<unsigned long long>(sliceFirst),
+                  static_cast<unsigned long long>(sliceEnd - 1), options.shardIndex, options.shardCount,
+                  minutes / 1440.0, jobs, wall, wall > 0 ? results.size() / wall : 0.0,
+                  wall > 0 ? minutes / 1440.0 / wall : 0.0);
+    std::cout << line;
+    std::cout << "judged: " << rings << " alarm minutes, " << notices << " memorial-day notices, " << snoozes
+              << " snooze showings\n";
+    std::cout << "failures: " << failures;
+    if (expectedFailures) std::cout << " (and " << expectedFailures << " expected for now)";
+    std::cout << "\n";
+    for (const SeedResult& r : results) {
+        if (!r.failed || r.expected) continue;
+        std::cout << "  seed " << r.seed << ": ";
+        std::set<std::string> names;
+        for (const Violation& v : r.violations) names.insert(v.invariant);
+        bool first = true;
+        for (const std::string& name : names) {
+            std::cout << (first ? "" : ", ") << name;
+            first = false;
+        }
+        if (!r.reproducer.empty()) std::cout << " -> " << r.reproducer;
+        std::cout << "\n";
+    }
+    for (const auto& [seed, names] : expected)
+        if (seed >= sliceFirst && seed < sliceEnd && !results[seed - sliceFirst].failed)
+            std::cout << "  seed " << seed << " is listed as expected to fail but passes: take it off the list\n";
+
+    if (!options.junitPath.empty()) {
+        std::ofstream xml(options.junitPath);
+        xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n"
+            << "  <testsuite name=\"qvsim-sim shard " << options.shardIndex << " of " << options.shardCount
+            << "\" tests=\"" << results.size() << "\" failures=\"" << failures << "\" skipped=\"" << expectedFailures
+            << "\" time=\"" << wall << "\">\n";
+        for (const SeedResult& r : results) {
+            xml << "    <testcase classname=\"sim\" name=\"seed " << r.seed << "\" time=\"" << r.seconds << "\"";
+            if (!r.failed) {
+                xml << "/>\n";
+                continue;
+            }
+            xml << ">\n";
+            std::string body;
+            for (const Violation& v : r.violations) body += v.invariant + ": " + v.message + "\n";
+            if (!r.reproducer.empty()) body += "reproducer: " + r.reproducer + "\n";
+            if (r.expected)
+                xml << "      <skipped message=\"expected to fail for now\">" << XmlEscape(body) << "</skipped>\n";
+            else
+                xml << "      <failure message=\"" << XmlEscape(r.violations.front().invariant) << "\">" << XmlEscape(body)
+                    << "</failure>\n";
+            xml << "    </testcase>\n";
+        }
+        xml << "  </testsuite>\n</testsuites>\n";
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace qvsimcheck

@@ -1,0 +1,33 @@
+// Runs a program as a child process with a wall-clock limit and collects what
+// it printed and how it ended. The campaign runs qvsim this way, many at once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qvsimcheck {
+
+struct ChildResult {
+    int exitCode = -1;    // when it exited
+    int signal = 0;       // when a signal ended it
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+};
+
+ChildResult RunChild(const std::vector<std::string>& argv, int timeoutSeconds);
+
+// A file holding text, removed when the object goes.
+class TempFile {
+public:
+    explicit TempFile(const std::string& text);
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+}  // namespace qvsimcheck

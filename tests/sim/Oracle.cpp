@@ -1,0 +1,937 @@
+#include "Oracle.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "CivilTime.h"
+#include "ClockRules.h"
+#include "FaultCalls.h"
+#include "ScriptText.h"
+#include "StepMarker.h"
+
+namespace qvsimcheck {
+
+namespace {
+
+constexpr LocalMs kNever = std::numeric_limits<LocalMs>::max();
+const char kAlarmRoot[] = "HKCU\\Software\\Harnova\\Clock\\Alarm\\";
+const char kMDayRoot[] = "HKCU\\Software\\Harnova\\Clock\\Memorial Day\\";
+const uint32_t kAlarmTimerId = 0x10000000;
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// A subkey name the oracle can follow: the plain decimal the service prints.
+bool IsPlainNumber(const std::string& name) {
+    if (name.empty() || name.size() > 9 || name[0] == '0') return false;
+    return std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The number the service reads from any subkey name: a leading number, blanks
+// and sign allowed, kept to 32 bits as it prints it.
+std::string NumberNameOf(const std::string& name) {
+    const long long value = std::strtoll(name.c_str(), nullptr, 10);
+    return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(value)));
+}
+
+std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", value);
+    return text;
+}
+
+// One key of the Clock's, as the script left it.
+struct SettingKey {
+    bool exists = false;
+    bool odd = false;  // written in a way the oracle does not follow
+    std::map<std::string, WrittenValue> values;
+};
+
+// What an alarm's timing was from a moment on: gone, known, or not known.
+struct TimingSince {
+    LocalMs since;
+    enum { Gone, Known, Unknown } state;
+    AlarmTiming timing;
+};
+
+struct AlarmModel {
+    SettingKey key;
+    std::vector<TimingSince> history;
+    bool skipNext = false;    // the first due minute after a fault may be the one it hit
+    bool waitReload = false;  // a failed read holds until the settings are read again
+};
+
+struct ExpectedRing {
+    std::string alarm;
+    LocalMs minute;
+    bool afterFault;
+};
+
+struct Alert {
+    int generation = 0;
+    uint32_t id = 0;
+    std::string alarm;
+    AlarmTiming timing;
+    bool judged = false;
+    LocalMs fired = 0;  // these times count the script's waits, which clock changes do not move
+    LocalMs firedLocal = 0;
+    LocalMs judgedUntil = kNever;
+    LocalMs dismissed = kNever;
+    std::vector<LocalMs> reshows;
+};
+
+struct MDayLife {
+    std::string key;
+    std::optional<MDayRule> rule;
+    bool judged = false;
+    LocalMs from = 0;
+    LocalMs judgedUntil = kNever;
+    bool seen = false;
+    std::optional<CivilDate> next;
+    std::vector<LocalMs> expected;
+    std::vector<LocalMs> observed;
+};
+
+struct ShownBubble {
+    uint32_t id;
+    int generation;
+};
+
+// A line the phone printed, taken apart.
+struct PrintedLine {
+    bool isEvent = false;
+    LocalMs time = 0;
+    std::string what;  // the event after its time, or the whole debug line
+};
+
+PrintedLine Parse(const std::string& line) {
+    PrintedLine parsed;
+    parsed.what = line;
+    if (line.size() > 22 && line[0] == '@' && line[1] == ' ') {
+        LocalMs t;
+        if (ParseStamp(line.substr(2, 10), line.substr(13, 8), &t)) {
+            parsed.isEvent = true;
+            parsed.time = t;
+            parsed.what = line.substr(22);
+        }
+    }
+    return parsed;
+}
+
+class Replay {
+public:
+    explicit Replay(Verdict& verdict) : m_verdict(verdict) {}
+
+    void Run(const std::vector<ScriptCommand>& commands, const std::string& output) {
+        std::vector<std::string> preamble;
+        std::map<long, std::vector<std::string>> segments;
+        std::vector<std::string>* current = &preamble;
+        const std::string answerPrefix = kMarkerAnswerPrefix;
+        for (const std::string& line : SplitLines(output)) {
+            if (StartsWith(line, answerPrefix)) {
+                current = &segments[std::strtol(line.c_str() + answerPrefix.size(), nullptr, 10)];
+                continue;
+            }
+            current->push_back(line);
+        }
+        const std::vector<std::string> none;
+        bool preambleSeen = false;
+        for (const ScriptCommand& command : commands) {
+            const std::vector<std::string>* segment = &none;
+            if (command.marker >= 0) {
+                if (!preambleSeen) {
+                    _Observe(preamble);
+                    preambleSeen = true;
+                }
+                const auto it = segments.find(command.marker);
+                if (it == segments.end()) {
+                    _Violate("output", "the output ends before step " + std::to_string(command.marker) + " (line " +
+                                           std::to_string(command.lineNumber) + ": " + command.text + ")");
+                    return;
+                }
+                segment = &it->second;
+            }
+            m_stepTime = m_now;
+            m_stepElapsed = m_elapsed;
+            m_segment = segment;
+            _Apply(command);
+            // Within a step the clock moves only by waiting: an event's local
+            // time tells how far into the step it came.
+            m_stepLocalBase = command.words[0] == "wait" ? m_stepTime : m_now;
+            if (command.marker >= 0) _Observe(*segment);
+            _AfterStep();
+        }
+        _Finish();
+    }
+
+private:
+    // ---- the script's side ---------------------------------------------------
+    void _Apply(const ScriptCommand& command) {
+        const std::vector<std::string>& w = command.words;
+        const std::string& verb = w[0];
+        if (verb == "time" && w.size() == 3) {
+            LocalMs t;
+            if (ParseStamp(w[1], w[2], &t)) m_now = t;
+            if (m_booted) m_unjudgeable = true;  // the service was not told
+        } else if (verb == "wait") {
+            _Wait(w);
+        } else if (verb == "settime" && w.size() == 3) {
+            LocalMs t;
+            if (!ParseStamp(w[1], w[2], &t)) return;
+            _EndAlertJudging();
+            _EndMDayLives();
+            m_now = t;
+            _ClockChanged();
+        } else if (verb == "setzone" && w.size() == 2) {
+            const int zone = _ZoneMinutes(w[1]);
+            _EndAlertJudging();
+            m_now += static_cast<int64_t>(zone - m_zone) * kMinute;
+            m_zone = zone;
+            _ZoneChanged();
+        } else if (verb == "boot") {
+            if (!m_booted) {
+                m_booted = true;
+                for (MDayLife& life : m_lives) _EvaluateMDay(life, m_now);
+            }
+        } else if (verb == "start") {
+            const std::string args = w.size() > 1 ? command.text.substr(command.text.find("start") + 6) : "";
+            if (args == "AppArgTimeChanged") _ClockChanged();
+            if (args == "AppArgTzChanged") _ZoneChanged();
+        } else if (verb == "close" && w.size() == 3 && w[1] == "QVWND:MainClass") {
+            m_lastClose = m_now;
+            _EndAlertJudging();
+        } else if (verb == "alarm" && w.size() >= 3) {
+            _ClockWrites(m_alarmKeys, w, true);
+        } else if (verb == "mday" && w.size() >= 3) {
+            _ClockWrites(m_mdayKeys, w, false);
+        } else if (verb == "reg" && w.size() >= 3 && w[1] != "show") {
+            _RawWrite(w);
+        } else if (verb == "fail" && w.size() >= 2) {
+            const bool disarm = w.size() >= 3 && std::strtoul(w[2].c_str(), nullptr, 0) == 0;
+            disarm ? _Disarm(w[1]) : _Arm(w[1]);
+        } else if (verb == "newest" && w.size() >= 2) {
+            _Newest(w);
+        }
+    }
+
+    int _ZoneMinutes(const std::string& text) {
+        if (text.size() != 6) return m_zone;
+        const int minutes = std::atoi(text.substr(1, 2).c_str()) * 60 + std::atoi(text.substr(4, 2).c_str());
+        return text[0] == '-' ? -minutes : minutes;
+    }
+
+    void _Wait(const std::vector<std::string>& w) {
+        LocalMs target = m_now;
+        if (w.size() >= 2 && w[1] == "until") {
+            LocalMs t;
+            if (w.size() == 4 && ParseStamp(w[2], w[3], &t)) {
+                target = t;
+            } else if (w.size() == 3 && ParseStamp(FormatDate(m_now), w[2], &t)) {
+                target = t > m_now ? t : t + kDay;
+            }
+        } else if (w.size() == 2) {
+            target = m_now + _Duration(w[1]);
+        }
+        if (target <= m_now) return;
+        m_verdict.simulatedMinutes += (target - m_now) / kMinute;
+        _PassTime(m_now, target);
+        m_elapsed += target - m_now;
+        m_now = target;
+    }
+
+    static int64_t _Duration(const std::string& text) {
+        int64_t total = 0;
+        size_t i = 0;
+        while (i < text.size()) {
+            size_t j = i;
+            while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+            const int64_t n = std::atoll(text.substr(i, j - i).c_str());
+            if (text.compare(j, 2, "ms") == 0) {
+                total += n;
+                j += 2;
+            } else if (j < text.size()) {
+                const char unit = text[j++];
+                total += n * (unit == 's' ? kSecond : unit == 'm' ? kMinute : unit == 'h' ? kHour : kDay);
+            }
+            i = j;
+        }
+        return total;
+    }
+
+    // Time flows from t0 to t1: the alarms due on the minutes passed must ring,
+    // the memorial-day notices falling due must be given.
+    void _PassTime(LocalMs t0, LocalMs t1) {
+        if (m_booted) {
+            for (MDayLife& life : m_lives) {
+                if (!life.rule || life.rule->notify == 0) continue;
+                while (life.next && NoticeOf(*life.rule, *life.next) > t0 && NoticeOf(*life.rule, *life.next) <= t1) {
+                    life.expected.push_back(NoticeOf(*life.rule, *life.next));
+                    life.next = NextOccurrence(*life.rule, *life.next);
+                }
+            }
+        }
+        if (!m_booted || m_unjudgeable || !m_armed.empty()) return;
+        for (LocalMs minute = FloorToMinute(t0) + kMinute; minute <= t1; minute += kMinute) {
+            if (minute - m_lastClose < 10 * kSecond) continue;
+            for (auto& [name, alarm] : m_alarms) {
+                const std::optional<AlarmTiming> timing = _TimingNow(name);
+                if (!timing || alarm.waitReload || !DueAtMinute(*timing, minute)) continue;
+                if (alarm.skipNext) {
+                    alarm.skipNext = false;
+                    continue;
+                }
+                const bool afterFault = m_faultEnded != kNever && minute - m_faultEnded < 3 * kDay;
+                m_expectedRings.push_back({name, minute, afterFault});
+            }
+        }
+    }
+
+    // An alarm's timing now, when the oracle can follow it: its values are the
+    // Clock's own, and no other subkey name reads as the same number.
+    std::optional<AlarmTiming> _TimingNow(const std::string& name) const {
+        const auto it = m_alarms.find(name);
+        if (it == m_alarms.end()) return std::nullopt;
+        const SettingKey& key = it->second.key;
+        if (!key.exists || key.odd || m_oddNumbers.count(name)) return std::nullopt;
+        return TimingOf(key.values);
+    }
+
+    void _RecordTiming(const std::string& name) {
+        AlarmModel& alarm = m_alarms[name];
+        TimingSince entry{m_elapsed, TimingSince::Gone, {}};
+        if (alarm.key.exists) {
+            const std::optional<AlarmTiming> timing = _TimingNow(name);
+            entry.state = timing ? TimingSince::Known : TimingSince::Unknown;
+            if (timing) entry.timing = *timing;
+        }
+        alarm.history.push_back(entry);
+    }
+
+    void _ClockWrites(std::map<std::string, SettingKey>& keys, const std::vector<std::string>& w, bool isAlarm) {
+        const std::string& name = w[1];
+        SettingKey& key = keys[name];
+        const bool wasThere = key.exists;
+        bool timingTouched = false;
+        if (w.size() == 3 && w[2] == "delete") {
+            key = SettingKey{};
+        } else {
+            key.exists = true;
+            for (size_t i = 2; i < w.size(); ++i) {
+                const size_t equals = w[i].find('=');
+                if (equals == std::string::npos) continue;
+                const std::string value = w[i].substr(0, equals);
+                const std::string data = w[i].substr(equals + 1);
+                WrittenValue written;
+                if (value == "Name" || value == "RingToneName" || value == "RingTonePath") {
+                    written.text = data;
+                } else {
+                    written.isNumber = true;
+                    written.number = static_cast<uint32_t>(std::strtoull(data.c_str(), nullptr, 0));
+                    timingTouched = true;
+                }
+                key.values[value] = written;
+            }
+        }
+        if (!IsPlainNumber(name)) m_oddNumbers.insert(NumberNameOf(name));
+        if (isAlarm) {
+            if (IsPlainNumber(name)) {
+                m_alarms[name].key = key;
+                _RecordTiming(name);
+            }
+            _AlarmsReread();
+            return;
+        }
+        m_lastNotified.erase(std::string(kMDayRoot) + name);
+        // A memorial day: a new entry starts a new life; a change of anything
+        // but its name leaves the oracle unable to follow it.
+        if (!key.exists) {
+            _EndMDayLife(name);
+            return;
+        }
+        if (wasThere) {
+            if (timingTouched) _UnjudgeMDay(name);
+            return;
+        }
+        _StartMDayLife(name);
+    }
+
+    void _RawWrite(const std::vector<std::string>& w) {
+        const std::string& path = w[2];
+        const bool deletesKey = w[1] == "delete" && w.size() == 3;
+        for (int isAlarm = 0; isAlarm < 2; ++isAlarm) {
+            const std::string root = isAlarm ? kAlarmRoot : kMDayRoot;
+            if (!StartsWith(path, root)) continue;
+            const std::string name = path.substr(root.size());
+            auto& keys = isAlarm ? m_alarmKeys : m_mdayKeys;
+            if (keys[name].exists || !deletesKey) keys[name].odd = true;
+            if (!deletesKey && w[1] != "delete") keys[name].exists = true;
+            if (isAlarm && IsPlainNumber(name)) {
+                m_alarms[name].key = keys[name];
+                _RecordTiming(name);
+            } else if (isAlarm) {
+                m_oddNumbers.insert(NumberNameOf(name));
+            } else {
+                deletesKey ? _EndMDayLife(name) : _UnjudgeMDay(name);
+                m_lastNotified.erase(std::string(kMDayRoot) + name);
+            }
+        }
+    }
+
+    void _StartMDayLife(const std::string& name) {
+        _EndMDayLife(name);
+        const SettingKey& key = m_mdayKeys[name];
+        MDayLife life;
+        life.key = name;
+        life.rule = IsPlainNumber(name) && !key.odd ? RuleOf(key.values) : std::nullopt;
+        life.judged = life.rule.has_value() && m_armed.empty() && !m_unjudgeable;
+        life.from = m_now;
+        if (!life.judged) life.judgedUntil = m_now;
+        m_currentLife[name] = m_lives.size();
+        m_lives.push_back(life);
+        if (m_booted) _EvaluateMDay(m_lives.back(), m_now);
+    }
+
+    // The entry goes on, but the oracle no longer follows it.
+    void _UnjudgeMDay(const std::string& name) {
+        const auto it = m_currentLife.find(name);
+        if (it == m_currentLife.end()) {
+            _StartMDayLife(name);
+            return;
+        }
+        m_lives[it->second].judgedUntil = std::min(m_lives[it->second].judgedUntil, m_now);
+    }
+
+    void _EndMDayLife(const std::string& name) {
+        const auto it = m_currentLife.find(name);
+        if (it == m_currentLife.end()) return;
+        MDayLife& life = m_lives[it->second];
+        life.judgedUntil = std::min(life.judgedUntil, m_now);
+        m_currentLife.erase(it);
+    }
+
+    // The service looks at a memorial day at `now`: the first time, every
+    // notice already gone is passed over; then every notice due is given.
+    void _EvaluateMDay(MDayLife& life, LocalMs now) {
+        if (!life.rule || life.rule->notify == 0) return;
+        const LocalMs minute = FloorToMinute(now);
+        if (!life.seen) {
+            life.seen = true;
+            std::optional<CivilDate> occurrence = CivilDate{life.rule->year, life.rule->month, life.rule->day};
+            int guard = 0;
+            while (occurrence && NoticeOf(*life.rule, *occurrence) < minute && ++guard < 200000)
+                occurrence = NextOccurrence(*life.rule, *occurrence);
+            life.next = occurrence;
+        }
+        while (life.next && NoticeOf(*life.rule, *life.next) <= minute) {
+            life.expected.push_back(now);
+            life.next = NextOccurrence(*life.rule, *life.next);
+        }
+    }
+
+    void _EndMDayLives() {
+        for (auto& [name, index] : m_currentLife) m_lives[index].judgedUntil = std::min(m_lives[index].judgedUntil, m_now);
+    }
+
+    void _ClockChanged() {
+        ++m_span;
+        _EndAlertJudging();
+        m_lastNotified.clear();
+        // Every memorial day starts over, as if seen for the first time.
+        std::vector<std::string> names;
+        for (const auto& [name, index] : m_currentLife) names.push_back(name);
+        for (const auto& [name, key] : m_mdayKeys)
+            if (key.exists && !m_currentLife.count(name)) names.push_back(name);
+        for (const std::string& name : names)
+            if (m_mdayKeys[name].exists) _StartMDayLife(name);
+    }
+
+    void _ZoneChanged() {
+        ++m_span;
+        _EndAlertJudging();
+        _AlarmsReread();
+        if (m_booted)
+            for (auto& [name, index] : m_currentLife) _EvaluateMDay(m_lives[index], m_now);
+    }
+
+    void _AlarmsReread() {
+        if (m_armed.empty()) {
+            m_oTaint = false;
+            for (auto& [name, alarm] : m_alarms) alarm.waitReload = false;
+        }
+    }
+
+    void _EndAlertJudging() {
+        for (Alert& alert : m_alerts) alert.judgedUntil = std::min(alert.judgedUntil, m_elapsed);
+    }
+
+    LocalMs _ElapsedOf(LocalMs local) const { return m_stepElapsed + std::max<LocalMs>(0, local - m_stepLocalBase); }
+
+    void _Arm(const std::string& call) {
+        m_armed.insert(call);
+        m_oTaint = true;
+        m_faultGeneration = m_generation;
+        if (HealsAtNextRead(call)) m_lenientFault = true;
+        _EndAlertJudging();
+        for (auto& [name, index] : m_currentLife) m_lives[index].judgedUntil = std::min(m_lives[index].judgedUntil, m_now);
+    }
+
+    void _Disarm(const std::string& call) {
+        if (!m_armed.erase(call) || !m_armed.empty()) return;
+        m_faultEnded = m_now;
+        for (auto& [name, alarm] : m_alarms) {
+            alarm.skipNext = true;
+            if (m_lenientFault) alarm.waitReload = true;
+        }
+        m_lenientFault = false;
+    }
+
+    void _Newest(const std::vector<std::string>& w) {
+        uint32_t id = 0;
+        for (const std::string& line : *m_segment)
+            if (StartsWith(line, "  0x")) {
+                id = static_cast<uint32_t>(std::strtoul(line.c_str() + 2, nullptr, 16));
+                break;
+            }
+        if (id == 0) return;
+        const auto bubble = std::find_if(m_bubbles.begin(), m_bubbles.end(),
+                                         [id](const ShownBubble& b) { return b.id == id; });
+        if (bubble == m_bubbles.end() || bubble->generation != m_generation) return;
+        Alert* alert = _FindAlert(m_generation, id);
+        if (!alert) return;
+        if (w[1] == "dismiss") {
+            alert->judgedUntil = std::min(alert->judgedUntil, m_elapsed);
+            return;
+        }
+        if (w.size() < 3 || w[2] != "Dismiss") return;
+        alert->dismissed = std::min(alert->dismissed, m_elapsed);
+        // A one-time alarm is deleted exactly when its alert is dismissed,
+        // unless its values changed since it rang.
+        const std::optional<AlarmTiming> timing = _TimingNow(alert->alarm);
+        if (!alert->judged || m_oTaint || !timing) {
+            m_deleteUnjudged = true;
+            return;
+        }
+        if (!alert->timing.weekly() && *timing == alert->timing) m_expectedDelete = alert->alarm;
+    }
+
+    Alert* _FindAlert(int generation, uint32_t id) {
+        for (auto it = m_alerts.rbegin(); it != m_alerts.rend(); ++it)
+            if (it->generation == generation && it->id == id) return &*it;
+        return nullptr;
+    }
+
+    // ---- the phone's side ----------------------------------------------------
+    void _Observe(const std::vector<std::string>& segment) {
+        LocalMs lastTime = std::max(m_lastEventTime, m_stepTime);
+        for (const std::string& line : segment) {
+            const PrintedLine printed = Parse(line);
+            if (printed.isEvent) {
+                lastTime = printed.time;
+                m_lastEventTime = printed.time;
+                _ResolvePending(printed.time);
+                _Event(printed);
+            } else {
+                _DebugLine(printed.what, lastTime);
+            }
+        }
+        _ResolvePending(lastTime);
+    }
+
+    void _ResolvePending(LocalMs t) {
+        for (const PendingFire& fire : m_pendingFires) _Fired(fire, t);
+        m_pendingFires.clear();
+        for (const auto& [alertId, count] : m_pendingReshows) {
+            Alert* alert = _FindAlert(m_generation, alertId);
+            if (alert) alert->reshows.push_back(_ElapsedOf(t));
+            (void)count;
+        }
+        m_pendingReshows.clear();
+    }
+
+    struct PendingFire {
+        bool isAlarm;
+        std::string id;
+    };
+
+    void _DebugLine(const std::string& line, LocalMs lastTime) {
+        (void)lastTime;
+        const std::string info = "[QV][A/I] ";
+        const std::string text = StartsWith(line, info) ? line.substr(info.size()) : "";
+        if (StartsWith(text, "_tWinMain Start TickCount")) {
+            m_startingUp = true;
+        } else if (StartsWith(line, "[QV][A/D] ERROR_ALREADY_EXISTS")) {
+            m_startingUp = false;
+        }
+        // A process that found no instance sweeps first: a new instance. The
+        // same sweep follows a time-zone change inside the running instance.
+        if (text.find(" garbages cleared") != std::string::npos && m_startingUp) {
+            m_startingUp = false;
+            ++m_generation;
+            ++m_span;
+            m_instancePid = m_newestPid;
+            m_instanceAlive = true;
+            _AlarmsReread();
+        } else if (StartsWith(text, "OnFireAlarm: ") || StartsWith(text, "OnFireMDay: ")) {
+            const size_t space = text.rfind(' ');
+            m_pendingFires.push_back({StartsWith(text, "OnFireAlarm"), text.substr(space + 1)});
+            m_awaitingBubble = m_pendingFires.back().isAlarm;
+        } else if (text == "SHNotificationAdd failed") {
+            m_awaitingBubble = false;
+        } else if (StartsWith(text, "PersTimer/Snooze(")) {
+            m_snoozeTimerId = static_cast<uint32_t>(std::strtoul(text.c_str() + 17, nullptr, 16));
+        } else if (StartsWith(text, "nSnoozeCount = ")) {
+            const long count = std::strtol(text.c_str() + 15, nullptr, 10);
+            if (count > 5) _Violate("snooze-limit", "an alert came back a " + std::to_string(count) + "th time");
+            m_pendingReshows.push_back({m_snoozeTimerId & 0x0FFFFFFF, count});
+        }
+    }
+
+    void _Fired(const PendingFire& fire, LocalMs t) {
+        if (!fire.isAlarm) return _MDayFired(fire.id, t);
+        ++m_verdict.observedFires;
+        m_observedFires.push_back({fire.id, t});
+        m_lastFireAlarm = fire.id;
+        m_lastFireTime = t;
+        m_lastFireJudged = false;
+        if (m_oTaint || m_unjudgeable) return;
+        const auto it = m_alarms.find(fire.id);
+        if (it == m_alarms.end() || !it->second.key.exists) {
+            if (!m_oddNumbers.count(fire.id))
+                _Violate("ring-extra", "alarm " + fire.id + " rang at " + FormatStamp(t) + " but there is no such alarm");
+            return;
+        }
+        const std::optional<AlarmTiming> timing = _TimingNow(fire.id);
+        if (!timing) return;
+        m_lastFireJudged = true;
+        m_lastFireTiming = *timing;
+        if (!MayRingAt(*timing, t)) {
+            _Violate("ring-extra", "alarm " + fire.id + " rang at " + FormatStamp(t) + " (" + (timing->on() ? "on" : "off") +
+                                       ", due " + std::to_string(timing->hour) + ":" + std::to_string(timing->minute) +
+                                       (timing->weekly() ? ", weekly mask " + std::to_string(timing->mask) : "") + ")");
+            return;
+        }
+        const LocalMs occurrence = FloorToMinute(t) - MinutesPast(*timing, t) * kMinute;
+        const std::string key = fire.id + "/" + std::to_string(m_span) + "/" + std::to_string(occurrence);
+        if (!m_ringsOfOccurrence.insert(key).second)
+            _Violate("ring-twice", "alarm " + fire.id + " rang again at " + FormatStamp(t) + " for its minute " +
+                                       FormatStamp(occurrence));
+    }
+
+    void _MDayFired(const std::string& id, LocalMs t) {
+        const auto it = m_currentLife.find(id);
+        if (it == m_currentLife.end()) {
+            if (!m_oTaint && !m_unjudgeable && IsPlainNumber(id) && !m_mdayKeys[id].odd)
+                _Violate("mday", "memorial day " + id + " was noticed at " + FormatStamp(t) + " but there is no such entry");
+            for (MDayLife& life : m_lives)
+                if (life.key == id) life.judgedUntil = std::min(life.judgedUntil, t);
+            return;
+        }
+        m_lives[it->second].observed.push_back(t);
+    }
+
+    void _Event(const PrintedLine& printed) {
+        const std::string& what = printed.what;
+        const std::vector<std::string> words = SplitWords(what);
+        if (words.empty()) return;
+        if (words[0] == "start" && words.size() >= 2) {
+            const long pid = std::strtol(words[1].c_str(), nullptr, 10);
+            m_live[pid] = printed.time;
+            m_newestPid = pid;
+        } else if (words[0] == "exit" && words.size() >= 2) {
+            const long pid = std::strtol(words[1].c_str(), nullptr, 10);
+            m_live.erase(pid);
+            if (pid == m_instancePid) m_instanceAlive = false;
+        } else if (words[0] == "bubble" && words.size() >= 2) {
+            const uint32_t id = static_cast<uint32_t>(std::strtoul(words[1].c_str(), nullptr, 16));
+            _RemoveBubble(id);
+            m_bubbles.push_back({id, m_generation});
+            if (m_awaitingBubble && (id & 0x0F000000) == 0x01000000) {
+                m_awaitingBubble = false;
+                _ResolvePending(printed.time);
+                Alert alert;
+                alert.generation = m_generation;
+                alert.id = id;
+                alert.alarm = m_lastFireAlarm;
+                alert.fired = _ElapsedOf(printed.time);
+                alert.firedLocal = printed.time;
+                alert.judged = m_lastFireJudged && !m_oTaint;
+                alert.timing = m_lastFireTiming;
+                m_alerts.push_back(alert);
+                m_alertIds[m_generation].insert(id);
+            }
+        } else if (words[0] == "unbubble" && words.size() >= 2) {
+            _RemoveBubble(static_cast<uint32_t>(std::strtoul(words[1].c_str(), nullptr, 16)));
+        } else if (words[0] == "delete" && words.size() == 2 && StartsWith(words[1], kAlarmRoot)) {
+            const std::string name = words[1].substr(std::string(kAlarmRoot).size());
+            if (name == m_expectedDelete) {
+                m_expectedDelete.clear();
+            } else if (!m_oTaint && !m_deleteUnjudged) {
+                _Violate("one-time-delete", "alarm " + name + " was deleted at " + FormatStamp(printed.time) +
+                                                " without a dismissal of its one-time alert");
+            }
+            m_alarmKeys[name] = SettingKey{};
+            if (IsPlainNumber(name)) {
+                m_alarms[name].key = SettingKey{};
+                _RecordTiming(name);
+            }
+            _AlarmsReread();
+        } else if (words[0] == "write" && words.size() == 5 && words[2] == "LastNotified" && words[3] == "dword") {
+            const uint32_t value = static_cast<uint32_t>(std::strtoul(words[4].c_str(), nullptr, 10));
+            const auto last = m_lastNotified.find(words[1]);
+            if (last != m_lastNotified.end() && value < last->second)
+                _Violate("last-notified", "\"LastNotified\" of " + words[1] + " went back from " +
+                                              std::to_string(last->second) + " to " + std::to_string(value) + " at " +
+                                              FormatStamp(printed.time));
+            m_lastNotified[words[1]] = value;
+        }
+    }
+
+    void _RemoveBubble(uint32_t id) {
+        m_bubbles.erase(std::remove_if(m_bubbles.begin(), m_bubbles.end(), [id](const ShownBubble& b) { return b.id == id; }),
+                        m_bubbles.end());
+    }
+
+    // After each step: the delete a dismissal demanded, one instance, and the service up.
+    void _AfterStep() {
+        if (!m_expectedDelete.empty())
+            _Violate("one-time-delete", "the one-time alarm " + m_expectedDelete + " was dismissed at " + FormatStamp(m_now) +
+                                            " but not deleted");
+        m_expectedDelete.clear();
+        m_deleteUnjudged = false;
+        const bool quiet = !m_armed.empty() || (m_faultEnded != kNever && m_now - m_faultEnded < kMinute);
+        if (quiet || m_unjudgeable) return;
+        int settled = 0;
+        for (const auto& [pid, since] : m_live)
+            if (m_now - since > 5 * kSecond) ++settled;
+        if (settled > 1) _Violate("instances", std::to_string(settled) + " instances run at " + FormatStamp(m_now));
+        if (m_booted && m_now - m_lastClose > 5 * kSecond && m_generation > 0 && !m_instanceAlive &&
+            m_faultGeneration != m_generation)
+            _Violate("service-down", "the service is not running at " + FormatStamp(m_now));
+    }
+
+    // ---- the end of the run --------------------------------------------------
+    void _Finish() {
+        _JudgeRings();
+        _JudgeSnoozes();
+        _JudgeNotices();
+        _JudgeNotifications();
+    }
+
+    // Each minute that had to ring takes one ring of its alarm in that minute;
+    // a second ring for the same minute is the business of the ring-twice check.
+    void _JudgeRings() {
+        std::vector<bool> taken(m_observedFires.size(), false);
+        for (const ExpectedRing& ring : m_expectedRings) {
+            ++m_verdict.judgedRings;
+            bool rang = false;
+            for (size_t i = 0; i < m_observedFires.size() && !rang; ++i) {
+                const auto& [alarm, t] = m_observedFires[i];
+                if (taken[i] || alarm != ring.alarm || t < ring.minute || t >= ring.minute + kMinute) continue;
+                taken[i] = true;
+                rang = true;
+            }
+            if (rang) continue;
+            _Violate(ring.afterFault ? "heal" : "ring-missing",
+                     "alarm " + ring.alarm + " due at " + FormatStamp(ring.minute) + " did not ring" +
+                         (ring.afterFault ? " (a platform call had failed before)" : ""));
+        }
+    }
+
+    std::optional<TimingSince> _TimingAt(const std::string& alarm, LocalMs t) {
+        const auto it = m_alarms.find(alarm);
+        if (it == m_alarms.end()) return std::nullopt;
+        std::optional<TimingSince> found;
+        for (const TimingSince& entry : it->second.history)
+            if (entry.since <= t) found = entry;
+        return found;
+    }
+
+    void _JudgeSnoozes() {
+        for (const Alert& alert : m_alerts) {
+            if (!alert.judged) continue;
+            const std::optional<int64_t> interval = SnoozeSeconds(alert.timing.snooze);
+            const LocalMs horizon = alert.judgedUntil == kNever ? m_elapsed : alert.judgedUntil;
+            // The showings the rules demand, each one interval after the one
+            // before (the timer is armed when the sound has started, which
+            // can take the two seconds the FM radio is given to stop), and up
+            // to when that list is the whole truth: to the horizon once the
+            // series is over (five showings, dismissed, dropped for a change),
+            // else only to where the oracle lost track of the alarm's values.
+            std::vector<LocalMs> observed;
+            for (LocalMs t : alert.reshows)
+                if (t <= horizon - 2 * kSecond) observed.push_back(t);
+            std::vector<LocalMs> expected;
+            size_t judgedShowings = observed.size();
+            bool same = true;
+            if (interval) {
+                LocalMs previous = alert.fired;
+                for (int k = 1; k <= 5; ++k) {
+                    const LocalMs due = previous + *interval * kSecond;
+                    if (due + 3 * kSecond > horizon - 2 * kSecond || alert.dismissed <= due + 3 * kSecond) {
+                        if (alert.dismissed > due - kSecond) judgedShowings = expected.size();
+                        break;
+                    }
+                    const std::optional<TimingSince> timing = _TimingAt(alert.alarm, due);
+                    if (!timing || timing->state == TimingSince::Unknown) {
+                        judgedShowings = expected.size();
+                        break;
+                    }
+                    if (timing->state == TimingSince::Gone || !(timing->timing == alert.timing)) break;
+                    expected.push_back(due);
+                    const size_t i = expected.size() - 1;
+                    if (i >= observed.size() || observed[i] < due - kSecond || observed[i] > due + 3 * kSecond) {
+                        same = false;
+                        break;
+                    }
+                    previous = observed[i];
+                }
+            }
+            if (same && std::min(judgedShowings, observed.size()) != expected.size()) same = false;
+            m_verdict.judgedSnoozes += static_cast<long>(expected.size());
+            if (same) continue;
+            std::string text = "alert " + Hex(alert.id) + " of alarm " + alert.alarm + " (snooze " +
+                               std::to_string(alert.timing.snooze) + ", rang " + FormatStamp(alert.firedLocal) +
+                               ") came back at";
+            for (LocalMs t : observed) text += " " + FormatClock(alert.firedLocal + t - alert.fired);
+            text += observed.empty() ? " no time" : "";
+            text += "; the rules say";
+            for (LocalMs t : expected) text += " " + FormatClock(alert.firedLocal + t - alert.fired);
+            text += expected.empty() ? " never" : "";
+            _Violate("snooze", text);
+        }
+    }
+
+    void _JudgeNotices() {
+        for (const MDayLife& life : m_lives) {
+            if (!life.judged || !life.rule) continue;
+            const LocalMs until = life.judgedUntil == kNever ? m_now : life.judgedUntil;
+            std::vector<LocalMs> expected, observed;
+            for (LocalMs t : life.expected)
+                if (t < until - 2 * kMinute) expected.push_back(t);
+            for (LocalMs t : life.observed)
+                if (t < until) observed.push_back(t);
+            m_verdict.judgedNotices += static_cast<long>(expected.size());
+            bool same = observed.size() >= expected.size();
+            for (size_t i = 0; same && i < expected.size(); ++i)
+                same = observed[i] >= FloorToMinute(expected[i]) && observed[i] < expected[i] + kMinute;
+            for (size_t i = expected.size(); same && i < observed.size(); ++i)
+                same = observed[i] >= until - 2 * kMinute;
+            if (same) continue;
+            std::string text = "memorial day " + life.key + " (seen from " + FormatStamp(life.from) + ") was noticed at";
+            for (LocalMs t : observed) text += " " + FormatStamp(t);
+            text += observed.empty() ? " no time" : "";
+            text += "; the rules say";
+            for (LocalMs t : expected) text += " " + FormatStamp(t);
+            text += expected.empty() ? " never" : "";
+            _Violate("mday", text);
+        }
+    }
+
+    void _JudgeNotifications() {
+        if (!m_booted || m_unjudgeable || !m_segment) return;
+        std::map<std::string, int> seen;
+        std::vector<std::string> alarmTimers;
+        const bool faultHere = m_faultGeneration == m_generation;
+        for (const std::string& line : *m_segment) {
+            if (!StartsWith(line, "  0x")) continue;
+            const std::vector<std::string> words = SplitWords(line);
+            if (words.size() < 5) continue;
+            const std::string args = words.back();
+            const std::string what = words[1] == "time" ? "time " + args : line.substr(line.find(' ', 3) + 1);
+            if (++seen[what] == 2 && !faultHere)
+                _Violate("notifications", "two notifications pending for " + what);
+            if (words[1] == "time" && StartsWith(args, "AppArgTimer:")) {
+                const uint32_t timer = static_cast<uint32_t>(std::strtoul(args.c_str() + 12, nullptr, 10));
+                if (timer == kAlarmTimerId) alarmTimers.push_back(words[2] + " " + words[3]);
+                if ((timer >> 28) == 2 && !faultHere && !m_alertIds[m_generation].count(timer & 0x0FFFFFFF))
+                    _Violate("notifications", "a snooze timer " + Hex(timer) + " is pending for no alert of this instance");
+            }
+        }
+        if (faultHere || m_oTaint || !m_instanceAlive) return;
+        std::optional<LocalMs> next;
+        for (const auto& [name, key] : m_alarmKeys)
+            if (key.exists && (!IsPlainNumber(name) || key.odd)) return;
+        for (const auto& [name, alarm] : m_alarms) {
+            if (!alarm.key.exists) continue;
+            const std::optional<AlarmTiming> timing = _TimingNow(name);
+            if (!timing) return;
+            const std::optional<LocalMs> due = NextDueMinute(*timing, m_now);
+            if (due && (!next || *due < *next)) next = due;
+        }
+        const std::string want = next ? FormatStamp(*next) : "none";
+        const std::string have = alarmTimers.empty() ? "none" : alarmTimers.front();
+        if (alarmTimers.size() <= 1 && want != have)
+            _Violate("notifications", "the alarm timer pending at the end is for " + have + "; the next alarm is due " + want);
+    }
+
+    void _Violate(const std::string& invariant, const std::string& message) {
+        m_verdict.violations.push_back({invariant, message});
+    }
+
+    Verdict& m_verdict;
+    LocalMs m_now = MakeLocal(2026, 1, 5, 9, 0);
+    int m_zone = 0;
+    LocalMs m_stepTime = 0;
+    LocalMs m_elapsed = 0;  // the script's waits added up: never jumps
+    LocalMs m_stepElapsed = 0;
+    LocalMs m_stepLocalBase = 0;
+    LocalMs m_lastEventTime = 0;
+    const std::vector<std::string>* m_segment = nullptr;
+    bool m_booted = false;
+    bool m_unjudgeable = false;
+    long m_span = 0;
+    LocalMs m_lastClose = std::numeric_limits<LocalMs>::min() / 2;
+
+    std::map<std::string, SettingKey> m_alarmKeys;
+    std::map<std::string, SettingKey> m_mdayKeys;
+    std::map<std::string, AlarmModel> m_alarms;
+    std::set<std::string> m_oddNumbers;
+    std::vector<ExpectedRing> m_expectedRings;
+    std::vector<std::pair<std::string, LocalMs>> m_observedFires;
+    std::set<std::string> m_ringsOfOccurrence;
+
+    std::set<std::string> m_armed;
+    bool m_oTaint = false;
+    bool m_lenientFault = false;
+    LocalMs m_faultEnded = kNever;
+    int m_faultGeneration = -1;
+
+    int m_generation = 0;
+    long m_instancePid = -1;
+    long m_newestPid = -1;
+    bool m_instanceAlive = false;
+    bool m_startingUp = false;
+    std::map<long, LocalMs> m_live;
+
+    std::vector<PendingFire> m_pendingFires;
+    std::vector<std::pair<uint32_t, long>> m_pendingReshows;
+    bool m_awaitingBubble = false;
+    std::string m_lastFireAlarm;
+    LocalMs m_lastFireTime = 0;
+    bool m_lastFireJudged = false;
+    AlarmTiming m_lastFireTiming;
+    uint32_t m_snoozeTimerId = 0;
+    std::vector<Alert> m_alerts;
+    std::map<int, std::set<uint32_t>> m_alertIds;
+    std::vector<ShownBubble> m_bubbles;
+    std::string m_expectedDelete;
+    bool m_deleteUnjudged = false;
+
+    std::vector<MDayLife> m_lives;
+    std::map<std::string, size_t> m_currentLife;
+    std::map<std::string, uint32_t> m_lastNotified;
+};
+
+}  // namespace
+
+Verdict Judge(const std::string& script, const std::string& output) {
+    Verdict verdict;
+    Replay(verdict).Run(ReadScript(script), output);
+    return verdict;
+}
+
+}  // namespace qvsimcheck

@@ -1,0 +1,34 @@
+// The oracle of the randomized simulation: replays a generated script step by
+// step beside what qvsim printed for it, keeps a small model of the Clock's
+// settings, the clock, the service's instances, the alerts and the faults, and
+// says where the phone did not do what the rules demand. It reads only the
+// script and the printed lines; it shares no code with the service or the
+// handset.
+//
+// What it cannot judge exactly it leaves alone: an alarm or memorial day whose
+// values are odd, the time around a failed platform call, the alerts across a
+// clock change. Everything else is held to the rules.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qvsimcheck {
+
+struct Violation {
+    std::string invariant;  // a short name: ring-missing, ring-extra, snooze, ...
+    std::string message;
+};
+
+struct Verdict {
+    std::vector<Violation> violations;
+    long judgedRings = 0;      // alarm minutes that had to ring
+    long judgedNotices = 0;    // memorial-day notices that had to be given
+    long judgedSnoozes = 0;    // snooze showings that had to come back
+    long observedFires = 0;
+    long simulatedMinutes = 0;
+};
+
+Verdict Judge(const std::string& script, const std::string& output);
+
+}  // namespace qvsimcheck

@@ -1,0 +1,24 @@
+// Reading a qvsim script the way qvsim splits it (white space, double quotes
+// with \" inside them, # comments), into commands that carry the marker step
+// before them. Used by the oracle to replay the script and by the shrinker to
+// cut it into pieces it can drop.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qvsimcheck {
+
+struct ScriptCommand {
+    int lineNumber = 0;
+    std::string text;                // the line as written
+    std::vector<std::string> words;  // split as qvsim splits it
+    long marker = -1;                // the step marker just before it, -1 for none
+};
+
+std::vector<std::string> SplitWords(const std::string& line);
+// Every command of the script, markers folded into the command they precede.
+std::vector<ScriptCommand> ReadScript(const std::string& text);
+std::vector<std::string> SplitLines(const std::string& text);
+
+}  // namespace qvsimcheck
