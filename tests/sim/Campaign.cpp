@@ -98,6 +98,38 @@ std::string Join(const std::vector<Piece>& pieces, const std::vector<bool>& keep
     return text;
 }
 
+// Seconds of a "wait Ns" line, or -1 for any other line.
+long long WaitSeconds(const std::string& line) {
+    if (line.rfind("wait ", 0) != 0 || line.size() < 7 || line.back() != 's') return -1;
+    const std::string number = line.substr(5, line.size() - 6);
+    if (number.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoll(number);
+}
+
+// Runs of "wait Ns" commands (each after its marker) made into one wait.
+std::string MergeWaits(const std::string& script) {
+    std::vector<Piece> pieces = CutIntoPieces(script);
+    std::string text;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const std::vector<std::string> lines = SplitLines(pieces[i].text);
+        long long total = WaitSeconds(lines.back());
+        if (total < 0) {
+            text += pieces[i].text;
+            continue;
+        }
+        size_t j = i + 1;
+        for (; j < pieces.size(); ++j) {
+            const long long more = WaitSeconds(SplitLines(pieces[j].text).back());
+            if (more < 0) break;
+            total += more;
+        }
+        for (size_t k = 0; k + 1 < lines.size(); ++k) text += lines[k] + "\n";
+        text += "wait " + std::to_string(total) + "s\n";
+        i = j - 1;
+    }
+    return text;
+}
+
 struct SeedResult {
     uint64_t seed = 0;
     bool failed = false;
@@ -175,7 +207,11 @@ std::string ShrinkScript(const std::string& qvsim, const std::string& script, co
         }
         if (run == 1) break;
     }
-    return Join(pieces, keep);
+    // Last, the waits left side by side become one, when it still breaks so.
+    const std::string cut = Join(pieces, keep);
+    const std::string merged = MergeWaits(cut);
+    if (merged != cut && inBudget() && Breaks(CheckScript(qvsim, merged, timeoutSeconds, twice), invariant)) return merged;
+    return cut;
 }
 
 int RunCampaign(const CampaignOptions& options) {
