@@ -6,6 +6,7 @@
 
 #include "../app/Trace.h"
 #include "../scheduler/AlarmScheduler.h"
+#include "../scheduler/PersistentTimer.h"
 #include "AlarmSettings.h"
 #include "SettingListLoader.h"
 
@@ -18,6 +19,18 @@ constexpr int kLateMinutes = 5;
 
 bool IsOnWeekday(const AlarmSetting& setting, WORD wDayOfWeek) {
     return wDayOfWeek < 7 && (setting.m_dwRepeatMask >> wDayOfWeek & 1u) != 0;
+}
+
+// With the previous evaluation in the alarm's minute on another day of the
+// month: whether the alarm minute due now (nSinceNow, -5 to 0, from stNow) is a
+// later one. It is not when that minute fell just before midnight and the
+// previous evaluation was that very minute: the alarm rang then.
+bool IsLaterThanLastCheck(int nSinceNow, const SYSTEMTIME& stNow, const SYSTEMTIME& stLast) {
+    if (stNow.wHour * 60 + stNow.wMinute + nSinceNow >= 0) return true;
+    SYSTEMTIME stYesterday = stNow;
+    stYesterday.wDay = static_cast<WORD>(stYesterday.wDay - 1);
+    NormalizeSystemTime(stYesterday);
+    return stYesterday.wYear != stLast.wYear || stYesterday.wMonth != stLast.wMonth || stYesterday.wDay != stLast.wDay;
 }
 
 // The alarm's next minute strictly after stNow's, counted from midnight of
@@ -75,8 +88,10 @@ void CAlarmScheduler::_CheckAlarms() {
                   static_cast<int>(setting.m_dwHour), static_cast<int>(setting.m_dwMinute), stLast.wYear,
                   stLast.wMonth, stLast.wDay, stLast.wHour, stLast.wMinute, stLast.wSecond, nSinceLast);
 
+            const int nSinceNow = _CalcAlarmMinDiff(setting.m_dwHour, setting.m_dwMinute, stNow);
             bool bCandidate =
-                nSinceLast > 0 || (nSinceLast == 0 && stNow.wDay != stLast.wDay) ||
+                nSinceLast > 0 ||
+                (nSinceLast == 0 && stNow.wDay != stLast.wDay && IsLaterThanLastCheck(nSinceNow, stNow, stLast)) ||
                 (nSinceLast < 0 && static_cast<DWORD>(stNow.wHour) == setting.m_dwHour &&
                  static_cast<DWORD>(stNow.wMinute) == setting.m_dwMinute);
             // The alarm of the minute the system started the program for.
@@ -87,7 +102,6 @@ void CAlarmScheduler::_CheckAlarms() {
             }
             if (!bCandidate) continue;
 
-            const int nSinceNow = _CalcAlarmMinDiff(setting.m_dwHour, setting.m_dwMinute, stNow);
             if (nSinceNow < -kLateMinutes || nSinceNow > 0) continue;
 
             Trace(TraceLevel::AI, u"Triggering alarm: diff=%d", nSinceNow);

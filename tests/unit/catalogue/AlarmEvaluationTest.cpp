@@ -96,6 +96,9 @@ TEST_F(AlarmEvaluationTest, DueInItsMinuteAndUpToFiveMinutesLate) {
         {"across midnight, yesterday's weekday", 23, 58, 0x01, 4, 23, 0, 5, 0, 2, false},
         {"across midnight, today's weekday", 23, 58, 0x02, 4, 23, 0, 5, 0, 2, true},
         {"weekly, no evaluation since yesterday", 7, 0, 0x06, 5, 7, 0, 6, 7, 0, true},
+        // It rang at 23:58 on the 4th; an edit at 00:03 makes an evaluation.
+        {"rang just before midnight, looked at again after it", 23, 58, 0, 4, 23, 58, 5, 0, 3, false},
+        {"rang before midnight the day before", 23, 58, 0, 3, 23, 58, 5, 0, 3, true},
     };
     for (const Case& c : cases) {
         hs.registry().DeleteKey(HKEY_CURRENT_USER, kAlarmRoot);
