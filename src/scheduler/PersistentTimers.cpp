@@ -150,13 +150,13 @@ LRESULT CAlarmScheduler::_OnDispatchPersistentTimer(DWORD dwTimerId) {
     return 0;
 }
 
+// Called after every setting of a timer, also one the system refused: with no
+// notification to start the program, the watch is all that brings the timer
+// to its owner, so one refused call costs no alert. A timer that fired is not
+// watched: its dispatch ends the watch, and only a new setting starts one.
 void CAlarmScheduler::_WatchTimer(const PersistentTimer* pTimer) {
     // A scheduler without a window (a test's) keeps no watches.
     if (m_hWnd == nullptr) return;
-    if (pTimer->hNotification == nullptr) {
-        KillTimer(m_hWnd, pTimer->dwTimerId);
-        return;
-    }
     SYSTEMTIME stNow;
     GetLocalTime(&stNow);
     int64_t llWaitMs = SecondsBetween(stNow, pTimer->stDueTime) * 1000 - stNow.wMilliseconds + kWatchGraceMs;
@@ -168,7 +168,7 @@ void CAlarmScheduler::_WatchTimer(const PersistentTimer* pTimer) {
 void CAlarmScheduler::_OnTimerWatch(DWORD dwTimerId) {
     KillTimer(m_hWnd, dwTimerId);
     auto it = m_mapTimers.find(dwTimerId);
-    if (it == m_mapTimers.end() || it->second->hNotification == nullptr) return;
+    if (it == m_mapTimers.end()) return;
     PersistentTimer* pTimer = it->second;
     SYSTEMTIME stNow;
     GetLocalTime(&stNow);

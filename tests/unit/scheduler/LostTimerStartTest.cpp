@@ -48,6 +48,21 @@ INSTANTIATE_TEST_SUITE_P(Failures, LostTimerStartTest,
                                            LostStartCase{"PostMessageW", 5, "07:00:10"},  // every try refused
                                            LostStartCase{"CreateMutexW", 1, "07:00:10"}));
 
+TEST_F(LostTimerStartTest, ARefusedNotificationIsWatchedAllTheSame) {
+    // The first alarm of the day is added and the system refuses its timer:
+    // nothing would start the program at 07:00, and no change comes to set the
+    // timer again. The watch rings it, and the days after ring as usual.
+    At(2026, 1, 5, 6, 0);
+    Boot();
+    hs.faults().Arm("CeSetUserNotificationEx", 1);
+    Alarm(u"1", u"Daily", {{u"Hour", 7}, {u"Minute", 0}, {u"Repeat", 1}, {u"RepeatMask", 127}, {u"Snooze", 0}});
+    ASSERT_EQ(Count("CeSetUserNotificationEx() failed."), 1u) << Output();
+    WaitUntil(7, 1);
+    EXPECT_EQ(EventTimes("bubble"), Strings{"07:00:10"}) << Output();
+    Wait(2ULL * 24 * 60 * 60 * 1000);
+    EXPECT_EQ(Count("OnFireAlarm: Daily 1"), 3u) << Output();
+}
+
 TEST_F(LostTimerStartTest, TheWatchWaitsForTheWallClockWhenTheClockIsSetBack) {
     // Set back an hour after the timer was armed: the watch's elapsed time
     // runs out an hour early by the wall clock, and it waits on.
