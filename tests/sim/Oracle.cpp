@@ -22,6 +22,7 @@ constexpr LocalMs kNever = std::numeric_limits<LocalMs>::max();
 const char kAlarmRoot[] = "HKCU\\Software\\Harnova\\Clock\\Alarm\\";
 const char kMDayRoot[] = "HKCU\\Software\\Harnova\\Clock\\Memorial Day\\";
 const uint32_t kAlarmTimerId = 0x10000000;
+const uint32_t kMDayTimerId = 0x30000000;
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -834,7 +835,7 @@ private:
     void _JudgeNotifications() {
         if (!m_booted || m_unjudgeable || !m_segment) return;
         std::map<std::string, int> seen;
-        std::vector<std::string> alarmTimers;
+        std::vector<std::string> alarmTimers, mdayTimers;
         const bool faultHere = m_faultGeneration == m_generation;
         for (const std::string& line : *m_segment) {
             if (!StartsWith(line, "  0x")) continue;
@@ -847,11 +848,13 @@ private:
             if (words[1] == "time" && StartsWith(args, "AppArgTimer:")) {
                 const uint32_t timer = static_cast<uint32_t>(std::strtoul(args.c_str() + 12, nullptr, 10));
                 if (timer == kAlarmTimerId) alarmTimers.push_back(words[2] + " " + words[3]);
+                if (timer == kMDayTimerId) mdayTimers.push_back(words[2] + " " + words[3]);
                 if ((timer >> 28) == 2 && !faultHere && !m_alertIds[m_generation].count(timer & 0x0FFFFFFF))
                     _Violate("notifications", "a snooze timer " + Hex(timer) + " is pending for no alert of this instance");
             }
         }
         if (faultHere || m_oTaint || !m_instanceAlive) return;
+        _JudgeMDayTimer(mdayTimers);
         std::optional<LocalMs> next;
         for (const auto& [name, key] : m_alarmKeys)
             if (key.exists && (!IsPlainNumber(name) || key.odd)) return;
@@ -866,6 +869,27 @@ private:
         const std::string have = alarmTimers.empty() ? "none" : alarmTimers.front();
         if (alarmTimers.size() <= 1 && want != have)
             _Violate("notifications", "the alarm timer pending at the end is for " + have + "; the next alarm is due " + want);
+    }
+
+    // The memorial-day timer pending at the end is for the earliest notice to
+    // come, when the oracle follows every entry there is.
+    void _JudgeMDayTimer(const std::vector<std::string>& pending) {
+        std::optional<LocalMs> next;
+        for (const auto& [name, key] : m_mdayKeys) {
+            if (!key.exists) continue;
+            const auto it = m_currentLife.find(name);
+            if (it == m_currentLife.end()) return;
+            const MDayLife& life = m_lives[it->second];
+            if (!life.judged || life.judgedUntil != kNever || !life.rule) return;
+            if (life.rule->notify == 0 || !life.next) continue;
+            const LocalMs notice = NoticeOf(*life.rule, *life.next);
+            if (!next || notice < *next) next = notice;
+        }
+        const std::string want = next ? FormatStamp(*next) : "none";
+        const std::string have = pending.empty() ? "none" : pending.front();
+        if (pending.size() <= 1 && want != have)
+            _Violate("notifications",
+                     "the memorial-day timer pending at the end is for " + have + "; the next notice is due " + want);
     }
 
     void _Violate(const std::string& invariant, const std::string& message) {

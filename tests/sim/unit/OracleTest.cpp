@@ -114,6 +114,9 @@ TEST(Oracle, CatchesEachKindOfWrongOutput) {
         {"the alarm timer for the wrong minute",
          [](const std::string& o) { return EditLine(o, R"(^(  0x[0-9a-f]+ time 2026-01-07) 07:00:00)", 1, "$1 07:01:00"); },
          "notifications"},
+        {"the memorial-day timer for the wrong minute",
+         [](const std::string& o) { return EditLine(o, R"(^(  0x[0-9a-f]+ time 2027-01-05) 08:00:00)", 1, "$1 08:01:00"); },
+         "notifications"},
     };
     ASSERT_TRUE(Judge(HandWrittenLife(), LifeOutput()).violations.empty());
     for (const WrongOutput& wrong : cases) {
