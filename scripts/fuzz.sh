@@ -8,7 +8,7 @@
 # then commit the input into tests/fuzz/corpus/TARGET so that ctest replays it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-targets=(script settings wideformat bubbletext startargs)
+targets=(script settings wideformat bubbletext startargs regfile)
 if [ $# -ne 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
   echo "usage: scripts/fuzz.sh TARGET|all SECONDS (targets: ${targets[*]})" >&2
   exit 2

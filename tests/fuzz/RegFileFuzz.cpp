@@ -1,0 +1,92 @@
+// Fuzz target "regfile": any bytes as a file given to `reg import` or to
+// `qvsim --state`. Reading must not crash, and a refusal names a line of the
+// file. A file that imports must survive the round trip: what the import
+// made, exported, read back into an empty registry and exported again, gives
+// the same text; so the writer never writes what the reader reads otherwise.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "registry/RegExportFormat.h"
+#include "registry/Registry.h"
+#include "state/HandsetState.h"
+
+namespace {
+
+void Check(bool ok) {
+    if (!ok) std::abort();
+}
+
+// The rest of the handset, for a registry that nobody watches.
+class QuietHost : public handset::RegistryHost {
+public:
+    DWORD CurrentProcessId() override { return 0; }
+    bool ShouldFail(const char*) override { return false; }
+    void Event(const std::string&) override {}
+    bool PostToWindowByName(const std::u16string&, const std::u16string&, UINT, WPARAM, LPARAM) override {
+        return false;
+    }
+    BOOL PostToWindow(HWND, UINT, WPARAM, LPARAM) override { return FALSE; }
+    void StartProgram(const std::u16string&, const std::u16string&) override {}
+    void RunCallbackThread(DWORD, std::function<void()>) override {}
+};
+
+// Both roots as one export text; false when a name cannot be written.
+bool ExportAll(const handset::Registry& registry, std::string* text) {
+    text->clear();
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        std::vector<std::string> lines;
+        std::string error;
+        if (!handset::FormatRegExport(registry, root, u"", &lines, &error)) return false;
+        *text += handset::EncodeRegExportFile(lines);
+    }
+    return true;
+}
+
+bool Import(const std::string& bytes, std::vector<handset::RegChange>* changes, handset::TextError* error,
+            size_t* lineCount) {
+    std::vector<std::string> lines;
+    const bool ok = handset::DecodeTextLines(bytes, &lines, error) && handset::ParseRegExport(lines, 1, changes, error);
+    *lineCount = lines.size();
+    return ok;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+
+    handset::HandsetState state;
+    handset::TextError stateError;
+    if (!handset::ParseHandsetState(bytes, &state, &stateError))
+        Check(stateError.line >= 1 && !stateError.message.empty());
+
+    std::vector<handset::RegChange> changes;
+    handset::TextError error;
+    size_t lineCount = 0;
+    if (!Import(bytes, &changes, &error, &lineCount)) {
+        Check(error.line >= 1 && error.line <= std::max<size_t>(lineCount, 1) && !error.message.empty());
+        return 0;
+    }
+    QuietHost host;
+    handset::Registry first(host);
+    handset::ApplyRegChanges(first, changes);
+    std::string exported;
+    if (!ExportAll(first, &exported)) return 0;   // a name with a NUL: refused, not written
+
+    // Each root's file read back into an empty registry.
+    handset::Registry second(host);
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        std::vector<std::string> lines;
+        std::string why;
+        Check(handset::FormatRegExport(first, root, u"", &lines, &why));
+        std::vector<handset::RegChange> again;
+        Check(Import(handset::EncodeRegExportFile(lines), &again, &error, &lineCount));
+        handset::ApplyRegChanges(second, again);
+    }
+    std::string reexported;
+    Check(ExportAll(second, &reexported));
+    Check(reexported == exported);
+    return 0;
+}
