@@ -44,12 +44,20 @@ bool ExportAll(const handset::Registry& registry, std::string* text) {
     return true;
 }
 
-bool Import(const std::string& bytes, std::vector<handset::RegChange>* changes, handset::TextError* error,
-            size_t* lineCount) {
+bool Import(const std::string& bytes, std::vector<handset::RegChange>* changes, handset::TextError* error) {
     std::vector<std::string> lines;
-    const bool ok = handset::DecodeTextLines(bytes, &lines, error) && handset::ParseRegExport(lines, 1, changes, error);
-    *lineCount = lines.size();
-    return ok;
+    return handset::DecodeTextLines(bytes, &lines, error) && handset::ParseRegExport(lines, 1, changes, error);
+}
+
+// The number of lines in the file, counted on its bytes: line breaks plus one.
+size_t LinesIn(const std::string& bytes) {
+    size_t count = 1;
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0) {
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2) count += bytes[i] == '\n' && bytes[i + 1] == 0;
+    } else {
+        for (char c : bytes) count += c == '\n';
+    }
+    return count;
 }
 
 }  // namespace
@@ -57,16 +65,17 @@ bool Import(const std::string& bytes, std::vector<handset::RegChange>* changes, 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
+    const auto namesALine = [&bytes](const handset::TextError& error) {
+        return error.line >= 1 && error.line <= LinesIn(bytes) && !error.message.empty();
+    };
     handset::HandsetState state;
     handset::TextError stateError;
-    if (!handset::ParseHandsetState(bytes, &state, &stateError))
-        Check(stateError.line >= 1 && !stateError.message.empty());
+    if (!handset::ParseHandsetState(bytes, &state, &stateError)) Check(namesALine(stateError));
 
     std::vector<handset::RegChange> changes;
     handset::TextError error;
-    size_t lineCount = 0;
-    if (!Import(bytes, &changes, &error, &lineCount)) {
-        Check(error.line >= 1 && error.line <= std::max<size_t>(lineCount, 1) && !error.message.empty());
+    if (!Import(bytes, &changes, &error)) {
+        Check(namesALine(error));
         return 0;
     }
     QuietHost host;
@@ -82,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string why;
         Check(handset::FormatRegExport(first, root, u"", &lines, &why));
         std::vector<handset::RegChange> again;
-        Check(Import(handset::EncodeRegExportFile(lines), &again, &error, &lineCount));
+        Check(Import(handset::EncodeRegExportFile(lines), &again, &error));
         handset::ApplyRegChanges(second, again);
     }
     std::string reexported;
