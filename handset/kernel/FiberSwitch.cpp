@@ -6,12 +6,21 @@
 #include <memory>
 #include <utility>
 
+// g++ says AddressSanitizer is on with __SANITIZE_ADDRESS__; clang 14 (the fuzz
+// build) only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define QV_FIBER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_FIBER_ASAN 1
+#endif
+#endif
+#ifndef QV_FIBER_ASAN
+#define QV_FIBER_ASAN 0
+#endif
+#if QV_FIBER_ASAN
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
-#define QV_FIBER_ASAN 1
-#else
-#define QV_FIBER_ASAN 0
 #endif
 
 namespace handset {
