@@ -142,3 +142,16 @@ TEST(Generator, SameSeedSameScriptAndEveryCommandMarked) {
 
 }  // namespace
 }  // namespace qvsimcheck
+
+namespace qvsimcheck {
+namespace {
+
+TEST(Campaign, AFrontEndThatEndsAtOnceIsAFailureNotACrashOfTheCheck) {
+    const CheckResult result = CheckScript("/bin/false", GenerateScript(1, 1), 30, true);
+    std::vector<std::string> names;
+    for (const Violation& v : result.violations) names.push_back(v.invariant);
+    EXPECT_EQ(names, (std::vector<std::string>{"exit-status", "output"}));
+}
+
+}  // namespace
+}  // namespace qvsimcheck
