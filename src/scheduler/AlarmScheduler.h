@@ -49,7 +49,10 @@ public:
     // its due time. A start that should dispatch the timer can be lost (it
     // could not create its mutex, its post was refused); when the watch comes
     // and the timer is still pending past its time, the scheduler dispatches
-    // it itself, so one lost start costs no more than a late alert.
+    // it itself, so one lost start costs no more than a late alert. A timer
+    // the system refused is watched too: the watch sets it again a minute
+    // later, or dispatches it after its time if that comes first, so one
+    // refused notification does not leave the timer with nothing to fire it.
     void _WatchTimer(const PersistentTimer* pTimer);
     void _OnTimerWatch(DWORD dwTimerId);
 

@@ -15,6 +15,10 @@ const WCHAR kTimerArgPrefix[] = QV_ARG_TIMER;
 // dispatches it: well beyond the 2.5 s a start looks for the window and the
 // retries of its post.
 constexpr int64_t kWatchGraceMs = 10000;
+// A timer the system refused is set again this long after the refusal, or
+// dispatched after its time when that comes first: with no notification,
+// nothing else would ever bring it to its owner.
+constexpr int64_t kRefusedRetryMs = 60 * 1000;
 // A watch waits at most a day at a time, then looks again: window timers count
 // elapsed time, the due time is wall-clock time, and the two part when the
 // clock is set.
@@ -94,8 +98,15 @@ void CAlarmScheduler::_SetCeTimerNotification(PersistentTimer* pTimer, SYSTEMTIM
     trigger.stStartTime = stDue;
     trigger.stEndTime = stDue;
 
-    HANDLE h = CeSetUserNotificationEx(pTimer->hNotification, &trigger, nullptr);
-    if (h == nullptr && pTimer->hNotification != nullptr) h = CeSetUserNotificationEx(nullptr, &trigger, nullptr);
+    const HANDLE hPending = pTimer->hNotification;
+    HANDLE h = CeSetUserNotificationEx(hPending, &trigger, nullptr);
+    if (h == nullptr && hPending != nullptr) h = CeSetUserNotificationEx(nullptr, &trigger, nullptr);
+    // Both refused: a notification still pending at the old time would start
+    // the program beside the one the watch sets later, every day from then on.
+    // One the system used up cannot be cleared, which changes nothing.
+    if (h == nullptr && hPending != nullptr && CeClearUserNotification(hPending))
+        Trace(TraceLevel::AI, u"_SetCeTimerNotification(h=%x/id=%x): refused; the pending notification cleared",
+              TraceHandle(hPending), pTimer->dwTimerId);
     pTimer->hNotification = h;
     _WatchTimer(pTimer);
 
@@ -161,6 +172,9 @@ void CAlarmScheduler::_WatchTimer(const PersistentTimer* pTimer) {
     GetLocalTime(&stNow);
     int64_t llWaitMs = SecondsBetween(stNow, pTimer->stDueTime) * 1000 - stNow.wMilliseconds + kWatchGraceMs;
     if (llWaitMs < kWatchGraceMs) llWaitMs = kWatchGraceMs;
+    // Only a refusal leaves a watched timer without a notification: a dispatch
+    // ends the watch.
+    if (pTimer->hNotification == nullptr && llWaitMs > kRefusedRetryMs) llWaitMs = kRefusedRetryMs;
     if (llWaitMs > kWatchLongestMs) llWaitMs = kWatchLongestMs;
     SetTimer(m_hWnd, pTimer->dwTimerId, static_cast<UINT>(llWaitMs), nullptr);
 }
@@ -173,9 +187,15 @@ void CAlarmScheduler::_OnTimerWatch(DWORD dwTimerId) {
     SYSTEMTIME stNow;
     GetLocalTime(&stNow);
     // Until its grace after the due time has passed by the wall clock, the
-    // start may still come: look again then.
+    // start may still come: look again then. A timer the system refused has
+    // no start to come and is set again instead, which watches it anew.
     if (SecondsBetween(pTimer->stDueTime, stNow) * 1000 + stNow.wMilliseconds < kWatchGraceMs) {
-        _WatchTimer(pTimer);
+        if (pTimer->hNotification != nullptr) {
+            _WatchTimer(pTimer);
+            return;
+        }
+        Trace(TraceLevel::AI, u"Persistent timer %x was refused; setting it again", dwTimerId);
+        _SetCeTimerNotification(pTimer, pTimer->stDueTime);
         return;
     }
     const SYSTEMTIME& stDue = pTimer->stDueTime;

@@ -2,6 +2,7 @@
 
 #include "app/QuorvaleImage.h"
 #include "kernel/Calendar.h"
+#include "notify/UserNotifications.h"
 #include "registry/Registry.h"
 #include "shell/ShellManager.h"
 #include "input/InputManager.h"
@@ -119,6 +120,12 @@ std::vector<std::string> AlertFixture::Bubbles() {
 size_t AlertFixture::Count(const std::string& text) const {
     size_t n = 0;
     for (const std::string& line : lines) n += line.find(text) != std::string::npos;
+    return n;
+}
+
+size_t AlertFixture::CountPending(const std::string& text) {
+    size_t n = 0;
+    for (const std::string& line : hs.notifications().Describe()) n += line.find(text) != std::string::npos;
     return n;
 }
 

@@ -50,6 +50,9 @@ protected:
     std::vector<std::string> Bubbles();
     // Lines printed so far that contain text.
     size_t Count(const std::string& text) const;
+    // The notifications pending now (as qvsim's `notifications` lists them)
+    // that contain text.
+    size_t CountPending(const std::string& text);
     // The handset events printed so far that begin with text (and contain
     // containing), without their time stamp ("@ 2026-01-05 09:01:00 bubble
     // ..." -> "bubble ...").

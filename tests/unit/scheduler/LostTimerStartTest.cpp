@@ -35,11 +35,7 @@ TEST_P(LostTimerStartTest, TheAlertStillRingsAndTheScheduleHeals) {
     EXPECT_EQ(EventTimes("bubble"), Strings{c.firstRing}) << Output();
     Wait(3ULL * 24 * 60 * 60 * 1000);  // to 07:01 on the 8th
     EXPECT_EQ(Count("OnFireAlarm: Daily 1"), 4u) << Output();
-    size_t timers = 0;
-    for (const std::string& line : hs.notifications().Describe())
-        timers += line.find("time 2026-01-09 07:00:00 \"\\Windows\\Quorvale.exe\" \"AppArgTimer:268435456\"") !=
-                  std::string::npos;
-    EXPECT_EQ(timers, 1u);
+    EXPECT_EQ(CountPending("time 2026-01-09 07:00:00 \"\\Windows\\Quorvale.exe\" \"AppArgTimer:268435456\""), 1u);
     EXPECT_EQ(hs.notifications().Describe().size(), 4u);  // the timer and the three event registrations
 }
 

@@ -248,6 +248,28 @@ TEST_F(TimerTableTest, RefusedNotificationIsRetriedAsANewOneNextTime) {
     EXPECT_FALSE(HasLine("no difference, skipped"));
 }
 
+TEST_F(TimerTableTest, AMoveRefusedTwiceClearsTheNotificationLeftAtTheOldTime) {
+    // The move of the pending notification and the new one are both refused:
+    // the one left pending would start the program at the old time beside the
+    // timer set again later.
+    HANDLE afterRefusal = reinterpret_cast<HANDLE>(1);
+    std::vector<std::string> pendingAfterRefusal;
+    WithScheduler([&](CAlarmScheduler& s, HWND owner) {
+        SYSTEMTIME at = Time(2026, 1, 6, 7, 0);
+        s._SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
+        handset::Current().faults().Arm("CeSetUserNotificationEx", 2);
+        at.wMinute = 30;
+        s._SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
+        afterRefusal = s.m_mapTimers.at(TIMER_ID_ALARM)->hNotification;
+        pendingAfterRefusal = handset::Current().notifications().Describe();
+    });
+    EXPECT_EQ(afterRefusal, nullptr);
+    EXPECT_TRUE(pendingAfterRefusal == std::vector<std::string>{"  none"}) << pendingAfterRefusal[0];
+    EXPECT_TRUE(HasLine("notify clear 0x00a00004")) << Output();
+    EXPECT_TRUE(HasLine("[QV][A/I] _SetCeTimerNotification(h=a00004/id=10000000): refused; the pending notification cleared"));
+    EXPECT_TRUE(HasLine("[QV][A/E] CeSetUserNotificationEx() failed."));
+}
+
 TEST_F(TimerTableTest, TimeZoneChangeEmptiesTheTableAndClearsWhatItHeld) {
     size_t tableAfter = 1;
     WithScheduler([&](CAlarmScheduler& s, HWND owner) {
