@@ -36,22 +36,25 @@ AlarmSetting::AlarmSetting()
     m_dwMinute = stNow.wMinute;
 }
 
-bool AlarmSetting::Load() {
+bool AlarmSetting::Load(LONG* plError) {
     HKEY hKey = nullptr;
-    if (OpenSettingKey(QV_ALARM_ROOT_KEY, m_dwID, &hKey) != ERROR_SUCCESS) return false;
-    ReadStringSetting(hKey, u"Name", &m_strName);
-    ReadDwordSetting(hKey, u"Use", &m_dwUse);
-    ReadDwordSetting(hKey, u"Repeat", &m_dwRepeat);
-    ReadDwordSetting(hKey, u"RepeatMask", &m_dwRepeatMask);
-    ReadDwordSetting(hKey, u"Snooze", &m_dwSnooze);
-    ReadDwordSetting(hKey, u"Sound Profile", &m_dwSoundProfile);
-    ReadDwordSetting(hKey, u"RadioChannel", &m_dwRadioChannel);
-    ReadStringSetting(hKey, u"RingToneName", &m_strRingToneName);
-    ReadStringSetting(hKey, u"RingTonePath", &m_strRingTonePath);
-    ReadDwordSetting(hKey, u"Hour", &m_dwHour);
-    ReadDwordSetting(hKey, u"Minute", &m_dwMinute);
-    ReadDwordSetting(hKey, u"Vibrate", &m_dwVibrate);
+    LONG lError = OpenSettingKey(QV_ALARM_ROOT_KEY, m_dwID, &hKey);
+    if (plError != nullptr) *plError = lError;
+    if (lError != ERROR_SUCCESS) return false;
+    ReadStringSetting(hKey, u"Name", &m_strName, &lError);
+    ReadDwordSetting(hKey, u"Use", &m_dwUse, &lError);
+    ReadDwordSetting(hKey, u"Repeat", &m_dwRepeat, &lError);
+    ReadDwordSetting(hKey, u"RepeatMask", &m_dwRepeatMask, &lError);
+    ReadDwordSetting(hKey, u"Snooze", &m_dwSnooze, &lError);
+    ReadDwordSetting(hKey, u"Sound Profile", &m_dwSoundProfile, &lError);
+    ReadDwordSetting(hKey, u"RadioChannel", &m_dwRadioChannel, &lError);
+    ReadStringSetting(hKey, u"RingToneName", &m_strRingToneName, &lError);
+    ReadStringSetting(hKey, u"RingTonePath", &m_strRingTonePath, &lError);
+    ReadDwordSetting(hKey, u"Hour", &m_dwHour, &lError);
+    ReadDwordSetting(hKey, u"Minute", &m_dwMinute, &lError);
+    ReadDwordSetting(hKey, u"Vibrate", &m_dwVibrate, &lError);
     RegCloseKey(hKey);
+    if (plError != nullptr) *plError = lError;
     return true;
 }
 

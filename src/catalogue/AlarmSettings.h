@@ -27,7 +27,10 @@ public:
 
     // Fills the members from the subkey of m_dwID; a value that cannot be
     // read keeps what the member held. False when the subkey cannot be opened.
-    bool Load();
+    // plError, when given, receives the error of that open, else the error of
+    // the first value read the registry refused (IsRefusedRead), else
+    // ERROR_SUCCESS.
+    bool Load(LONG* plError = nullptr);
 
     DWORD m_dwID;  // the subkey's number, signed in its name, ordered unsigned
     std::u16string m_strName;

@@ -36,23 +36,26 @@ MDaySetting::MDaySetting()
     m_dwMinute = stNow.wMinute;
 }
 
-bool MDaySetting::Load() {
+bool MDaySetting::Load(LONG* plError) {
     HKEY hKey = nullptr;
-    if (OpenSettingKey(QV_MDAY_ROOT_KEY, m_dwID, &hKey) != ERROR_SUCCESS) return false;
-    ReadStringSetting(hKey, u"Name", &m_strName);
-    ReadDwordSetting(hKey, u"Notify", &m_dwNotify);
-    ReadDwordSetting(hKey, u"Repeat", &m_dwRepeat);
-    ReadDwordSetting(hKey, u"Sound Profile", &m_dwSoundProfile);
-    ReadStringSetting(hKey, u"RingToneName", &m_strRingToneName);
-    ReadStringSetting(hKey, u"RingTonePath", &m_strRingTonePath);
-    ReadDwordSetting(hKey, u"Year", &m_dwYear);
-    ReadDwordSetting(hKey, u"Month", &m_dwMonth);
-    ReadDwordSetting(hKey, u"Day", &m_dwDay);
-    ReadDwordSetting(hKey, u"Hour", &m_dwHour);
-    ReadDwordSetting(hKey, u"Minute", &m_dwMinute);
-    ReadDwordSetting(hKey, u"Vibrate", &m_dwVibrate);
-    ReadDwordSetting(hKey, u"LastNotified", &m_dwLastNotified);
+    LONG lError = OpenSettingKey(QV_MDAY_ROOT_KEY, m_dwID, &hKey);
+    if (plError != nullptr) *plError = lError;
+    if (lError != ERROR_SUCCESS) return false;
+    ReadStringSetting(hKey, u"Name", &m_strName, &lError);
+    ReadDwordSetting(hKey, u"Notify", &m_dwNotify, &lError);
+    ReadDwordSetting(hKey, u"Repeat", &m_dwRepeat, &lError);
+    ReadDwordSetting(hKey, u"Sound Profile", &m_dwSoundProfile, &lError);
+    ReadStringSetting(hKey, u"RingToneName", &m_strRingToneName, &lError);
+    ReadStringSetting(hKey, u"RingTonePath", &m_strRingTonePath, &lError);
+    ReadDwordSetting(hKey, u"Year", &m_dwYear, &lError);
+    ReadDwordSetting(hKey, u"Month", &m_dwMonth, &lError);
+    ReadDwordSetting(hKey, u"Day", &m_dwDay, &lError);
+    ReadDwordSetting(hKey, u"Hour", &m_dwHour, &lError);
+    ReadDwordSetting(hKey, u"Minute", &m_dwMinute, &lError);
+    ReadDwordSetting(hKey, u"Vibrate", &m_dwVibrate, &lError);
+    ReadDwordSetting(hKey, u"LastNotified", &m_dwLastNotified, &lError);
     RegCloseKey(hKey);
+    if (plError != nullptr) *plError = lError;
     return true;
 }
 

@@ -31,9 +31,12 @@ public:
     // tone, the name "Birthday", and the local date and time of this moment.
     MDaySetting();
 
-    // Fills the members from the subkey of m_dwID; a value that cannot be read
-    // keeps what the member held. False when the subkey cannot be opened.
-    bool Load();
+    // Fills the members from the subkey of m_dwID; a value that cannot be
+    // read keeps what the member held. False when the subkey cannot be opened.
+    // plError, when given, receives the error of that open, else the error of
+    // the first value read the registry refused (IsRefusedRead), else
+    // ERROR_SUCCESS.
+    bool Load(LONG* plError = nullptr);
     // Stores m_dwLastNotified as the entry's "LastNotified" when its key still
     // exists; nothing is flushed and "Changed" is not touched.
     void WriteLastNotified() const;

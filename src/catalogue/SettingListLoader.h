@@ -10,18 +10,21 @@
 
 #include "../app/Trace.h"
 #include "../app/platform/Platform.h"
+#include "SettingValues.h"
 
 // The longest subkey name the enumeration takes, with its NUL; a longer name
 // ends the enumeration there.
 constexpr DWORD kSettingNameChars = 256;
 
 // TRecord: default-constructible with its defaults, a DWORD m_dwID and a
-// bool Load() that reads the subkey of m_dwID. Appends the records that load
-// to records, whose owner takes them, then sorts the whole array. The
-// enumeration ends at the end of the subkeys or at a name that does not fit.
-// Any other failure (the root neither opened nor created, the enumeration
-// refused) leaves records as they were, so the caller can keep what it had;
-// the result is then that failure's error code, else ERROR_SUCCESS.
+// bool Load(LONG*) that reads the subkey of m_dwID and reports the registry's
+// error. Appends the records that load to records, whose owner takes them,
+// then sorts the whole array. The enumeration ends at the end of the subkeys
+// or at a name that does not fit; a subkey that cannot be found through its
+// number is skipped. Any other failure (the root neither opened nor created,
+// the enumeration refused, an entry's subkey or value refused) leaves records
+// as they were, so the caller can keep what it had; the result is then that
+// failure's error code, else ERROR_SUCCESS.
 template <class TRecord>
 LONG LoadSettingRecords(LPCWSTR pszRoot, std::vector<TRecord*>& records) {
     HKEY hRoot = nullptr;
@@ -41,10 +44,21 @@ LONG LoadSettingRecords(LPCWSTR pszRoot, std::vector<TRecord*>& records) {
         TRecord* pRecord = new (std::nothrow) TRecord();
         if (pRecord == nullptr) continue;
         pRecord->m_dwID = static_cast<DWORD>(_wtol(szName));
-        if (pRecord->Load())
+        LONG lRecord = ERROR_SUCCESS;
+        const bool bLoaded = pRecord->Load(&lRecord);
+        if (bLoaded && !IsRefusedRead(lRecord)) {
             loaded.push_back(pRecord);
-        else
-            delete pRecord;
+            continue;
+        }
+        delete pRecord;
+        // A subkey that is not there is skipped; one the registry would not
+        // open or read this time fails the whole read, or that entry would be
+        // missing from the list until the next change.
+        if (IsRefusedRead(lRecord)) {
+            RegCloseKey(hRoot);
+            for (TRecord* pLoaded : loaded) delete pLoaded;
+            return lRecord;
+        }
     }
     RegCloseKey(hRoot);
     if (lResult != ERROR_NO_MORE_ITEMS && lResult != ERROR_MORE_DATA) {

@@ -4,6 +4,8 @@
 // sharing rule between the scheduler and the notifier threads.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "CatalogueFixture.h"
 
 namespace {
@@ -49,36 +51,49 @@ TEST_F(AlarmSettingsTest, SubkeysAreNumberedByTheirNamesAndSortedAsUnsigned) {
 }
 
 TEST_F(AlarmSettingsTest, ReloadKeepsTheListWhenTheReadFails) {
+    struct Fault {
+        const char* call;
+        unsigned count;
+        std::optional<uint32_t> error;  // none: the call's usual refusal
+    };
     const struct {
-        std::vector<const char*> failing;  // each fails once
-        size_t kept;                       // records after the reload
+        const char* what;
+        std::vector<Fault> faults;
+        std::vector<DWORD> ids;  // the list after the reload
         LONG result;
     } cases[] = {
-        {{"RegEnumKeyExW"}, 1, ERROR_ACCESS_DENIED},
-        {{"RegOpenKeyExW"}, 2, ERROR_SUCCESS},  // the root is then opened by creating it
-        {{"RegOpenKeyExW", "RegCreateKeyExW"}, 1, ERROR_ACCESS_DENIED},
-        {{}, 2, ERROR_SUCCESS},
+        {"enumeration refused", {{"RegEnumKeyExW", 1, {}}}, {3}, ERROR_ACCESS_DENIED},
+        {"root open refused, created", {{"RegOpenKeyExW", 1, {}}}, {3, 5}, ERROR_SUCCESS},
+        {"root neither opened nor created", {{"RegOpenKeyExW", 1, {}}, {"RegCreateKeyExW", 1, {}}}, {3},
+         ERROR_ACCESS_DENIED},
+        // The second open is the first alarm's subkey.
+        {"an alarm's subkey refused", {{"RegOpenKeyExW", 2, {}}}, {3}, ERROR_ACCESS_DENIED},
+        {"an alarm's subkey not found", {{"RegOpenKeyExW", 2, ERROR_FILE_NOT_FOUND}}, {5}, ERROR_SUCCESS},
+        {"an alarm's value refused", {{"RegQueryValueExW", 1, {}}}, {3}, ERROR_ACCESS_DENIED},
+        {"an alarm's value not found", {{"RegQueryValueExW", 1, ERROR_FILE_NOT_FOUND}}, {3, 5}, ERROR_SUCCESS},
+        {"an alarm's value too long", {{"RegQueryValueExW", 1, ERROR_MORE_DATA}}, {3, 5}, ERROR_SUCCESS},
+        {"nothing fails", {}, {3, 5}, ERROR_SUCCESS},
     };
     SetDword(kAlarmRoot, "3", u"Hour", 3);
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.failing.size() << " failing, first "
-                                        << (c.failing.empty() ? "none" : c.failing[0]));
-        size_t kept = 0;
+        SCOPED_TRACE(c.what);
+        std::vector<DWORD> ids;
         LONG result = -1;
         RunInService([&] {
             AlarmSettingList& list = *GetAlarmSettingList();
             list.Clear();
             list.Load();
             SetDword(kAlarmRoot, "5", u"Hour", 5);
-            for (const char* call : c.failing) hs.faults().Arm(call, 1);
+            for (const Fault& fault : c.faults) hs.faults().Arm(fault.call, fault.count, fault.error);
             result = list.Reload();
             hs.faults().Clear();
-            kept = list.GetCount();
+            CAlarmListLock lock(list);
+            for (DWORD i = 0; i < list.GetCount(); ++i) ids.push_back(list.GetAt(i)->m_dwID);
             list.Clear();
         });
         hs.registry().DeleteKey(HKEY_CURRENT_USER, kAlarmRoot + u"\\5");
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(ids, c.ids);
     }
 }
 

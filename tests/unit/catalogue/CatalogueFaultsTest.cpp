@@ -1,8 +1,10 @@
 // Registry failures inside the settings lists that no qvsim script can aim
-// at, since another call of the same name comes first: a subkey that cannot
-// be opened after its root was, and the root that cannot be opened to count
-// a deletion.
+// at alone, since another call of the same name comes first: a subkey that
+// cannot be opened after its root was, and the root that cannot be opened to
+// count a deletion.
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "CatalogueFixture.h"
 
@@ -14,25 +16,41 @@ using qvtest::kMDayRoot;
 
 class CatalogueFaultsTest : public CatalogueFixture {};
 
-TEST_F(CatalogueFaultsTest, AnEntryWhoseKeyCannotBeOpenedIsLeftOut) {
+TEST_F(CatalogueFaultsTest, AnEntryWhoseKeyIsNotFoundIsLeftOutAndOneRefusedFailsTheRead) {
     for (const char* entry : {"3", "4"}) {
         SetDword(kAlarmRoot, entry, u"Hour", 7);
         SetDword(kMDayRoot, entry, u"Notify", 1);
     }
-    std::vector<DWORD> alarms, mdays;
-    RunInService([&] {
-        // The root opens; the first entry's key does not.
-        hs.faults().Arm("RegOpenKeyExW", 1, std::nullopt, 1);
-        AlarmSettingList& alarmList = *GetAlarmSettingList();
-        alarmList.Load();
-        for (DWORD i = 0; i < alarmList.GetCount(); ++i) alarms.push_back(alarmList.GetAt(i)->m_dwID);
-        hs.faults().Arm("RegOpenKeyExW", 1, std::nullopt, 1);
-        MDaySettingList& mdayList = *GetMDaySettingList();
-        mdayList.Load();
-        for (DWORD i = 0; i < mdayList.GetCount(); ++i) mdays.push_back(mdayList.GetAt(i)->m_dwID);
-    });
-    EXPECT_EQ(alarms, std::vector<DWORD>{4});
-    EXPECT_EQ(mdays, std::vector<DWORD>{4});
+    const struct {
+        std::optional<uint32_t> error;  // none: the call's usual refusal
+        LONG result;
+        std::vector<DWORD> ids;
+    } cases[] = {
+        {ERROR_FILE_NOT_FOUND, ERROR_SUCCESS, {4}},
+        {std::nullopt, ERROR_ACCESS_DENIED, {}},  // nothing read: the caller keeps what it had
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        std::vector<DWORD> alarms, mdays;
+        LONG alarmResult = -1, mdayResult = -1;
+        RunInService([&] {
+            // The root opens; the first entry's key does not.
+            hs.faults().Arm("RegOpenKeyExW", 1, c.error, 1);
+            AlarmSettingList& alarmList = *GetAlarmSettingList();
+            alarmList.Clear();
+            alarmResult = alarmList.Load();
+            for (DWORD i = 0; i < alarmList.GetCount(); ++i) alarms.push_back(alarmList.GetAt(i)->m_dwID);
+            hs.faults().Arm("RegOpenKeyExW", 1, c.error, 1);
+            MDaySettingList& mdayList = *GetMDaySettingList();
+            mdayList.Clear();
+            mdayResult = mdayList.Load();
+            for (DWORD i = 0; i < mdayList.GetCount(); ++i) mdays.push_back(mdayList.GetAt(i)->m_dwID);
+        });
+        EXPECT_EQ(alarmResult, c.result);
+        EXPECT_EQ(mdayResult, c.result);
+        EXPECT_EQ(alarms, c.ids);
+        EXPECT_EQ(mdays, c.ids);
+    }
 }
 
 TEST_F(CatalogueFaultsTest, AMemorialDayRootThatCannotBeMadeGivesAnEmptyListUntilItCanBe) {

@@ -25,6 +25,30 @@ protected:
     }
 };
 
+TEST_F(MDaySettingsTest, ReloadKeepsTheListWhenAnEntrysValueIsRefused) {
+    SetDword(kMDayRoot, "3", u"Notify", 1);
+    for (const LONG error : {LONG{ERROR_ACCESS_DENIED}, LONG{ERROR_FILE_NOT_FOUND}}) {
+        SCOPED_TRACE(error);
+        size_t count = 0;
+        LONG result = -1;
+        RunInService([&] {
+            MDaySettingList& list = *GetMDaySettingList();
+            list.Clear();
+            list.Load();
+            SetDword(kMDayRoot, "5", u"Notify", 1);
+            hs.faults().Arm("RegQueryValueExW", 1, static_cast<uint32_t>(error));
+            result = list.Reload();
+            hs.faults().Clear();
+            count = list.GetCount();
+            list.Clear();
+        });
+        hs.registry().DeleteKey(HKEY_CURRENT_USER, kMDayRoot + u"\\5");
+        // Refused: the list it had (3); not found: read afresh (3 and 5).
+        EXPECT_EQ(result, error == ERROR_ACCESS_DENIED ? ERROR_ACCESS_DENIED : ERROR_SUCCESS);
+        EXPECT_EQ(count, error == ERROR_ACCESS_DENIED ? 1u : 2u);
+    }
+}
+
 TEST_F(MDaySettingsTest, EntriesLoadInNumberOrderWithTheirDefaults) {
     At(2026, 3, 2, 14, 25);
     SetDword(kMDayRoot, "4", u"Month", 5);
