@@ -163,8 +163,10 @@ LRESULT CAlarmScheduler::_OnDispatchPersistentTimer(DWORD dwTimerId) {
 
 // Called after every setting of a timer, also one the system refused: with no
 // notification to start the program, the watch is all that brings the timer
-// to its owner, so one refused call costs no alert. A timer that fired is not
-// watched: its dispatch ends the watch, and only a new setting starts one.
+// to its owner, so one refused call costs no alert. A refused timer's watch
+// comes a minute on, to set it again, or just after its time when that is
+// sooner. A timer that fired is not watched: its dispatch ends the watch, and
+// only a new setting starts one.
 void CAlarmScheduler::_WatchTimer(const PersistentTimer* pTimer) {
     // A scheduler without a window (a test's) keeps no watches.
     if (m_hWnd == nullptr) return;
@@ -172,8 +174,6 @@ void CAlarmScheduler::_WatchTimer(const PersistentTimer* pTimer) {
     GetLocalTime(&stNow);
     int64_t llWaitMs = SecondsBetween(stNow, pTimer->stDueTime) * 1000 - stNow.wMilliseconds + kWatchGraceMs;
     if (llWaitMs < kWatchGraceMs) llWaitMs = kWatchGraceMs;
-    // Only a refusal leaves a watched timer without a notification: a dispatch
-    // ends the watch.
     if (pTimer->hNotification == nullptr && llWaitMs > kRefusedRetryMs) llWaitMs = kRefusedRetryMs;
     if (llWaitMs > kWatchLongestMs) llWaitMs = kWatchLongestMs;
     SetTimer(m_hWnd, pTimer->dwTimerId, static_cast<UINT>(llWaitMs), nullptr);

@@ -47,14 +47,16 @@ INSTANTIATE_TEST_SUITE_P(Failures, LostTimerStartTest,
 TEST_F(LostTimerStartTest, ARefusedNotificationIsWatchedAllTheSame) {
     // The first alarm of the day is added and the system refuses its timer:
     // nothing would start the program at 07:00, and no change comes to set the
-    // timer again. The watch rings it, and the days after ring as usual.
+    // timer again. The watch sets it again at 06:01, so it rings on time, and
+    // the days after ring as usual (RefusedTimerTest has more of these).
     At(2026, 1, 5, 6, 0);
     Boot();
     hs.faults().Arm("CeSetUserNotificationEx", 1);
     Alarm(u"1", u"Daily", {{u"Hour", 7}, {u"Minute", 0}, {u"Repeat", 1}, {u"RepeatMask", 127}, {u"Snooze", 0}});
     ASSERT_EQ(Count("CeSetUserNotificationEx() failed."), 1u) << Output();
     WaitUntil(7, 1);
-    EXPECT_EQ(EventTimes("bubble"), Strings{"07:00:10"}) << Output();
+    EXPECT_EQ(Count("Persistent timer 10000000 was refused; setting it again"), 1u) << Output();
+    EXPECT_EQ(EventTimes("bubble"), Strings{"07:00:00"}) << Output();
     Wait(2ULL * 24 * 60 * 60 * 1000);
     EXPECT_EQ(Count("OnFireAlarm: Daily 1"), 3u) << Output();
 }

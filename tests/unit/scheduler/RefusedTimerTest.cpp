@@ -53,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The fire sets the next day's timer; set again at 07:01.
         RefusedCase{"the next day's timer", false, 6, 59, 59, 1, "07:00:00", 1},
-        // A new alarm's first timer; set again at 06:01.
-        RefusedCase{"a new alarm an hour ahead", true, 6, 0, 0, 1, "07:00:00", 1},
+        // (A new alarm's first timer an hour ahead: LostTimerStartTest.)
         // Too close to its time to set again: dispatched after it.
         RefusedCase{"a new alarm 30 s ahead", true, 6, 59, 30, 1, "07:00:10", 0},
         // Refused until well after its time: dispatched after it, then the
