@@ -74,17 +74,25 @@ bool Kernel::IsRunnable(SimThread& thread) {
     }
 }
 
-SimThread* Kernel::PickRunnable() {
-    for (auto& thread : m_threads)
+SimThread* Kernel::PickRunnable(const SimThread* checked) {
+    for (auto& thread : m_threads) {
+        // A thread that has just found its wait unsatisfied needs no second look.
+        if (thread.get() == checked) {
+            if (thread->killed || thread->deadline <= m_tick) return thread.get();
+            continue;
+        }
         if (IsRunnable(*thread)) return thread.get();
+    }
     return nullptr;
 }
 
-uint64_t Kernel::NextDueTick() {
-    uint64_t due = m_deadlines.Earliest();
+uint64_t Kernel::SourcesDueTick() {
+    uint64_t due = UINT64_MAX;
     for (TimedSource* source : m_sources) due = std::min(due, source->NextDueTick());
     return due;
 }
+
+uint64_t Kernel::NextDueTick() { return std::min(m_deadlines.Earliest(), SourcesDueTick()); }
 
 void Kernel::AdvanceTo(uint64_t tick) {
     if (tick > m_tick) m_tick = tick;
@@ -111,19 +119,22 @@ void Kernel::_HandOver(SimThread* self, SimThread* next, bool finishing) {
     // Whoever switched back here handed the token to self.
 }
 
-void Kernel::SwitchAway(SimThread* self, bool finishing) {
+void Kernel::SwitchAway(SimThread* self, bool finishing, const SimThread* checked) {
     for (;;) {
-        SimThread* next = PickRunnable();
+        SimThread* next = PickRunnable(checked);
+        checked = nullptr;
         if (next != nullptr) {
             next->state = SimThread::State::Running;
             if (next == self) return;
             _HandOver(self, next, finishing);
             return;
         }
-        uint64_t due = NextDueTick();
+        const uint64_t sourcesDue = SourcesDueTick();
+        const uint64_t due = std::min(m_deadlines.Earliest(), sourcesDue);
         if (due != UINT64_MAX && due <= m_limit) {
             AdvanceTo(due);
-            FireDueAt(m_tick);
+            // Only a source can fire here; none is due before sourcesDue.
+            if (sourcesDue <= m_tick) FireDueAt(m_tick);
             continue;
         }
         if (self == nullptr) return;
@@ -148,7 +159,7 @@ bool Kernel::Block(WaitCondition ready, uint64_t deadline) {
     self->ready = &ready;
     self->deadline = deadline;
     if (deadline != UINT64_MAX) m_deadlines.Add(*self);
-    SwitchAway(self, false);
+    SwitchAway(self, false, self);
     m_deadlines.Remove(*self);
     self->ready = nullptr;
     self->deadline = UINT64_MAX;

@@ -192,11 +192,14 @@ public:
     const Hooks& hooks() const { return m_hooks; }
 
 private:
-    SimThread* PickRunnable();
+    // The runnable thread of lowest serial; `checked` has just found its own
+    // wait condition false.
+    SimThread* PickRunnable(const SimThread* checked);
+    uint64_t SourcesDueTick();
     bool IsRunnable(SimThread& thread);
     // Gives the token away until it comes back to `self` (nullptr: the
     // controller). With `finishing`, self never gets it back.
-    void SwitchAway(SimThread* self, bool finishing);
+    void SwitchAway(SimThread* self, bool finishing, const SimThread* checked = nullptr);
     void _HandOver(SimThread* self, SimThread* next, bool finishing);
     bool& _NoKill();
     void FireDueAt(uint64_t tick);

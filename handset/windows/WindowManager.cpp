@@ -249,10 +249,12 @@ bool WindowManager::Matches(const MSG& msg, const MessageFilter& filter) const {
 }
 
 bool WindowManager::HasMatchingPosted(const ThreadQueue& queue, const MessageFilter& filter) const {
+    if (queue.posted.empty()) return false;
     return std::any_of(queue.posted.begin(), queue.posted.end(), [&](const MSG& m) { return Matches(m, filter); });
 }
 
 bool WindowManager::TakePosted(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG* msg) {
+    if (queue.posted.empty()) return false;
     for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
         if (!Matches(*it, filter)) continue;
         *msg = *it;

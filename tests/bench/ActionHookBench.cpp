@@ -3,9 +3,15 @@
 // the installed action hook (its input thread runs the procedure, which
 // reads "Lock", traces and posts to the notifier window, whose thread takes
 // the message), and the procedure alone, called directly, for a key and for
-// a tap (which adds the camera window lookup).
+// a tap (which adds the camera window lookup), against a bare procedure that
+// only passes the event on with CallNextHookEx, called the same way. The
+// procedure and the bare pass are also counted sides (CountedWork.h), for
+// their instructions.
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
+#include "CountedWork.h"
 #include "Handset.h"
 #include "app/Messages.h"
 #include "input/InputManager.h"
@@ -64,7 +70,7 @@ void BM_KeyEventWithNoHook(benchmark::State& state) {
     }
     if (hs.input().EventsPassedOn() != static_cast<uint64_t>(state.iterations())) state.SkipWithError("an event did not go on");
 }
-BENCHMARK(BM_KeyEventWithNoHook);
+BENCHMARK(BM_KeyEventWithNoHook)->MeasureProcessCPUTime();
 
 void BM_KeyEventThroughTheActionHook(benchmark::State& state) {
     handset::Handset hs;
@@ -81,34 +87,89 @@ void BM_KeyEventThroughTheActionHook(benchmark::State& state) {
     if (g_userActions != static_cast<uint64_t>(state.iterations())) state.SkipWithError("an event was not reported");
     if (hs.input().EventsPassedOn() != static_cast<uint64_t>(state.iterations())) state.SkipWithError("an event did not go on");
 }
-BENCHMARK(BM_KeyEventThroughTheActionHook);
+BENCHMARK(BM_KeyEventThroughTheActionHook)->MeasureProcessCPUTime();
 
 // The procedure on its own, called on the controller's thread with the hook
 // started there for a window of a simulated process; that window's queue is
-// emptied after each post.
-void BM_JournalRecordProcAlone(benchmark::State& state) {
-    handset::Handset hs;
-    hs.SetLineSink([](const std::string&) {});
-    hs.RegisterProgram(u"\\Windows\\notifier.exe", &kNotifierOnlyImage);
-    hs.StartProgram(u"\\Windows\\notifier.exe", u"");
-    hs.RunUntilIdle();
-    HWND hwnd = g_notifierWindow;
-    CActionHook::GetInstance()->Start(hwnd, WM_NOTIFY_USER_ACTION, 0x01000001);
-    handset::ThreadQueue* queue = hs.windows().FindQueue(GetWindowThreadProcessId(hwnd, nullptr));
-    const bool tap = state.range(0) != 0;
-    EVENTMSG event = tap ? EVENTMSG{WM_LBUTTONDOWN, 160u << 16 | 120u, 0, 0, nullptr}
-                         : EVENTMSG{WM_KEYDOWN, 0x41, 0x41, 0, nullptr};
-    size_t posts = 0;
-    for (auto _ : state) {
+// emptied after each post. run(event) is called once per event.
+class ProcedureAlone {
+public:
+    explicit ProcedureAlone(handset::Handset& hs) {
+        hs.SetLineSink([](const std::string&) {});
+        hs.RegisterProgram(u"\\Windows\\notifier.exe", &kNotifierOnlyImage);
+        hs.StartProgram(u"\\Windows\\notifier.exe", u"");
+        hs.RunUntilIdle();
+        CActionHook::GetInstance()->Start(g_notifierWindow, WM_NOTIFY_USER_ACTION, 0x01000001);
+        m_queue = hs.windows().FindQueue(GetWindowThreadProcessId(g_notifierWindow, nullptr));
+    }
+    void Run(const EVENTMSG& event) {
         benchmark::DoNotOptimize(ETL::JournalRecordProc(HC_ACTION, 0, reinterpret_cast<LPARAM>(&event)));
-        if (queue != nullptr) {
-            posts += queue->posted.size();
-            queue->posted.clear();
+        if (m_queue != nullptr) {
+            m_posts += m_queue->posted.size();
+            m_queue->posted.clear();
         }
     }
-    if (posts != static_cast<size_t>(state.iterations())) state.SkipWithError("an event was not reported");
+    size_t posts() const { return m_posts; }
+
+private:
+    handset::ThreadQueue* m_queue = nullptr;
+    size_t m_posts = 0;
+};
+
+const EVENTMSG kKeyEvent{WM_KEYDOWN, 0x41, 0x41, 0, nullptr};
+const EVENTMSG kTapEvent{WM_LBUTTONDOWN, 160u << 16 | 120u, 0, 0, nullptr};
+
+void BM_JournalRecordProcAlone(benchmark::State& state) {
+    handset::Handset hs;
+    ProcedureAlone procedure(hs);
+    const bool tap = state.range(0) != 0;
+    for (auto _ : state) procedure.Run(tap ? kTapEvent : kKeyEvent);
+    if (procedure.posts() != static_cast<size_t>(state.iterations())) state.SkipWithError("an event was not reported");
     state.SetLabel(tap ? "tap" : "key");
 }
-BENCHMARK(BM_JournalRecordProcAlone)->Arg(0)->Arg(1);
+BENCHMARK(BM_JournalRecordProcAlone)->Arg(0)->Arg(1)->MeasureProcessCPUTime();
+
+// The least a hook procedure does: pass the event on.
+PFN_CallNextHookEx g_callNextHookEx = nullptr;
+
+LRESULT CALLBACK BarePassProc(int nCode, WPARAM wParam, LPARAM lParam) {
+    return g_callNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+void FindCallNextHookEx() {
+    g_callNextHookEx = reinterpret_cast<PFN_CallNextHookEx>(
+        reinterpret_cast<void*>(GetProcAddressW(LoadLibraryW(u"coredll.dll"), u"CallNextHookEx")));
+}
+
+void BM_BareCallNextHookExPass(benchmark::State& state) {
+    handset::Handset hs;
+    FindCallNextHookEx();
+    if (g_callNextHookEx == nullptr) state.SkipWithError("no CallNextHookEx");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BarePassProc(HC_ACTION, 0, reinterpret_cast<LPARAM>(&kKeyEvent)));
+}
+BENCHMARK(BM_BareCallNextHookExPass)->MeasureProcessCPUTime();
+
+// The same work for callgrind.
+const bool kCountedSides =
+    qvbench::RegisterCountedSide("hook-key",
+                                 [](size_t events) {
+                                     handset::Handset hs;
+                                     ProcedureAlone procedure(hs);
+                                     qvbench::RunCounted(events, [&] { procedure.Run(kKeyEvent); });
+                                 }) &&
+    qvbench::RegisterCountedSide("hook-tap",
+                                 [](size_t events) {
+                                     handset::Handset hs;
+                                     ProcedureAlone procedure(hs);
+                                     qvbench::RunCounted(events, [&] { procedure.Run(kTapEvent); });
+                                 }) &&
+    qvbench::RegisterCountedSide("bare-pass", [](size_t events) {
+        handset::Handset hs;
+        FindCallNextHookEx();
+        qvbench::RunCounted(events, [] {
+            benchmark::DoNotOptimize(BarePassProc(HC_ACTION, 0, reinterpret_cast<LPARAM>(&kKeyEvent)));
+        });
+    });
 
 }  // namespace

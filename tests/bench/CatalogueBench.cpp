@@ -1,7 +1,7 @@
 // The cost of one alarm evaluation that re-reads its settings, as after every
 // change the Clock makes: AlarmSettingList::Clear and Load followed by
 // _CheckAlarms, with 1, 100 and 10,000 alarms in the handset's registry. The
-// counter ns_per_alarm should stay flat (or grow no faster than log n).
+// cost per alarm should stay flat: BenchGoals compares 10,000 against 100.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -79,6 +79,6 @@ void BM_ReloadAndCheckAlarms(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(count) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
                                                                   benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ReloadAndCheckAlarms)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReloadAndCheckAlarms)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

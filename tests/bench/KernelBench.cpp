@@ -1,12 +1,20 @@
 // The kernel's cost for a simulated idle day: one thread with a one-second
-// window-less timer, 86,400 timer messages, everything in virtual time.
+// window-less timer, 86,400 timer messages a day in virtual time, against a
+// bare min-heap event loop doing the same work (a clock that jumps to the
+// earliest deadline, a message built and dispatched to the timer procedure,
+// the timer due again a second later).
 #include <benchmark/benchmark.h>
 
-#include <map>
+#include <cstdint>
+#include <functional>
+#include <queue>
+#include <vector>
 
 #include "Handset.h"
 
 namespace {
+
+constexpr uint64_t kMessagesADay = 86400;
 
 DWORD g_ticks = 0;
 
@@ -21,17 +29,50 @@ int WINAPI TimerDayMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
 
 const PROGRAM_IMAGE kTimerDayImage = {&TimerDayMain, nullptr};
 
-void BM_SimulatedDayOfOneSecondTimer(benchmark::State& state) {
+void BM_IdleDayOfOneSecondTimer(benchmark::State& state) {
+    handset::Handset hs;
+    hs.RegisterProgram(u"\\Windows\\timerday.exe", &kTimerDayImage);
+    hs.StartProgram(u"\\Windows\\timerday.exe", u"");
+    hs.RunUntilIdle();
     for (auto _ : state) {
-        handset::Handset hs;
-        hs.RegisterProgram(u"\\Windows\\timerday.exe", &kTimerDayImage);
         g_ticks = 0;
-        hs.StartProgram(u"\\Windows\\timerday.exe", u"");
-        hs.RunFor(86400ull * 1000);
-        if (g_ticks != 86400) state.SkipWithError("the timer did not fire once a second");
+        hs.RunFor(kMessagesADay * 1000);
+        if (g_ticks != kMessagesADay) state.SkipWithError("the timer did not fire once a second");
     }
-    state.counters["timer_messages"] = 86400;
+    state.counters["messages"] = kMessagesADay;
 }
-BENCHMARK(BM_SimulatedDayOfOneSecondTimer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleDayOfOneSecondTimer)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The same day as a bare event loop: timers in a min-heap by deadline.
+struct BareTimer {
+    uint64_t due;
+    UINT_PTR id;
+    bool operator>(const BareTimer& other) const { return due > other.due; }
+};
+
+void BM_IdleDayOfBareMinHeapLoop(benchmark::State& state) {
+    std::priority_queue<BareTimer, std::vector<BareTimer>, std::greater<BareTimer>> timers;
+    uint64_t clock = 0;
+    timers.push(BareTimer{clock + 1000, 1});
+    TIMERPROC proc = CountTick;
+    benchmark::DoNotOptimize(proc);
+    for (auto _ : state) {
+        g_ticks = 0;
+        const uint64_t end = clock + kMessagesADay * 1000;
+        while (!timers.empty() && timers.top().due <= end) {
+            BareTimer timer = timers.top();
+            timers.pop();
+            clock = timer.due;
+            MSG msg{nullptr, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(proc), static_cast<DWORD>(clock), {0, 0}};
+            benchmark::DoNotOptimize(msg);
+            reinterpret_cast<TIMERPROC>(msg.lParam)(msg.hwnd, msg.message, msg.wParam, msg.time);
+            timers.push(BareTimer{clock + 1000, timer.id});
+        }
+        clock = end;
+        if (g_ticks != kMessagesADay) state.SkipWithError("the loop did not fire once a second");
+    }
+    state.counters["messages"] = kMessagesADay;
+}
+BENCHMARK(BM_IdleDayOfBareMinHeapLoop)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release (build-release/) and runs them. qv_bench
+# prints each goal as a ratio of two sides measured in the same run (or a
+# figure against its limit); arguments go to qv_bench (--benchmark_filter=...).
+# With valgrind installed it then counts, with callgrind, the instructions a
+# key event and a tap cost in the installed hook procedure against a bare
+# CallNextHookEx pass.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${QV_BENCH_DIR:-build-release}
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$dir" -j"${QV_BUILD_JOBS:-6}" --target qv_bench qvsim
+bench="$dir/tests/qv_bench"
+"$bench" "$@"
+
+if ! command -v valgrind >/dev/null 2>&1; then
+  echo "RATIO hook instructions: not measured (no valgrind)"
+  exit 0
+fi
+events=2000
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Instructions per event of one counted side: only qvbench::RunCounted and
+# what it calls are collected.
+count() {
+  valgrind --tool=callgrind --callgrind-out-file="$work/$1.out" --collect-atstart=no \
+    --toggle-collect='qvbench::RunCounted(*' "$bench" --count-instructions "$1" "$events" >/dev/null 2>&1
+  awk -v n="$events" '/^summary:/ { printf "%.0f", $2 / n; exit }' "$work/$1.out"
+}
+bare=$(count bare-pass)
+for side in key tap; do
+  hook=$(count "hook-$side")
+  awk -v h="$hook" -v b="$bare" -v s="$side" 'BEGIN {
+    r = h / b
+    printf "RATIO %s event through the installed hook procedure against a bare CallNextHookEx pass (instructions, callgrind): action hook %d vs bare pass %d instructions/event = %.1fx (goal within 15x: %s)\n",
+      s, h, b, r, (r <= 15 ? "met" : "NOT met") }'
+done

@@ -1,0 +1,90 @@
+// A busy phone over years (BusyPhoneScript.h), the whole service on the
+// handset as qvsim plays it:
+//  - ten years in one session, the CPU time of the first year against the
+//    last: a simulated day must cost the same however many came before it;
+//  - one year through the qvsim program itself, in a child process, for its
+//    wall and CPU time and its peak memory.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "BusyPhoneScript.h"
+#include "Session.h"
+
+namespace {
+
+double ProcessCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// Counts what is printed and keeps none of it.
+class CountingBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+void BM_TenBusyYears(benchmark::State& state) {
+    for (auto _ : state) {
+        CountingBuffer sink;
+        std::ostream out(&sink);
+        qvsim::Session session(out, out);
+        qvbench::BusyPhoneScript script;
+        std::istringstream setup(script.Setup());
+        if (session.Run(setup) != qvsim::kExitOk) state.SkipWithError("the set-up failed");
+        double first = 0, last = 0;
+        for (int year = 1; year <= 10; ++year) {
+            std::istringstream lines(script.NextYear());
+            const double start = ProcessCpuNs();
+            if (session.Run(lines) != qvsim::kExitOk) state.SkipWithError("a year's script failed");
+            const double spent = ProcessCpuNs() - start;
+            if (year == 1) first = spent;
+            if (year == 10) last = spent;
+        }
+        state.counters["first_year_ns"] = first;
+        state.counters["last_year_ns"] = last;
+    }
+}
+BENCHMARK(BM_TenBusyYears)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime();
+
+void BM_BusyYearThroughQvsim(benchmark::State& state) {
+    qvbench::BusyPhoneScript script;
+    const std::string path = "/tmp/qv_bench_busy_year_" + std::to_string(getpid()) + ".qv";
+    {
+        std::ofstream file(path);
+        file << script.Setup() << script.NextYear();
+    }
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = fork();
+        if (child == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            execl(QVSIM_PATH, "qvsim", path.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("qvsim did not play the year");
+        state.counters["wall_s"] = wall;
+        state.counters["cpu_s"] = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+        state.counters["peak_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_BusyYearThroughQvsim)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
