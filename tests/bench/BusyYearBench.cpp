@@ -3,14 +3,11 @@
 //  - ten years in one session, the CPU time of the first year against the
 //    last: a simulated day must cost the same however many came before it;
 //  - one year through the qvsim program itself, in a child process, for its
-//    wall and CPU time and its peak memory.
+//    wall and CPU time and its peak memory (BenchMain's --play-measured).
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -66,22 +63,19 @@ void BM_BusyYearThroughQvsim(benchmark::State& state) {
         file << script.Setup() << script.NextYear();
     }
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t child = fork();
-        if (child == 0) {
-            std::freopen("/dev/null", "w", stdout);
-            execl(QVSIM_PATH, "qvsim", path.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        rusage usage{};
-        wait4(child, &status, 0, &usage);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("qvsim did not play the year");
+        // A fresh qv_bench process plays it, so the peak measured is qvsim's alone.
+        char self[4096] = {};
+        if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) state.SkipWithError("no path to qv_bench");
+        const std::string command = std::string(self) + " --play-measured " QVSIM_PATH " " + path;
+        FILE* measured = popen(command.c_str(), "r");
+        double cpu = 0, wall = 0;
+        long peakKiB = 0;
+        const bool read = measured != nullptr && std::fscanf(measured, "%lf %lf %ld", &cpu, &wall, &peakKiB) == 3;
+        const int status = measured != nullptr ? pclose(measured) : -1;
+        if (!read || status != 0) state.SkipWithError("qvsim did not play the year");
         state.counters["wall_s"] = wall;
-        state.counters["cpu_s"] = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-        state.counters["peak_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        state.counters["cpu_s"] = cpu;
+        state.counters["peak_mib"] = static_cast<double>(peakKiB) / 1024.0;
     }
     std::remove(path.c_str());
 }
