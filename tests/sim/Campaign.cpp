@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -265,6 +266,8 @@ int RunCampaign(const CampaignOptions& options) {
                     std::string messageLine;
                     while (std::getline(lines, messageLine)) head << "#   " << messageLine << "\n";
                     head << "# Reproduce: build/tests/sim/qvsimcheck check THIS_FILE --qvsim build/tools/qvsim/qvsim\n";
+                    std::error_code ignored;
+                    std::filesystem::create_directories(options.foundDir, ignored);
                     result.reproducer = options.foundDir + "/seed-" + std::to_string(result.seed) + "-" + invariant + ".qv";
                     std::ofstream(result.reproducer) << head.str() << shrunk;
                 }

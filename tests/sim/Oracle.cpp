@@ -19,6 +19,8 @@ namespace qvsimcheck {
 namespace {
 
 constexpr LocalMs kNever = std::numeric_limits<LocalMs>::max();
+// How long after a soft key the oracle waits for the notifier to act on it.
+constexpr LocalMs kDismissGrace = 5 * kSecond;
 const char kAlarmRoot[] = "HKCU\\Software\\Harnova\\Clock\\Alarm\\";
 const char kMDayRoot[] = "HKCU\\Software\\Harnova\\Clock\\Memorial Day\\";
 const uint32_t kAlarmTimerId = 0x10000000;
@@ -512,11 +514,16 @@ private:
         // A one-time alarm is deleted exactly when its alert is dismissed,
         // unless its values changed since it rang.
         const std::optional<AlarmTiming> timing = _TimingNow(alert->alarm);
+        // The notifier takes the soft key when it is free: after a sound it is
+        // starting, which can take the two seconds the FM radio is given.
         if (!alert->judged || m_oTaint || !timing) {
-            m_deleteUnjudged = true;
+            m_deleteUnjudgedUntil = m_elapsed + kDismissGrace;
             return;
         }
-        if (!alert->timing.weekly() && *timing == alert->timing) m_expectedDelete = alert->alarm;
+        if (!alert->timing.weekly() && *timing == alert->timing) {
+            m_expectedDelete = alert->alarm;
+            m_expectedDeleteUntil = m_elapsed + kDismissGrace;
+        }
     }
 
     Alert* _FindAlert(int generation, uint32_t id) {
@@ -670,7 +677,7 @@ private:
             const std::string name = words[1].substr(std::string(kAlarmRoot).size());
             if (name == m_expectedDelete) {
                 m_expectedDelete.clear();
-            } else if (!m_oTaint && !m_deleteUnjudged) {
+            } else if (!m_oTaint && _ElapsedOf(printed.time) > m_deleteUnjudgedUntil) {
                 _Violate("one-time-delete", "alarm " + name + " was deleted at " + FormatStamp(printed.time) +
                                                 " without a dismissal of its one-time alert");
             }
@@ -698,11 +705,11 @@ private:
 
     // After each step: the delete a dismissal demanded, one instance, and the service up.
     void _AfterStep() {
-        if (!m_expectedDelete.empty())
-            _Violate("one-time-delete", "the one-time alarm " + m_expectedDelete + " was dismissed at " + FormatStamp(m_now) +
-                                            " but not deleted");
-        m_expectedDelete.clear();
-        m_deleteUnjudged = false;
+        if (!m_expectedDelete.empty() && m_elapsed > m_expectedDeleteUntil) {
+            _Violate("one-time-delete", "the one-time alarm " + m_expectedDelete + " was dismissed before " +
+                                            FormatStamp(m_now) + " but not deleted");
+            m_expectedDelete.clear();
+        }
         const bool quiet = !m_armed.empty() || (m_faultEnded != kNever && m_now - m_faultEnded < kMinute);
         if (quiet || m_unjudgeable) return;
         int settled = 0;
@@ -943,7 +950,8 @@ private:
     std::map<int, std::set<uint32_t>> m_alertIds;
     std::vector<ShownBubble> m_bubbles;
     std::string m_expectedDelete;
-    bool m_deleteUnjudged = false;
+    LocalMs m_expectedDeleteUntil = 0;
+    LocalMs m_deleteUnjudgedUntil = -1;
 
     std::vector<MDayLife> m_lives;
     std::map<std::string, size_t> m_currentLife;
