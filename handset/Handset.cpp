@@ -180,8 +180,9 @@ DWORD Handset::StartProgram(const std::u16string& path, const std::u16string& cm
 
 DWORD Handset::ProcessExitCode(DWORD pid) const {
     Process* process = m_kernel->FindProcess(pid);
-    if (process == nullptr) return 0xFFFFFFFFu;
-    return process->ended ? process->exitCode : STILL_ACTIVE;
+    if (process != nullptr) return process->ended ? process->exitCode : STILL_ACTIVE;
+    DWORD exitCode = 0;
+    return m_kernel->EndedExitCode(pid, &exitCode) ? exitCode : 0xFFFFFFFFu;
 }
 
 bool Handset::IsProcessRunning(DWORD pid) const {

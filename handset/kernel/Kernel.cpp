@@ -226,6 +226,7 @@ std::shared_ptr<SimThread> Kernel::StartThread(Process& process, std::function<D
     if (process.ended || m_shuttingDown) thread->killed = true;
     process.threads.push_back(thread);
     m_threads.push_back(thread);
+    ++process.unreaped;
     SimThread* raw = thread.get();
     m_fibers.Prepare(thread->fiber, [this, raw] {
         ThreadMain(raw);
@@ -297,6 +298,10 @@ void Kernel::EndProcess(Process& process) {
             m_endedProcesses[process.id] = std::move(*it);
             m_processes.erase(it);
         }
+        // Ids are handed out in order, so an ended process almost always goes last.
+        auto at = std::upper_bound(m_exitCodes.begin(), m_exitCodes.end(), process.id,
+                                   [](DWORD pid, const auto& entry) { return pid < entry.first; });
+        m_exitCodes.insert(at, {process.id, process.exitCode});
     }
     if (!process.system && !m_shuttingDown && m_hooks.event)
         m_hooks.event("exit " + std::to_string(process.id) + " " + FormatExitCode(process.exitCode));
@@ -320,10 +325,13 @@ void Kernel::ReapFinishedThreads() {
             std::shared_ptr<SimThread> keep = std::move(*it);
             it = m_threads.erase(it);
             auto& threads = process->threads;
+            --process->unreaped;
             if (process->ended) {
                 bool allDone = std::all_of(threads.begin(), threads.end(),
                                            [](auto& t) { return t->state == SimThread::State::Finished; });
                 if (allDone) threads.clear();
+                // Its record goes with its last thread; an open handle keeps its own.
+                if (process->unreaped == 0) m_endedProcesses.erase(process->id);
             } else if (!threads.empty() && threads.front() != keep) {
                 // The main thread stays: it stands for the process until it ends.
                 threads.erase(std::remove(threads.begin() + 1, threads.end(), keep), threads.end());
@@ -369,6 +377,14 @@ std::shared_ptr<Process> Kernel::FindProcessShared(DWORD pid) {
         if (process->id == pid) return process;
     auto ended = m_endedProcesses.find(pid);
     return ended != m_endedProcesses.end() ? ended->second : nullptr;
+}
+
+bool Kernel::EndedExitCode(DWORD pid, DWORD* exitCode) const {
+    auto it = std::lower_bound(m_exitCodes.begin(), m_exitCodes.end(), pid,
+                               [](const auto& entry, DWORD id) { return entry.first < id; });
+    if (it == m_exitCodes.end() || it->first != pid) return false;
+    *exitCode = it->second;
+    return true;
 }
 
 SimThread* Kernel::FindThread(DWORD tid) {

@@ -101,6 +101,7 @@ public:
     std::vector<std::shared_ptr<SimThread>> threads;
     std::map<uintptr_t, std::shared_ptr<KernelObject>> handles;
     std::deque<ProcessLocalEntry> locals;  // a deque keeps slot addresses stable
+    size_t unreaped = 0;  // its threads the kernel still holds (Kernel::m_threads)
     bool mainReturned = false;
     bool ended = false;
     DWORD exitCode = STILL_ACTIVE;
@@ -166,6 +167,9 @@ public:
     Process* CurrentProcess();  // the controller counts as the system process
     Process* FindProcess(DWORD pid);
     Process* FindProcessByInstance(HINSTANCE instance);
+    // The exit code of a process that has ended, by id; false for an id that
+    // never belonged to an ended process.
+    bool EndedExitCode(DWORD pid, DWORD* exitCode) const;
     SimThread* FindThread(DWORD tid);
     const std::vector<std::shared_ptr<SimThread>>& AllThreads() const { return m_threads; }
 
@@ -222,8 +226,12 @@ private:
 
     std::vector<std::shared_ptr<SimThread>> m_threads;  // in serial order; finished ones leave
     std::vector<std::shared_ptr<Process>> m_processes;  // the running ones
-    // Ended processes, found by id only (their exit codes); nothing walks them.
+    // Ended processes whose threads have not all been reaped yet; the record
+    // leaves once they have (an open handle may still hold it).
     std::map<DWORD, std::shared_ptr<Process>> m_endedProcesses;
+    // The exit code of every ended process by id, in id order: what can still
+    // be asked of a process once its record has gone.
+    std::vector<std::pair<DWORD, DWORD>> m_exitCodes;
     DeadlineHeap m_deadlines;
     std::shared_ptr<Process> m_system;
     std::map<std::u16string, const PROGRAM_IMAGE*> m_programs;

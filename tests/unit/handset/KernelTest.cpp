@@ -292,6 +292,36 @@ TEST_F(KernelTest, CreateProcessStartsRegisteredProgramWithItsCommandLine) {
     EXPECT_FALSE(unknown);
 }
 
+// An ended process's record goes once its threads are reaped; a handle still
+// open to it keeps answering for it, and its exit code stays known by id.
+TEST_F(KernelTest, AnEndedProcessLivesOnOnlyInTheHandlesStillOpenToIt) {
+    Program(u"\\Windows\\child.exe", [](LPWSTR) { return 5; });
+    DWORD child = 0, seenExitCode = 0, seenWait = WAIT_FAILED;
+    Program(u"\\Windows\\parent.exe", [&](LPWSTR) {
+        STARTUPINFOW si{};
+        PROCESS_INFORMATION pi{};
+        WCHAR args[] = u"";
+        CreateProcessW(u"\\Windows\\child.exe", args, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+        child = pi.dwProcessId;
+        Sleep(1000);  // the child ends and the controller reaps it meanwhile
+        seenWait = WaitForSingleObject(pi.hProcess, 0);
+        if (!GetExitCodeProcess(pi.hProcess, &seenExitCode)) seenExitCode = GetLastError() + 1000;
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+        return 0;
+    });
+    Start(u"\\Windows\\parent.exe");
+    hs.RunFor(500);
+    ASSERT_NE(child, 0u);
+    EXPECT_EQ(hs.kernel().FindProcess(child), nullptr);
+    EXPECT_FALSE(hs.IsProcessRunning(child));
+    hs.RunFor(1000);
+    EXPECT_EQ(seenWait, static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(seenExitCode, 5u);
+    EXPECT_EQ(hs.ProcessExitCode(child), 5u);
+    EXPECT_EQ(hs.ProcessExitCode(0xFFFFu), 0xFFFFFFFFu);  // never a process
+}
+
 TEST_F(KernelTest, ShutdownUnwindsThreadsStillWaiting) {
     bool unwound = false;
     RunProcess([&](LPWSTR) {
@@ -343,8 +373,8 @@ TEST_F(KernelTest, EndedProcessesAndThreadsLeaveTheKernelsLists) {
     for (DWORD pid : pids) EXPECT_EQ(hs.ProcessExitCode(pid), 9u);
     EXPECT_TRUE(hs.kernel().AllThreads().empty());
     EXPECT_EQ(hs.NextDueTick(), UINT64_MAX);
-    HINSTANCE first = hs.kernel().FindProcess(pids.front())->instance;
-    EXPECT_EQ(hs.kernel().FindProcessByInstance(first), hs.kernel().FindProcess(pids.front()));
+    // Their records have gone with their last threads; the exit codes stay.
+    for (DWORD pid : pids) EXPECT_EQ(hs.kernel().FindProcess(pid), nullptr);
 }
 
 TEST_F(KernelTest, ALongLivedProcessKeepsOnlyItsMainAndRunningThreads) {
