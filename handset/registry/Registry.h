@@ -52,6 +52,9 @@ public:
                    DWORD* cchClass, FILETIME* lastWriteTime);
     LONG FlushKey(DWORD pid, HKEY hKey);
     LONG CloseKey(DWORD pid, HKEY hKey);
+    // How many key handles each process holds open, by process id
+    // (RegistryOpenKeys.cpp); for qvsim's `resources`, the leak check.
+    std::map<DWORD, size_t> OpenKeyCounts() const;
 
     // Same arguments and results as the Registry* calls of the seam.
     // A value that is not a REG_DWORD of 4 bytes: HRESULT_FROM_WIN32(ERROR_INVALID_DATA).

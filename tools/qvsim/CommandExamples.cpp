@@ -51,6 +51,7 @@ constexpr CommandExample kExamples[] = {
     {"dismiss", "dismiss 0x01000001"},
     {"newest", "newest softkey Dismiss"},
     {"newest", "newest dismiss"},
+    {"resources", "resources"},
     {"fail", "fail RegOpenKeyExW 2"},
     {"fail", "fail CreateMutexW 1 5"},
     {"fail", "fail new 1 2"},

@@ -70,5 +70,6 @@ CommandResult OnDismiss(Session& session, const CommandArgs& args);
 
 // NewestBubbleCommands.cpp
 CommandResult OnNewest(Session& session, const CommandArgs& args);
+CommandResult OnResources(Session& session, const CommandArgs& args);
 
 }  // namespace qvsim

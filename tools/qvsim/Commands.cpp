@@ -65,6 +65,10 @@ constexpr CommandRow kRows[] = {
     {"dismiss", "0xID", "the user closes that bubble without a soft key (none such: status 1)", 1, 1, OnDismiss, {}},
     {"newest", "softkey LABEL|dismiss",
      "the user answers the bubble shown last (with that soft key); answers its id, or none", 1, 2, OnNewest, {}},
+    {"resources", "",
+     "what the handset holds: each live process's handles, windows and key handles, what ended ones still hold, "
+     "pending notifications, bubbles",
+     0, 0, OnResources, {}},
     {"fail", "CALL [N] [ERROR]",
      "the next N calls (default 1) of that platform call fail, reporting ERROR if given; N 0 disarms it; "
      "fail new N [AFTER]: the service's N allocations after the next AFTER fail",
