@@ -41,6 +41,7 @@ void CAlarmScheduler::_CheckMDays() {
         setting.WriteLastNotified();
     }
     _SetNextMDayTimer(stNow);
+    _RetryListRead(TIMER_ID_MDAY_LIST_RETRY, TIMER_ID_MDAY, m_bReloadMDays);
 }
 
 void CAlarmScheduler::_SetNextMDayTimer(const SYSTEMTIME& stNow) {

@@ -21,6 +21,8 @@ constexpr DWORD kNotifierReadyWaitMs = 2000;
 // the 2.5 s (25 x 100 ms) a restarted instance looks for this one, so the
 // restart never gives up and runs beside an instance that is still ending.
 constexpr DWORD kNotifierEndWaitMs = 2200;
+// A list read that failed is tried again after this long, until one succeeds.
+constexpr UINT kListReadRetryMs = 60 * 1000;
 
 const CWindowClassInfo kSchedulerClass = {QV_MAIN_CLASS, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, COLOR_WINDOW};
 
@@ -329,8 +331,31 @@ LRESULT CAlarmScheduler::OnSetPersistentTimerMessage(UINT, WPARAM, LPARAM lParam
 }
 
 LRESULT CAlarmScheduler::OnTimerMessage(UINT, WPARAM wParam, LPARAM, bool&) {
-    _OnTimerWatch(static_cast<DWORD>(wParam));
+    const DWORD dwTimerId = static_cast<DWORD>(wParam);
+    if (dwTimerId == TIMER_ID_ALARM_LIST_RETRY) {
+        KillTimer(m_hWnd, dwTimerId);
+        Trace(TraceLevel::AI, u"Reading the alarm list again");
+        _WaitForNotifierQueue();
+        _CheckAlarms();
+        GetAlarmSettingList()->UpdateActiveAlarmFlag();
+    } else if (dwTimerId == TIMER_ID_MDAY_LIST_RETRY) {
+        KillTimer(m_hWnd, dwTimerId);
+        Trace(TraceLevel::AI, u"Reading the memorial-day list again");
+        _WaitForNotifierQueue();
+        _CheckMDays();
+    } else {
+        _OnTimerWatch(dwTimerId);
+    }
     return 0;
+}
+
+void CAlarmScheduler::_RetryListRead(UINT_PTR idRetry, DWORD dwListTimerId, bool bReadFailed) {
+    // A scheduler without a window (a test's) keeps no timers.
+    if (m_hWnd == nullptr) return;
+    if (bReadFailed && m_mapTimers.count(dwListTimerId) == 0)
+        SetTimer(m_hWnd, idRetry, kListReadRetryMs, nullptr);
+    else
+        KillTimer(m_hWnd, idRetry);
 }
 
 // ---- window-shell glue ---------------------------------------------------------------

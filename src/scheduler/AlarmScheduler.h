@@ -62,6 +62,12 @@ public:
     void _CheckMDays();
     void _SetNextMDayTimer(const SYSTEMTIME& stNow);
     void _ResetMDayNotified();
+    // After a list read that failed at an evaluation that left no timer for
+    // that list (dwListTimerId), a window timer evaluates again, reading the
+    // list, a minute later, until a read succeeds: nothing else would bring
+    // the next evaluation. A list that keeps a timer is read again when that
+    // timer comes. Otherwise the retry ends.
+    void _RetryListRead(UINT_PTR idRetry, DWORD dwListTimerId, bool bReadFailed);
 
     // ---- handlers ----------------------------------------------------------------
     LRESULT OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
