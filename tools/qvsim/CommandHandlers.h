@@ -4,9 +4,16 @@
 // programs, the registry, and the run itself.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "Commands.h"
 
 namespace qvsim {
+
+// ShellCommands.cpp: a bubble or alert id as the commands write it, 0x and
+// eight hex digits.
+std::string IdText(uint32_t id);
 
 // ClockCommands.cpp
 CommandResult OnTime(Session& session, const CommandArgs& args);

@@ -16,16 +16,6 @@
 
 namespace qvsim {
 
-namespace {
-
-std::string IdAnswer(DWORD id) {
-    char text[16];
-    std::snprintf(text, sizeof text, "  0x%08x", static_cast<unsigned>(id));
-    return text;
-}
-
-}  // namespace
-
 CommandResult OnNewest(Session& session, const CommandArgs& args) {
     handset::ShellManager& shell = session.handset().shell();
     const std::vector<handset::ShellManager::Bubble>& bubbles = shell.Bubbles();
@@ -36,7 +26,7 @@ CommandResult OnNewest(Session& session, const CommandArgs& args) {
         }
         const DWORD id = bubbles.back().id;
         shell.Dismiss(id);
-        session.Answer(IdAnswer(id));
+        session.Answer("  " + IdText(id));
         return CommandResult::Done();
     }
     if (args[0] == "softkey" && args.size() == 2) {
@@ -52,7 +42,7 @@ CommandResult OnNewest(Session& session, const CommandArgs& args) {
         }
         const DWORD id = it->id;
         shell.ChooseSoftKey(id, label);
-        session.Answer(IdAnswer(id));
+        session.Answer("  " + IdText(id));
         return CommandResult::Done();
     }
     return CommandResult::Bad("usage: newest softkey LABEL | newest dismiss");

@@ -15,13 +15,13 @@
 
 namespace qvsim {
 
-namespace {
-
-std::string IdText(DWORD id) {
+std::string IdText(uint32_t id) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(id));
     return text;
 }
+
+namespace {
 
 std::string SoftKeyLabels(const handset::ShellManager::Bubble& bubble) {
     std::string labels;
