@@ -39,6 +39,11 @@ void CAlarmScheduler::_CheckMDays() {
             delete pCopy;
         setting.m_dwLastNotified = PackNotifiedDate(stOccurrence);
         setting.WriteLastNotified();
+        // A gap of many periods (the device off, the clock long unread) gets
+        // this one late notice; the occurrences gone since are passed over,
+        // or the timer would go to a notice long past and fire at once, over
+        // and over, one identical bubble per period.
+        setting.PassOverGoneNotices(stNow);
     }
     _SetNextMDayTimer(stNow);
     _RetryListRead(TIMER_ID_MDAY_LIST_RETRY, TIMER_ID_MDAY, m_bReloadMDays);

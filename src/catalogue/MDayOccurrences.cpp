@@ -157,3 +157,15 @@ bool MDaySetting::GetNotifyTime(const SYSTEMTIME& stNow, SYSTEMTIME* pstOccurren
         if (!NextOccurrence(&stOccurrence)) return false;
     }
 }
+
+void MDaySetting::PassOverGoneNotices(const SYSTEMTIME& stNow) {
+    // Every mark written here names a later occurrence than the one before,
+    // and GetNotifyTime gives up when no later one exists, so this ends.
+    for (;;) {
+        SYSTEMTIME stOccurrence;
+        SYSTEMTIME stNotice;
+        if (!GetNotifyTime(stNow, &stOccurrence, &stNotice) || !IsEarlier(stNotice, stNow)) return;
+        m_dwLastNotified = PackNotifiedDate(stOccurrence);
+        WriteLastNotified();
+    }
+}

@@ -45,6 +45,10 @@ public:
     // and its notice time; may pass occurrences over (writing through). False
     // when the entry has no occurrence left.
     bool GetNotifyTime(const SYSTEMTIME& stNow, SYSTEMTIME* pstOccurrence, SYSTEMTIME* pstNotice);
+    // After a late notice: marks as passed over (writing through) every
+    // following occurrence whose notice is already earlier than stNow, so one
+    // notice stands for the whole gap and the next one lies ahead (or now).
+    void PassOverGoneNotices(const SYSTEMTIME& stNow);
     // Steps an occurrence one period on and fits it to the entry's day; false
     // when there is no such occurrence.
     bool NextOccurrence(SYSTEMTIME* pstDate) const;

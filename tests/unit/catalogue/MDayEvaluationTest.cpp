@@ -235,23 +235,54 @@ TEST_F(MDayEvaluationTest, WeeklyEntryIsNoticedTheDayBeforeEveryWeek) {
     EXPECT_EQ(second, "2026-01-12 18:00");
 }
 
-TEST_F(MDayEvaluationTest, NoticesMissedWhileOffAreGivenOneAfterAnother) {
-    MDay("1", {2026, 1, 6, 18, 0, 4, 2});  // weekly, noticed on the day
-    SetDword(kMDayRoot, "1", u"LastNotified", Packed(2026, 1, 6));
-    At(2026, 1, 28, 12, 0);
-    std::vector<std::string> steps;
-    RunInService([&] {
-        EvaluationRig rig;
-        for (int i = 0; i < 4; ++i) {
+// Notices missed while the device was off, however many, give one late
+// notice: the first occurrence after the mark; every later one whose notice
+// has gone too is passed over (written through at each), and the timer goes
+// to the first notice still to come. A notice in this very minute has not
+// gone: it is given at once by the next evaluation.
+TEST_F(MDayEvaluationTest, NoticesMissedWhileOffGiveOneLateNotice) {
+    struct Case {
+        const char* what;
+        Entry entry;
+        DWORD lastNotified;  // before
+        int nowYear;
+        unsigned nowMonth, nowDay, nowHour;
+        const char* fired;  // by the first and the second evaluation
+        DWORD markAfter;
+        size_t writes;
+        const char* timer;  // after the first evaluation
+    } cases[] = {
+        {"weekly, three weeks behind", {2026, 1, 6, 18, 0, 4, 2}, Packed(2026, 1, 6), 2026, 1, 28, 12, "1 0",
+         Packed(2026, 1, 27), 3, "2026-02-03 18:00"},
+        {"weekly, four years behind", {2026, 1, 6, 18, 0, 4, 2}, Packed(2026, 1, 6), 2030, 3, 1, 12, "1 0",
+         Packed(2030, 2, 26), 216, "2030-03-05 18:00"},
+        {"monthly on the 31st, a year behind", {2025, 1, 31, 9, 0, 1, 1}, Packed(2025, 1, 31), 2026, 2, 10, 12,
+         "1 0", Packed(2026, 1, 31), 7, "2026-03-30 09:00"},
+        {"yearly, armed six years ago", {2020, 5, 17, 9, 0, 1, 0}, 1, 2026, 5, 20, 12, "1 0", Packed(2026, 5, 17), 7,
+         "2027-05-16 09:00"},
+        {"the next notice in this minute", {2026, 1, 6, 18, 0, 4, 2}, Packed(2026, 1, 6), 2026, 1, 20, 18, "1 1",
+         Packed(2026, 1, 20), 2, "2026-01-20 18:00"},
+    };
+    for (const Case& c : cases) {
+        hs.registry().DeleteKey(HKEY_CURRENT_USER, kMDayRoot);
+        MDay("1", c.entry);
+        SetDword(kMDayRoot, "1", u"LastNotified", c.lastNotified);
+        lines.clear();
+        At(c.nowYear, c.nowMonth, c.nowDay, c.nowHour, 0);
+        std::string fired, timer;
+        RunInService([&] {
+            EvaluationRig rig;
             rig.scheduler()._CheckMDays();
-            const size_t fired = rig.TakeFiredMDays().size();
-            const long long mark = LastNotified("1");
-            steps.push_back(std::to_string(fired) + " " + std::to_string(mark & 0xFF) + " " +
-                            rig.TimerDue(TIMER_ID_MDAY));
-        }
-    });
-    EXPECT_EQ(steps, (std::vector<std::string>{"1 13 2026-01-20 18:00", "1 20 2026-01-27 18:00",
-                                               "1 27 2026-02-03 18:00", "0 27 2026-02-03 18:00"}));
+            fired = std::to_string(rig.TakeFiredMDays().size());
+            timer = rig.TimerDue(TIMER_ID_MDAY);
+            rig.scheduler()._CheckMDays();
+            fired += " " + std::to_string(rig.TakeFiredMDays().size());
+        });
+        EXPECT_EQ(fired, c.fired) << c.what;
+        EXPECT_EQ(LastNotified("1"), c.markAfter) << c.what;
+        EXPECT_EQ(LastNotifiedWrites("1"), c.writes) << c.what;
+        EXPECT_EQ(timer, c.timer) << c.what;
+    }
 }
 
 TEST_F(MDayEvaluationTest, TwentyNinthOfFebruaryWaitsForTheNextLeapYearAcross2100) {
