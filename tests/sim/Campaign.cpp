@@ -286,13 +286,14 @@ int RunCampaign(const CampaignOptions& options) {
     for (std::thread& thread : threads) thread.join();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - campaignStart).count();
 
-    long failures = 0, expectedFailures = 0, rings = 0, notices = 0, snoozes = 0, minutes = 0;
+    long failures = 0, expectedFailures = 0, rings = 0, notices = 0, snoozes = 0, quietEnds = 0, minutes = 0;
     for (const SeedResult& r : results) {
         if (r.failed && !r.expected) ++failures;
         if (r.failed && r.expected) ++expectedFailures;
         rings += r.verdict.judgedRings;
         notices += r.verdict.judgedNotices;
         snoozes += r.verdict.judgedSnoozes;
+        quietEnds += r.verdict.judgedQuietEnds;
         minutes += r.simulatedMinutes;
     }
     char line[512];
@@ -305,7 +306,7 @@ int RunCampaign(const CampaignOptions& options) {
                   wall > 0 ? minutes / 1440.0 / wall : 0.0);
     std::cout << line;
     std::cout << "judged: " << rings << " alarm minutes, " << notices << " memorial-day notices, " << snoozes
-              << " snooze showings\n";
+              << " snooze showings, " << quietEnds << " quiet ends held to the boot's resources\n";
     std::cout << "failures: " << failures;
     if (expectedFailures) std::cout << " (and " << expectedFailures << " expected for now)";
     std::cout << "\n";

@@ -17,6 +17,12 @@ namespace {
 const char kAlarmKey[] = "HKCU\\Software\\Harnova\\Clock\\Alarm\\";
 const char kMDayKey[] = "HKCU\\Software\\Harnova\\Clock\\Memorial Day\\";
 
+// At the quiet end: answers per soft key, more than the bubbles the alarms and
+// memorial days of a life can show at once; and the pause after each round,
+// longer than the longest snooze interval (ten minutes).
+constexpr int kEndAnswers = 12;
+constexpr int64_t kEndPause = 11 * kMinute;
+
 struct PendingDisarm {
     int64_t elapsed;
     std::string call;
@@ -53,7 +59,10 @@ public:
         for (int i = 0; i < initialAlarms; ++i) _WriteNewAlarm(static_cast<int>(m_rng.Between(1, 6)));
         if (m_rng.Percent(60)) _WriteNewMDay(static_cast<int>(m_rng.Between(1, 4)));
         _Step("boot");
+        // What the handset holds for the freshly booted service: the baseline.
+        _Step("resources");
         for (int d = 0; d < m_days; ++d) _Day(d);
+        _QuietEnd();
         _Step("notifications");
         return m_out;
     }
@@ -94,6 +103,23 @@ private:
         }
         _DisarmDueBefore(dayStart + kDay);
         _WaitUntilElapsed(dayStart + kDay);
+    }
+
+    // The end of the life: every fault disarmed, every bubble answered, twice,
+    // with time enough between for each snoozed alert to come back and for
+    // every snooze timer of an answered alert to run out; then what the
+    // handset holds is asked again, for the leak check at a quiet moment.
+    // Draws nothing from the seed's numbers.
+    void _QuietEnd() {
+        m_out += "# the quiet end\n";
+        for (const PendingDisarm& disarm : m_disarms) _Step("fail " + disarm.call + " 0");
+        m_disarms.clear();
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < kEndAnswers; ++i) _Step("newest softkey Dismiss");
+            for (int i = 0; i < kEndAnswers; ++i) _Step("newest softkey OK");
+            _WaitUntilElapsed(m_elapsed + kEndPause);
+        }
+        _Step("resources");
     }
 
     void _DisarmDueBefore(int64_t at) {

@@ -11,6 +11,7 @@
 #include "CivilTime.h"
 #include "ClockRules.h"
 #include "FaultCalls.h"
+#include "LeakInvariant.h"
 #include "ScriptText.h"
 #include "StepMarker.h"
 
@@ -218,7 +219,19 @@ private:
             disarm ? _Disarm(w[1]) : _Arm(w[1]);
         } else if (verb == "newest" && w.size() >= 2) {
             _Newest(w);
+        } else if (verb == "resources") {
+            _Resources();
         }
+    }
+
+    // What the handset holds, for the leak invariant: the service is expected
+    // back at its baseline when it runs and no fault is armed.
+    void _Resources() {
+        const std::optional<HeldResources> held = ReadResources(*m_segment);
+        if (!held) return;
+        const bool quiet = m_booted && !m_unjudgeable && m_armed.empty() && m_instanceAlive;
+        m_leaks.Observe(*held, m_instanceAlive ? m_instancePid : -1, quiet, FormatStamp(m_now), &m_verdict.violations);
+        m_verdict.judgedQuietEnds = m_leaks.judgedQuietMoments();
     }
 
     int _ZoneMinutes(const std::string& text) {
@@ -956,6 +969,7 @@ private:
     std::vector<MDayLife> m_lives;
     std::map<std::string, size_t> m_currentLife;
     std::map<std::string, uint32_t> m_lastNotified;
+    LeakInvariant m_leaks;
 };
 
 }  // namespace

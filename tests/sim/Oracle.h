@@ -25,6 +25,7 @@ struct Verdict {
     long judgedRings = 0;      // alarm minutes that had to ring
     long judgedNotices = 0;    // memorial-day notices that had to be given
     long judgedSnoozes = 0;    // snooze showings that had to come back
+    long judgedQuietEnds = 0;  // quiet moments the service was held to its baseline at
     long observedFires = 0;
     long simulatedMinutes = 0;
 };

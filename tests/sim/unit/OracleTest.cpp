@@ -35,10 +35,7 @@ std::string HandWrittenLife() {
         "wait 1d",
         "notifications",
     };
-    std::string script = "time 2026-01-05 06:50\nwait 500ms\n";
-    long step = 0;
-    for (const std::string& command : steps) script += MarkerLines(++step) + command + "\n";
-    return script;
+    return MarkedScript("time 2026-01-05 06:50\nwait 500ms\n", steps);
 }
 
 const std::string& LifeOutput() {

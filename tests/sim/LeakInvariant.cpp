@@ -1,0 +1,80 @@
+#include "LeakInvariant.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace qvsimcheck {
+
+namespace {
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// "  process PID "PATH": handles N windows N keys N"
+bool ReadProcessLine(const std::string& line, ProcessHeld* process) {
+    const std::string prefix = "  process ";
+    if (!StartsWith(line, prefix)) return false;
+    char* end = nullptr;
+    process->pid = std::strtol(line.c_str() + prefix.size(), &end, 10);
+    const size_t open = line.find('"');
+    const size_t close = line.rfind("\": ");
+    if (open == std::string::npos || close == std::string::npos || close <= open) return false;
+    process->path = line.substr(open + 1, close - open - 1);
+    return std::sscanf(line.c_str() + close + 3, "handles %ld windows %ld keys %ld", &process->handles,
+                       &process->windows, &process->keys) == 3;
+}
+
+std::string Counts(const ProcessHeld& p) {
+    return "handles " + std::to_string(p.handles) + " windows " + std::to_string(p.windows) + " keys " +
+           std::to_string(p.keys);
+}
+
+}  // namespace
+
+std::optional<HeldResources> ReadResources(const std::vector<std::string>& lines) {
+    HeldResources held;
+    bool inAnswer = false, ended = false, notifications = false;
+    for (const std::string& line : lines) {
+        ProcessHeld process;
+        if (ReadProcessLine(line, &process)) {
+            if (!inAnswer) held = HeldResources{};
+            inAnswer = true;
+            ended = notifications = false;
+            held.processes.push_back(process);
+        } else if (inAnswer && std::sscanf(line.c_str(), "  ended: windows %ld keys %ld", &held.endedWindows,
+                                           &held.endedKeys) == 2) {
+            ended = true;
+        } else if (ended && std::sscanf(line.c_str(), "  notifications %ld", &held.notifications) == 1) {
+            notifications = true;
+        } else if (notifications && std::sscanf(line.c_str(), "  bubbles %ld", &held.bubbles) == 1) {
+            return held;
+        }
+    }
+    return std::nullopt;
+}
+
+void LeakInvariant::Observe(const HeldResources& held, long servicePid, bool quiet, const std::string& when,
+                            std::vector<Violation>* violations) {
+    if (held.endedWindows != 0 || held.endedKeys != 0)
+        violations->push_back({"leak", "at " + when + " processes that have ended still hold " +
+                                           std::to_string(held.endedWindows) + " windows and " +
+                                           std::to_string(held.endedKeys) + " registry key handles"});
+    const ProcessHeld* service = nullptr;
+    for (const ProcessHeld& process : held.processes)
+        if (process.pid == servicePid) service = &process;
+    const bool first = m_first;
+    m_first = false;
+    if (first) {
+        // The baseline: the service as its first boot left it.
+        if (service) m_baseline = *service;
+        return;
+    }
+    if (!quiet || !service || !m_baseline) return;
+    ++m_judged;
+    if (service->handles != m_baseline->handles || service->windows != m_baseline->windows ||
+        service->keys != m_baseline->keys)
+        violations->push_back({"leak", "at " + when + " the service (process " + std::to_string(service->pid) +
+                                           ") holds " + Counts(*service) + "; after its first boot it held " +
+                                           Counts(*m_baseline)});
+}
+
+}  // namespace qvsimcheck

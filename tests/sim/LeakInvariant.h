@@ -1,0 +1,54 @@
+// The leak invariant of the randomized simulation. qvsim's `resources` tells
+// what the handset holds; the answer given right after the service's first
+// boot is the baseline. At a quiet moment later (no fault armed, the service
+// running, nothing ringing) the service holds exactly as many kernel handles,
+// windows and registry key handles again, and at no moment is anything held
+// for a process that has ended. The oracle feeds it each answer and says which
+// process is the service and whether the moment is quiet.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Oracle.h"
+
+namespace qvsimcheck {
+
+struct ProcessHeld {
+    long pid = 0;
+    std::string path;
+    long handles = 0;
+    long windows = 0;
+    long keys = 0;
+};
+
+struct HeldResources {
+    std::vector<ProcessHeld> processes;
+    long endedWindows = 0;
+    long endedKeys = 0;
+    long notifications = 0;
+    long bubbles = 0;
+};
+
+// The answer of `resources` among the lines a step printed; nullopt when the
+// step printed none, or not the whole of it.
+std::optional<HeldResources> ReadResources(const std::vector<std::string>& lines);
+
+class LeakInvariant {
+public:
+    // One answer of `resources`. servicePid: the process of the running
+    // instance (-1: none known); quiet: whether the service must be back at
+    // its baseline now; when: the moment, for the messages.
+    void Observe(const HeldResources& held, long servicePid, bool quiet, const std::string& when,
+                 std::vector<Violation>* violations);
+
+    long judgedQuietMoments() const { return m_judged; }
+
+private:
+    std::optional<ProcessHeld> m_baseline;
+    bool m_first = true;
+    long m_judged = 0;
+};
+
+}  // namespace qvsimcheck
