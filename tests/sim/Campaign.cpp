@@ -216,6 +216,73 @@ std::string ShrinkScript(const std::string& qvsim, const std::string& script, co
     return cut;
 }
 
+static std::string WithExpectations(const std::string& script, const std::vector<Violation>& violations,
+                                    const std::string& invariant) {
+    std::map<long, std::vector<std::string>> byStep;
+    for (const Violation& v : violations) {
+        if (v.invariant != invariant || v.step < 0) continue;
+        std::vector<std::string>& list = byStep[v.step];
+        for (const std::string& expect : v.expects)
+            if (std::find(list.begin(), list.end(), expect) == list.end()) list.push_back(expect);
+    }
+    std::string text;
+    long step = -1;
+    const std::string setPrefix = kMarkerSetPrefix;
+    for (const std::string& line : SplitLines(script)) {
+        text += line + "\n";
+        if (line.rfind(setPrefix, 0) == 0) {
+            step = std::strtol(line.c_str() + setPrefix.size(), nullptr, 10);
+            continue;
+        }
+        if (line == kMarkerShow || step < 0 || line.empty() || line[0] == '#') continue;
+        // The command of the step: what must have happened follows it.
+        const auto it = byStep.find(step);
+        if (it != byStep.end())
+            for (const std::string& expect : it->second) text += "expect " + expect + "\n";
+        step = -1;
+    }
+    return text;
+}
+
+std::string MakeReproducer(const std::string& qvsim, const std::string& script, const std::string& origin,
+                           const std::vector<Violation>& violations, int timeoutSeconds) {
+    const std::string invariant = violations.front().invariant;
+    const bool twice = invariant == "determinism";
+    const std::string shrunk = ShrinkScript(qvsim, script, invariant, timeoutSeconds);
+    const CheckResult again = CheckScript(qvsim, shrunk, timeoutSeconds, twice);
+    std::string message = violations.front().message;
+    for (const Violation& v : again.violations)
+        if (v.invariant == invariant) {
+            message = v.message;
+            break;
+        }
+    const std::string body = WithExpectations(shrunk, again.violations, invariant);
+    // Played as a scenario, the reproducer must fail while the fault is there.
+    TempFile file(body);
+    const ChildResult played = RunChild({qvsim, file.path()}, timeoutSeconds);
+    const bool expectationsFail = played.exitCode == 1 && played.err.find("expect failed") != std::string::npos;
+    const bool qvsimFails = played.timedOut || played.signal != 0 || HasSanitizerReport(played.err) ||
+                            (played.exitCode != 0 && !expectationsFail);
+
+    std::ostringstream head;
+    head << "# Found by the randomized simulation: " << origin << ", shrunk to what still breaks it.\n"
+         << "# Invariant: " << invariant << "\n";
+    std::istringstream lines(message);
+    std::string messageLine;
+    while (std::getline(lines, messageLine)) head << "#   " << messageLine << "\n";
+    if (expectationsFail)
+        head << "# Its expectations state what must have happened and fail while the fault is there;\n"
+             << "# once it is mended they hold, and this file can join tests/scenarios/.\n";
+    else if (qvsimFails)
+        head << "# qvsim itself fails on it while the fault is there.\n";
+    else if (body != shrunk)
+        head << "# Careful: its expectations hold on today's phone; only the check below shows the fault.\n";
+    else
+        head << "# No expectation states this invariant; only the check below shows the fault.\n";
+    head << "# Reproduce: build/tests/sim/qvsimcheck check THIS_FILE --qvsim build/tools/qvsim/qvsim\n";
+    return head.str() + body;
+}
+
 int RunCampaign(const CampaignOptions& options) {
     const uint64_t total = options.lastSeed - options.firstSeed + 1;
     const uint64_t sliceFirst = options.firstSeed + total * static_cast<uint64_t>(options.shardIndex - 1) /
@@ -250,26 +317,14 @@ int RunCampaign(const CampaignOptions& options) {
                                   });
                 if (!options.foundDir.empty() && !result.expected) {
                     const std::string invariant = check.violations.front().invariant;
-                    const std::string shrunk = ShrinkScript(options.qvsim, script, invariant, options.timeoutSeconds);
-                    const CheckResult again = CheckScript(options.qvsim, shrunk, options.timeoutSeconds, invariant == "determinism");
-                    std::string message = check.violations.front().message;
-                    for (const Violation& v : again.violations)
-                        if (v.invariant == invariant) {
-                            message = v.message;
-                            break;
-                        }
-                    std::ostringstream head;
-                    head << "# Found by the randomized simulation: seed " << result.seed << ", " << options.days
-                         << " days, shrunk to what still breaks it.\n"
-                         << "# Invariant: " << invariant << "\n";
-                    std::istringstream lines(message);
-                    std::string messageLine;
-                    while (std::getline(lines, messageLine)) head << "#   " << messageLine << "\n";
-                    head << "# Reproduce: build/tests/sim/qvsimcheck check THIS_FILE --qvsim build/tools/qvsim/qvsim\n";
+                    const std::string origin =
+                        "seed " + std::to_string(result.seed) + ", " + std::to_string(options.days) + " days";
+                    const std::string text =
+                        MakeReproducer(options.qvsim, script, origin, check.violations, options.timeoutSeconds);
                     std::error_code ignored;
                     std::filesystem::create_directories(options.foundDir, ignored);
                     result.reproducer = options.foundDir + "/seed-" + std::to_string(result.seed) + "-" + invariant + ".qv";
-                    std::ofstream(result.reproducer) << head.str() << shrunk;
+                    std::ofstream(result.reproducer) << text;
                 }
             }
             result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

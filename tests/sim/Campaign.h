@@ -25,6 +25,13 @@ CheckResult CheckScript(const std::string& qvsim, const std::string& script, int
 std::string ShrinkScript(const std::string& qvsim, const std::string& script, const std::string& invariant,
                          int timeoutSeconds);
 
+// A failing script shrunk and made a reproducer: the oracle's complaint in its
+// head comment, and after each step where the oracle can say what must have
+// happened, qvsim expectations that fail while the fault is there. origin
+// names where the script came from ("seed 85, 7 days").
+std::string MakeReproducer(const std::string& qvsim, const std::string& script, const std::string& origin,
+                           const std::vector<Violation>& violations, int timeoutSeconds);
+
 struct CampaignOptions {
     std::string qvsim;
     uint64_t firstSeed = 1;

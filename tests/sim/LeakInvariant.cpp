@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ScriptText.h"
+
 namespace qvsimcheck {
 
 namespace {
@@ -52,12 +54,15 @@ std::optional<HeldResources> ReadResources(const std::vector<std::string>& lines
     return std::nullopt;
 }
 
-void LeakInvariant::Observe(const HeldResources& held, long servicePid, bool quiet, const std::string& when,
+void LeakInvariant::Observe(const HeldResources& held, long servicePid, bool quiet, const std::string& when, long step,
                             std::vector<Violation>* violations) {
     if (held.endedWindows != 0 || held.endedKeys != 0)
-        violations->push_back({"leak", "at " + when + " processes that have ended still hold " +
-                                           std::to_string(held.endedWindows) + " windows and " +
-                                           std::to_string(held.endedKeys) + " registry key handles"});
+        violations->push_back({"leak",
+                               "at " + when + " processes that have ended still hold " +
+                                   std::to_string(held.endedWindows) + " windows and " +
+                                   std::to_string(held.endedKeys) + " registry key handles",
+                               step,
+                               {Quoted("  ended: windows 0 keys 0")}});
     const ProcessHeld* service = nullptr;
     for (const ProcessHeld& process : held.processes)
         if (process.pid == servicePid) service = &process;
@@ -72,9 +77,11 @@ void LeakInvariant::Observe(const HeldResources& held, long servicePid, bool qui
     ++m_judged;
     if (service->handles != m_baseline->handles || service->windows != m_baseline->windows ||
         service->keys != m_baseline->keys)
-        violations->push_back({"leak", "at " + when + " the service (process " + std::to_string(service->pid) +
-                                           ") holds " + Counts(*service) + "; after its first boot it held " +
-                                           Counts(*m_baseline)});
+        violations->push_back({"leak",
+                               "at " + when + " the service (process " + std::to_string(service->pid) + ") holds " +
+                                   Counts(*service) + "; after its first boot it held " + Counts(*m_baseline),
+                               step,
+                               {Quoted(m_baseline->path + "\": " + Counts(*m_baseline))}});
 }
 
 }  // namespace qvsimcheck

@@ -39,8 +39,9 @@ class LeakInvariant {
 public:
     // One answer of `resources`. servicePid: the process of the running
     // instance (-1: none known); quiet: whether the service must be back at
-    // its baseline now; when: the moment, for the messages.
-    void Observe(const HeldResources& held, long servicePid, bool quiet, const std::string& when,
+    // its baseline now; when: the moment, for the messages; step: the step
+    // of the script that asked.
+    void Observe(const HeldResources& held, long servicePid, bool quiet, const std::string& when, long step,
                  std::vector<Violation>* violations);
 
     long judgedQuietMoments() const { return m_judged; }

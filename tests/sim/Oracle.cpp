@@ -1,6 +1,7 @@
 #include "Oracle.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -73,6 +74,8 @@ struct ExpectedRing {
     std::string alarm;
     LocalMs minute;
     bool afterFault;
+    long step;         // the step whose time passed the minute
+    std::string name;  // the alarm's name then, when plain enough to expect
 };
 
 struct Alert {
@@ -161,6 +164,7 @@ public:
             }
             m_stepTime = m_now;
             m_stepElapsed = m_elapsed;
+            m_step = command.marker;
             m_segment = segment;
             _Apply(command);
             // Within a step the clock moves only by waiting: an event's local
@@ -230,7 +234,8 @@ private:
         const std::optional<HeldResources> held = ReadResources(*m_segment);
         if (!held) return;
         const bool quiet = m_booted && !m_unjudgeable && m_armed.empty() && m_instanceAlive;
-        m_leaks.Observe(*held, m_instanceAlive ? m_instancePid : -1, quiet, FormatStamp(m_now), &m_verdict.violations);
+        m_leaks.Observe(*held, m_instanceAlive ? m_instancePid : -1, quiet, FormatStamp(m_now), m_step,
+                        &m_verdict.violations);
         m_verdict.judgedQuietEnds = m_leaks.judgedQuietMoments();
     }
 
@@ -301,9 +306,18 @@ private:
                     continue;
                 }
                 const bool afterFault = m_faultEnded != kNever && minute - m_faultEnded < 3 * kDay;
-                m_expectedRings.push_back({name, minute, afterFault});
+                m_expectedRings.push_back({name, minute, afterFault, m_step, _PlainName(alarm.key)});
             }
         }
+    }
+
+    // The name an alarm's trace line shows, when it is plain words.
+    static std::string _PlainName(const SettingKey& key) {
+        const auto it = key.values.find("Name");
+        if (it == key.values.end() || it->second.isNumber || it->second.text.empty()) return "";
+        for (char c : it->second.text)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ') return "";
+        return it->second.text;
     }
 
     // An alarm's timing now, when the oracle can follow it: its values are the
@@ -606,7 +620,9 @@ private:
             m_snoozeTimerId = static_cast<uint32_t>(std::strtoul(text.c_str() + 17, nullptr, 16));
         } else if (StartsWith(text, "nSnoozeCount = ")) {
             const long count = std::strtol(text.c_str() + 15, nullptr, 10);
-            if (count > 5) _Violate("snooze-limit", "an alert came back a " + std::to_string(count) + "th time");
+            if (count > 5)
+                _Violate("snooze-limit", "an alert came back a " + std::to_string(count) + "th time", m_step,
+                         {"no " + Quoted("nSnoozeCount = " + std::to_string(count))});
             m_pendingReshows.push_back({m_snoozeTimerId & 0x0FFFFFFF, count});
         }
     }
@@ -756,9 +772,12 @@ private:
                 rang = true;
             }
             if (rang) continue;
+            std::vector<std::string> expects;
+            if (!ring.name.empty()) expects.push_back(Quoted("OnFireAlarm: " + ring.name + " " + ring.alarm));
             _Violate(ring.afterFault ? "heal" : "ring-missing",
                      "alarm " + ring.alarm + " due at " + FormatStamp(ring.minute) + " did not ring" +
-                         (ring.afterFault ? " (a platform call had failed before)" : ""));
+                         (ring.afterFault ? " (a platform call had failed before)" : ""),
+                     ring.step, expects);
         }
     }
 
@@ -888,7 +907,8 @@ private:
         const std::string want = next ? FormatStamp(*next) : "none";
         const std::string have = alarmTimers.empty() ? "none" : alarmTimers.front();
         if (alarmTimers.size() <= 1 && want != have)
-            _Violate("notifications", "the alarm timer pending at the end is for " + have + "; the next alarm is due " + want);
+            _Violate("notifications", "the alarm timer pending at the end is for " + have + "; the next alarm is due " + want,
+                     m_step, {_TimerExpectation(next, kAlarmTimerId)});
     }
 
     // The memorial-day timer pending at the end is for the earliest notice to
@@ -909,17 +929,31 @@ private:
         const std::string have = pending.empty() ? "none" : pending.front();
         if (pending.size() <= 1 && want != have)
             _Violate("notifications",
-                     "the memorial-day timer pending at the end is for " + have + "; the next notice is due " + want);
+                     "the memorial-day timer pending at the end is for " + have + "; the next notice is due " + want,
+                     m_step, {_TimerExpectation(next, kMDayTimerId)});
+    }
+
+    // What `notifications` shows of a timer that must be pending for `due`, or
+    // that none is.
+    static std::string _TimerExpectation(const std::optional<LocalMs>& due, uint32_t timer) {
+        const std::string args = "\"AppArgTimer:" + std::to_string(timer) + "\"";
+        if (!due) return "no " + Quoted(args);
+        return Quoted("time " + FormatStamp(*due) + " \"\\Windows\\Quorvale.exe\" " + args);
     }
 
     void _Violate(const std::string& invariant, const std::string& message) {
-        m_verdict.violations.push_back({invariant, message});
+        m_verdict.violations.push_back({invariant, message, m_step, {}});
+    }
+
+    void _Violate(const std::string& invariant, const std::string& message, long step, std::vector<std::string> expects) {
+        m_verdict.violations.push_back({invariant, message, step, std::move(expects)});
     }
 
     Verdict& m_verdict;
     LocalMs m_now = MakeLocal(2026, 1, 5, 9, 0);
     int m_zone = 0;
     LocalMs m_stepTime = 0;
+    long m_step = -1;  // the marker of the step being replayed
     LocalMs m_elapsed = 0;  // the script's waits added up: never jumps
     LocalMs m_stepElapsed = 0;
     LocalMs m_stepLocalBase = 0;

@@ -11,13 +11,22 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qvsimcheck {
 
 struct Violation {
+    Violation() = default;
+    Violation(std::string invariant_, std::string message_, long step_ = -1, std::vector<std::string> expects_ = {})
+        : invariant(std::move(invariant_)), message(std::move(message_)), step(step_), expects(std::move(expects_)) {}
+
     std::string invariant;  // a short name: ring-missing, ring-extra, snooze, ...
     std::string message;
+    long step = -1;  // the step of the script it shows after, -1 for none
+    // What holds after that step once the fault is mended, as qvsim
+    // expectations (the words after "expect"); empty where none can be said.
+    std::vector<std::string> expects;
 };
 
 struct Verdict {

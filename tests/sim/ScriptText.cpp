@@ -79,4 +79,10 @@ std::vector<ScriptCommand> ReadScript(const std::string& text) {
     return commands;
 }
 
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) out += c == '"' ? std::string("\\\"") : std::string(1, c);
+    return out + "\"";
+}
+
 }  // namespace qvsimcheck

@@ -20,5 +20,7 @@ std::vector<std::string> SplitWords(const std::string& line);
 // Every command of the script, markers folded into the command they precede.
 std::vector<ScriptCommand> ReadScript(const std::string& text);
 std::vector<std::string> SplitLines(const std::string& text);
+// Text as one quoted word of a script: in double quotes, \" for a quote.
+std::string Quoted(const std::string& text);
 
 }  // namespace qvsimcheck

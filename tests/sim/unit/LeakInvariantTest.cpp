@@ -89,6 +89,12 @@ TEST(LeakInvariant, CatchesWhatIsHeldBeyondTheBootAndWhatEndedProcessesHold) {
     ASSERT_EQ(Leaks(Judge(QuietLife(), QuietOutput())), 0);
     for (const auto& c : cases)
         EXPECT_EQ(Leaks(Judge(QuietLife(), Edit(QuietOutput(), c.pattern, c.n, c.replacement))), 1) << c.what;
+    // What a reproducer expects after the step that asked: the boot's counts.
+    const Verdict verdict = Judge(QuietLife(), Edit(QuietOutput(), cases[0].pattern, 2, cases[0].replacement));
+    ASSERT_EQ(verdict.violations.size(), 1u);
+    EXPECT_EQ(verdict.violations[0].step, 11);
+    EXPECT_EQ(verdict.violations[0].expects,
+              std::vector<std::string>{R"("\Windows\Quorvale.exe\": handles 7 windows 2 keys 0")"});
 }
 
 TEST(LeakInvariant, OnlyAQuietMomentOfTheServiceIsHeldToTheBaseline) {
@@ -99,13 +105,13 @@ TEST(LeakInvariant, OnlyAQuietMomentOfTheServiceIsHeldToTheBaseline) {
     later.processes[1].handles = 9;
     std::vector<Violation> violations;
     LeakInvariant invariant;
-    invariant.Observe(boot, 100, true, "boot", &violations);
-    invariant.Observe(later, 100, false, "while a fault is armed", &violations);
-    invariant.Observe(later, -1, true, "with the service closed", &violations);
+    invariant.Observe(boot, 100, true, "boot", 3, &violations);
+    invariant.Observe(later, 100, false, "while a fault is armed", 3, &violations);
+    invariant.Observe(later, -1, true, "with the service closed", 3, &violations);
     EXPECT_TRUE(violations.empty());
     EXPECT_EQ(invariant.judgedQuietMoments(), 0);
     later.processes[1].handles = 7;
-    invariant.Observe(later, 100, true, "at the end", &violations);
+    invariant.Observe(later, 100, true, "at the end", 3, &violations);
     EXPECT_TRUE(violations.empty());
     EXPECT_EQ(invariant.judgedQuietMoments(), 1);
 }

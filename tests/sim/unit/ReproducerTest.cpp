@@ -1,0 +1,64 @@
+// A shrunk reproducer states what must have happened: played as a scenario it
+// fails while the fault is there and passes once it is mended. The fault here
+// is a phone that turns the alarm "Daily" off behind the oracle's back (a
+// wrapper around qvsim that edits the script it plays); the mended phone is
+// qvsim itself.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Campaign.h"
+#include "Child.h"
+#include "StepMarker.h"
+
+namespace qvsimcheck {
+namespace {
+
+class FaultyPhone {
+public:
+    FaultyPhone() {
+        m_path = (std::filesystem::temp_directory_path() / ("faulty-qvsim-" + std::to_string(getpid()))).string();
+        std::ofstream(m_path) << "#!/bin/sh\n"
+                              << "sed 's/Name=Daily$/Name=Daily Use=0/' \"$1\" > \"$1.faulty\"\n"
+                              << "\"" << QVSIM_PATH << "\" \"$1.faulty\"\n"
+                              << "status=$?\nrm -f \"$1.faulty\"\nexit $status\n";
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all);
+    }
+    ~FaultyPhone() { std::filesystem::remove(m_path); }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+int Play(const std::string& qvsim, const std::string& scenario) {
+    TempFile file(scenario);
+    return RunChild({qvsim, file.path()}, 60).exitCode;
+}
+
+TEST(Reproducer, StatesWhatMustHaveHappenedAndFailsOnlyWhileTheFaultIsThere) {
+    const std::string life = MarkedScript("time 2026-01-05 06:55\nwait 500ms\n",
+                                          {"alarm 2 Hour=9 Minute=0 Name=Other", "boot", "wait 10m", "key 0x41",
+                                           "newest softkey Dismiss", "alarm 1 Hour=7 Minute=30 Repeat=1 RepeatMask=127 "
+                                                                     "Snooze=0 Name=Daily",
+                                           "wait 1h", "notifications"});
+    const FaultyPhone phone;
+    const CheckResult failed = CheckScript(phone.path(), life, 60, false);
+    ASSERT_FALSE(failed.violations.empty());
+    ASSERT_EQ(failed.violations.front().invariant, "ring-missing");
+
+    const std::string reproducer = MakeReproducer(phone.path(), life, "a life by hand", failed.violations, 60);
+    EXPECT_NE(reproducer.find("# Invariant: ring-missing\n"), std::string::npos) << reproducer;
+    EXPECT_NE(reproducer.find("\nexpect \"OnFireAlarm: Daily 1\"\n"), std::string::npos) << reproducer;
+    EXPECT_NE(reproducer.find("fail while the fault is there"), std::string::npos) << reproducer;
+    EXPECT_EQ(reproducer.find("key 0x41"), std::string::npos) << "not shrunk:\n" << reproducer;
+    EXPECT_EQ(Play(phone.path(), reproducer), 1) << reproducer;
+    EXPECT_EQ(Play(QVSIM_PATH, reproducer), 0) << reproducer;
+}
+
+}  // namespace
+}  // namespace qvsimcheck
