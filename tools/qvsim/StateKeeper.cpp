@@ -15,6 +15,7 @@ StateKeeper::StateKeeper(std::string path, bool realtime)
     : m_path(std::move(path)), m_realtime(realtime), m_hostClock(handset::HostUtcNow) {}
 
 bool StateKeeper::Load(std::string* error) {
+    if (!m_lock.Held() && !m_lock.Acquire(m_path, error)) return false;
     struct stat info;
     if (::stat(m_path.c_str(), &info) != 0) {
         if (errno == ENOENT) {

@@ -7,6 +7,8 @@
 //
 // A file that cannot be read is refused and then never written: the keeper
 // saves only after a Load that read the file or found none, and a Start.
+// A file another run is keeping is refused too (StateFileLock), and stays
+// locked for this keeper's life once its Load succeeds.
 #pragma once
 
 #include <functional>
@@ -16,6 +18,7 @@
 
 #include "state/AtomicFile.h"
 #include "state/HandsetState.h"
+#include "StateFileLock.h"
 
 namespace handset {
 class Handset;
@@ -34,9 +37,10 @@ public:
     // where the last run left it.
     StateKeeper(std::string path, bool realtime);
 
-    // Reads and checks FILE, when there is one, before any handset exists.
-    // False with *error ("FILE:LINE: message", or why the file cannot be
-    // read) when it is refused; the keeper then never writes FILE.
+    // Takes FILE's lock, then reads and checks FILE, when there is one,
+    // before any handset exists. False with *error ("FILE:LINE: message",
+    // why the file cannot be read, or that another run keeps it) when it is
+    // refused; the keeper then never writes FILE.
     bool Load(std::string* error);
     // After a successful Load: restores what it read into the handset and
     // switches the phone on. The keeper saves from this handset from then
@@ -63,6 +67,7 @@ private:
 
     std::string m_path;
     bool m_realtime;
+    StateFileLock m_lock;
     bool m_loaded = false;
     std::unique_ptr<handset::HandsetState> m_state;   // read by Load, until Start restores it
     handset::Handset* m_handset = nullptr;           // set by Start

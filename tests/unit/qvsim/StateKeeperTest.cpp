@@ -194,6 +194,30 @@ TEST_F(StateKeeperTest, DamagedForeignAndNewerFilesAreRefusedAndLeftAlone) {
     EXPECT_EQ(path + ": not a regular file", Run("").output);
 }
 
+TEST_F(StateKeeperTest, ASecondRunOnTheSameFileIsRefusedUntilTheFirstEnds) {
+    ASSERT_EQ(kExitOk, Run(kSetAlarm).status);
+    const std::string saved = File();
+    std::string error;
+    {
+        StateKeeper first(path, false);
+        ASSERT_TRUE(first.Load(&error)) << error;
+        StateKeeper second(path, false);
+        EXPECT_FALSE(second.Load(&error));
+        EXPECT_EQ(path + ": in use by another qvsim run", error);
+        std::string ignored;
+        EXPECT_FALSE(second.Save(&ignored));   // the refused run never writes
+        EXPECT_EQ(saved, File());
+        EXPECT_TRUE(first.Load(&error)) << error;   // the holder may read again
+    }
+    // The first run has ended: its lock went with it.
+    StateKeeper next(path, false);
+    EXPECT_TRUE(next.Load(&error)) << error;
+    // A file in a folder that does not exist cannot be kept at all; said at the start.
+    StateKeeper nowhere(path + ".missing/phone.state", false);
+    EXPECT_FALSE(nowhere.Load(&error));
+    EXPECT_EQ(path + ".missing/phone.state.lock: cannot open the lock: No such file or directory", error);
+}
+
 TEST_F(StateKeeperTest, OnTheWallClockEveryChangeIsSavedAsItHappens) {
     std::ostringstream out;
     Session session(out);
