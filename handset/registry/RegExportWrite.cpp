@@ -93,7 +93,9 @@ bool AppendKey(const Registry& registry, HKEY root, const std::u16string& subKey
         *error = "no such key";
         return false;
     }
-    lines->push_back("[" + RootName(root) + (subKey.empty() ? "" : "\\" + ToUtf8(subKey)) + "]");
+    std::string header = "[" + RootName(root);
+    if (!subKey.empty()) header.append("\\").append(ToUtf8(subKey));
+    lines->push_back(header + "]");
     for (const RegistryValue& value : values) {
         if (!IsWritableText(value.name)) {
             *error = "value name " + QuotedText(value.name) + " in " + ToUtf8(subKey) +

@@ -43,7 +43,7 @@ std::string ShellManager::_Describe(const Bubble& bubble) {
         }
         line += ']';
     }
-    if (!bubble.text.empty()) line += " " + ToUtf8(bubble.text);
+    if (!bubble.text.empty()) line.append(" ").append(ToUtf8(bubble.text));
     return line;
 }
 

@@ -25,7 +25,10 @@ namespace {
 
 std::string SoftKeyLabels(const handset::ShellManager::Bubble& bubble) {
     std::string labels;
-    for (const auto& key : bubble.softKeys) labels += (labels.empty() ? "" : " ") + handset::ToUtf8(key.label);
+    for (const auto& key : bubble.softKeys) {
+        if (!labels.empty()) labels += ' ';
+        labels += handset::ToUtf8(key.label);
+    }
     return labels;
 }
 
@@ -35,8 +38,8 @@ std::string ShowingBubbles(Session& session) {
     if (bubbles.empty()) return "no bubble shows";
     std::string showing = "showing:";
     for (const auto& bubble : bubbles) {
-        showing += " " + IdText(bubble.id) + " \"" + handset::ToUtf8(bubble.title) + "\"";
-        showing += " [" + SoftKeyLabels(bubble) + "]";
+        showing.append(" ").append(IdText(bubble.id)).append(" \"").append(handset::ToUtf8(bubble.title));
+        showing.append("\" [").append(SoftKeyLabels(bubble)).append("]");
     }
     return showing;
 }

@@ -135,7 +135,7 @@ TEST(RegExportFormat, WritesTheFormsTheRegistryEditorWrites) {
     EXPECT_TRUE(find("\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00"));
     EXPECT_TRUE(find("\"Qword\"=hex(b):01,02,03,04,05,06,07,08"));
     EXPECT_TRUE(find("[HKEY_CURRENT_USER\\Software\\Test\\Sub [1]\\Deeper]"));
-    EXPECT_TRUE(find("\"" + std::string(90, 'n') + "\"=hex:01,\\"));   // a long name: the first byte stays on its line
+    EXPECT_TRUE(find(std::string("\"").append(90, 'n').append("\"=hex:01,\\")));   // a long name: the first byte stays on its line
     EXPECT_EQ("", lines.back());
     // The file: UTF-16LE after its byte-order mark, CR LF line ends.
     EXPECT_EQ(std::string("\xFF\xFE" "W\0i\0", 6), EncodeRegExportFile(lines).substr(0, 6));
