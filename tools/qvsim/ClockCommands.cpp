@@ -16,6 +16,11 @@ handset::WallMs WallOf(const ScriptDate& date, const ScriptTime& time) {
     return handset::WallFromParts(date.year, date.month, date.day, time.hour, time.minute, time.second);
 }
 
+CommandResult Wait(Session& session, uint64_t ms) {
+    if (session.WaitFor(ms)) return CommandResult::Done();
+    return CommandResult::WrongState("interrupted: the clock stands at " + handset::FormatWall(session.handset().LocalNow()));
+}
+
 CommandResult WaitUntil(Session& session, const CommandArgs& args) {
     const handset::WallMs now = session.handset().LocalNow();
     ScriptDate date;
@@ -34,8 +39,7 @@ CommandResult WaitUntil(Session& session, const CommandArgs& args) {
         if (target <= now) target += handset::kMsPerDay;
         if (target > kLastMoment) return CommandResult::Bad("the clock cannot go past 30827-12-31");
     }
-    session.handset().RunFor(static_cast<uint64_t>(target - now));
-    return CommandResult::Done();
+    return Wait(session, static_cast<uint64_t>(target - now));
 }
 
 }  // namespace
@@ -77,8 +81,7 @@ CommandResult OnWait(Session& session, const CommandArgs& args) {
     if (!ParseDuration(args[0], &ms, &error)) return CommandResult::Bad(error);
     const handset::WallMs now = session.handset().LocalNow();
     if (ms > static_cast<uint64_t>(kLastMoment - now)) return CommandResult::Bad("the clock cannot go past 30827-12-31");
-    session.handset().RunFor(ms);
-    return CommandResult::Done();
+    return Wait(session, ms);
 }
 
 }  // namespace qvsim

@@ -53,6 +53,12 @@ char* NextCandidate(const char* text, int state) {
 
 }  // namespace
 
+bool ReadlineInput::TakeInterrupt() {
+    if (!g_interrupted) return false;
+    g_interrupted = 0;
+    return true;
+}
+
 std::string ReadlineInput::HistoryPath() {
     const char* home = std::getenv("HOME");
     if (!home || !*home) {

@@ -1,6 +1,7 @@
 // The prompt of qvsim at a terminal, on GNU readline: line editing, a
 // history kept across sessions in ~/.qvsim_history, completion of command
-// names and help topics. Ctrl-C drops the line being typed; Ctrl-D on an
+// names and help topics. Ctrl-C drops the line being typed, or stops a
+// command's wait (Session asks TakeInterrupt); Ctrl-D on an
 // empty line ends the input. With --realtime the handset's clock runs on
 // while the person types (as RealtimeInput.h does for a pipe), and what the
 // phone prints meanwhile appears above the prompt, the typed line redrawn
@@ -35,6 +36,9 @@ public:
 
     // Where the history is kept: $HOME/.qvsim_history, or "" without a home.
     static std::string HistoryPath();
+    // True once, for a Ctrl-C pressed since the last call (or since the
+    // prompt last dropped a line for one).
+    static bool TakeInterrupt();
 
 private:
     static void _OnLine(char* line);

@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "Handset.h"
 #include "Programs.h"
+#include "kernel/Calendar.h"
 
 namespace qvsim {
 
@@ -49,6 +50,23 @@ void Session::SetPrintAround(std::function<void(const std::function<void()>&)> p
 void Session::Answer(const std::string& line) { _Print(line, LineKind::Answer); }
 
 void Session::Narrate(const std::string& text) { _Print("# " + text, LineKind::Narration); }
+
+bool Session::WaitFor(uint64_t ms) {
+    if (!m_options.takeInterrupt) {
+        m_handset->RunFor(ms);
+        return true;
+    }
+    // In slices, so that a press is seen soon: an hour of the phone's time
+    // runs in a moment at full speed, a tenth of a second on the wall clock.
+    const uint64_t slice = m_options.realtime ? 100 : static_cast<uint64_t>(handset::kMsPerHour);
+    while (ms > 0) {
+        if (m_options.takeInterrupt()) return false;
+        const uint64_t step = ms < slice ? ms : slice;
+        m_handset->RunFor(step);
+        ms -= step;
+    }
+    return true;
+}
 
 void Session::LetTimePass(uint64_t ms) {
     if (ms == 0) return;

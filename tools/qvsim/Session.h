@@ -59,6 +59,10 @@ struct SessionOptions {
     // Called after each command has run and after time let pass between
     // commands, with the handset idle (qvsim --state saves there).
     std::function<void()> afterStep;
+    // Asked while a `wait` runs: true once a person has pressed Ctrl-C (and
+    // the press is then taken). The wait stops where the clock stands.
+    // Unset, a wait always runs to its end.
+    std::function<bool()> takeInterrupt;
 };
 
 class Session {
@@ -88,6 +92,9 @@ public:
     // Lets ms of handset time pass between commands: the wall time that went
     // by while realtime input waited for a line.
     void LetTimePass(uint64_t ms);
+    // A command's wait of ms: the clock runs ms on, or, when a person
+    // interrupts it, stops where it stands; false then.
+    bool WaitFor(uint64_t ms);
     // Every line printed to the output stream goes through printAround,
     // which runs the print it is given (ReadlineInput::PrintAbove keeps the
     // prompt below what the phone prints while a person types).

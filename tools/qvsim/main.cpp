@@ -209,6 +209,11 @@ int main(int argc, char** argv) {
     }
 
     options.session.interactive = fromStandardInput && isatty(STDIN_FILENO);
+#if QV_HAS_READLINE
+    // At the prompt Ctrl-C drops the typed line; while a command waits, it
+    // stops the wait.
+    if (options.session.interactive) options.session.takeInterrupt = qvsim::ReadlineInput::TakeInterrupt;
+#endif
     qvsim::Session session(std::cout, std::cerr, options.session);
     if (state) state->Start(session.handset());
     int status;

@@ -1,6 +1,6 @@
 // qvsim at a terminal: a session driven through a pseudo-terminal, as a
-// person types it: history across sessions, completion, Ctrl-C, an error
-// that does not end the session, and the prompt redrawn below what the
+// person types it: history across sessions, completion, Ctrl-C at the
+// prompt and during a long wait, an error that does not end the session, and the prompt redrawn below what the
 // phone prints under --realtime.
 #if QV_HAS_READLINE
 
@@ -140,6 +140,26 @@ TEST(Prompt, EditingHistoryCompletionAndCtrlC) {
     next.Type("\x10\r");
     ASSERT_TRUE(next.WaitFor("# remembered")) << next.output();
     EXPECT_EQ(next.End(), 0);
+}
+
+TEST(Prompt, CtrlCStopsALongWaitWhereTheClockStands) {
+    qvtest::TempFolder home;
+    TerminalSession session(home.path(), {});
+    ASSERT_TRUE(session.WaitFor("qv> "));
+    // Hundreds of millions of simulated hours: far longer than the test waits.
+    session.Type("time 2026-01-05 06:00\rwait until 9999-12-31 00:00\r");
+    ASSERT_TRUE(session.WaitFor("wait until 9999-12-31 00:00")) << session.output();
+    usleep(200000);
+    session.Type("\x03");
+    ASSERT_TRUE(session.WaitFor("-:2: interrupted: the clock stands at ")) << session.output();
+    ASSERT_TRUE(session.WaitFor("qv> ")) << session.output();
+    // The clock stopped on a whole hour of the wait, and the session goes on.
+    session.Type("now\r");
+    ASSERT_TRUE(session.WaitFor(":00:00 ")) << session.output();
+    EXPECT_EQ(session.output().find("9999-12-31", session.consumed()), std::string::npos) << session.output();
+    session.Type("say still here\r");
+    ASSERT_TRUE(session.WaitFor("# still here")) << session.output();
+    EXPECT_EQ(session.End(), 1);  // the wait did not finish
 }
 
 TEST(Prompt, UnderRealtimeThePhonesLinesAppearAboveTheLineBeingTyped) {
