@@ -341,7 +341,7 @@ int RunCampaign(const CampaignOptions& options) {
     for (std::thread& thread : threads) thread.join();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - campaignStart).count();
 
-    long failures = 0, expectedFailures = 0, rings = 0, notices = 0, snoozes = 0, quietEnds = 0, minutes = 0;
+    long failures = 0, expectedFailures = 0, rings = 0, notices = 0, snoozes = 0, quietEnds = 0, snoozeBreaks = 0, minutes = 0;
     for (const SeedResult& r : results) {
         if (r.failed && !r.expected) ++failures;
         if (r.failed && r.expected) ++expectedFailures;
@@ -349,6 +349,7 @@ int RunCampaign(const CampaignOptions& options) {
         notices += r.verdict.judgedNotices;
         snoozes += r.verdict.judgedSnoozes;
         quietEnds += r.verdict.judgedQuietEnds;
+        snoozeBreaks += r.verdict.judgedSnoozeBreaks;
         minutes += r.simulatedMinutes;
     }
     char line[512];
@@ -361,7 +362,8 @@ int RunCampaign(const CampaignOptions& options) {
                   wall > 0 ? minutes / 1440.0 / wall : 0.0);
     std::cout << line;
     std::cout << "judged: " << rings << " alarm minutes, " << notices << " memorial-day notices, " << snoozes
-              << " snooze showings, " << quietEnds << " quiet ends held to the boot's resources\n";
+              << " snooze showings, " << snoozeBreaks << " snooze timers across a clock set, zone change or restart, "
+              << quietEnds << " quiet ends held to the boot's resources\n";
     std::cout << "failures: " << failures;
     if (expectedFailures) std::cout << " (and " << expectedFailures << " expected for now)";
     std::cout << "\n";

@@ -84,22 +84,25 @@ private:
     void _Day(int d) {
         m_out += "# day " + std::to_string(d + 1) + "\n";
         const int64_t dayStart = static_cast<int64_t>(d) * kDay + 500;
-        std::vector<int64_t> times;
+        // Each moment with what falls there: true for a change of the clock,
+        // the zone or the service while a ring's snooze series may be running.
+        std::vector<std::pair<int64_t, bool>> times;
         // Some days are quiet: the alarms must keep ringing with nobody touching them.
         const int actions = static_cast<int>(m_rng.Percent(25) ? m_rng.Between(0, 2) : m_rng.Between(6, 16));
-        for (int i = 0; i < actions; ++i) times.push_back(dayStart + m_rng.Between(0, 86399) * 1000);
+        for (int i = 0; i < actions; ++i) times.push_back({dayStart + m_rng.Between(0, 86399) * 1000, false});
         // Answers to the alarms that ring today: a little after their minute.
         for (const auto& [id, alarm] : m_alarms) {
-            if (!alarm.exists || !m_rng.Percent(70)) continue;
-            const int64_t untilRing = _MsUntilNext(alarm.hour, alarm.minute);
-            const int64_t at = m_elapsed + untilRing + m_rng.Between(2, 400) * 1000;
-            if (at < dayStart + kDay) times.push_back(at);
+            if (!alarm.exists) continue;
+            const int64_t ring = m_elapsed + _MsUntilNext(alarm.hour, alarm.minute);
+            if (m_rng.Percent(70)) times.push_back({ring + m_rng.Between(2, 400) * 1000, false});
+            if (m_rng.Percent(35)) times.push_back({ring + m_rng.Between(5, 1800) * 1000, true});
         }
         std::sort(times.begin(), times.end());
-        for (int64_t at : times) {
+        for (const auto& [at, acrossSnooze] : times) {
+            if (at >= dayStart + kDay) continue;
             _DisarmDueBefore(at);
             _WaitUntilElapsed(at);
-            _Action(at);
+            acrossSnooze ? _ChangeAcrossSnooze() : _Action(at);
         }
         _DisarmDueBefore(dayStart + kDay);
         _WaitUntilElapsed(dayStart + kDay);
@@ -371,6 +374,17 @@ private:
         _Step(std::string("setzone ") + text);
         m_local += static_cast<int64_t>(zone - m_zone) * kMinute;
         m_zone = zone;
+    }
+
+    // What moves a pending snooze timer or drops it: the clock set, the zone
+    // changed, the service closed, or the system's own time-change starts.
+    void _ChangeAcrossSnooze() {
+        switch (m_rng.Weighted({45, 25, 15, 15})) {
+        case 0: _SetTime(); break;
+        case 1: _SetZone(); break;
+        case 2: _Step("close QVWND:MainClass QVWND:MainWindow"); break;
+        default: _Step(m_rng.Percent(70) ? "start AppArgTimeChanged" : "start AppArgTzChanged"); break;
+        }
     }
 
     void _Service() {

@@ -14,6 +14,7 @@
 #include "FaultCalls.h"
 #include "LeakInvariant.h"
 #include "ScriptText.h"
+#include "SnoozeAcrossClock.h"
 #include "StepMarker.h"
 
 namespace qvsimcheck {
@@ -88,7 +89,8 @@ struct Alert {
     LocalMs firedLocal = 0;
     LocalMs judgedUntil = kNever;
     LocalMs dismissed = kNever;
-    std::vector<LocalMs> reshows;
+    std::vector<Showing> reshows;
+    std::vector<SnoozeBreak> breaks;  // clock sets, zone changes and the end of its instance
 };
 
 struct MDayLife {
@@ -166,6 +168,7 @@ public:
             m_stepElapsed = m_elapsed;
             m_step = command.marker;
             m_segment = segment;
+            m_lastVerb = command.words[0];
             _Apply(command);
             // Within a step the clock moves only by waiting: an event's local
             // time tells how far into the step it came.
@@ -190,16 +193,16 @@ private:
         } else if (verb == "settime" && w.size() == 3) {
             LocalMs t;
             if (!ParseStamp(w[1], w[2], &t)) return;
-            _EndAlertJudging();
             _EndMDayLives();
             m_now = t;
-            _ClockChanged();
+            if (m_systemEventsUnsure) m_clockUnheard = true;
+            _ClockChanged(!m_systemEventsUnsure);
         } else if (verb == "setzone" && w.size() == 2) {
             const int zone = _ZoneMinutes(w[1]);
-            _EndAlertJudging();
             m_now += static_cast<int64_t>(zone - m_zone) * kMinute;
             m_zone = zone;
-            _ZoneChanged();
+            if (m_systemEventsUnsure) m_clockUnheard = true;
+            _ZoneChanged(!m_systemEventsUnsure);
         } else if (verb == "boot") {
             if (!m_booted) {
                 m_booted = true;
@@ -207,11 +210,11 @@ private:
             }
         } else if (verb == "start") {
             const std::string args = w.size() > 1 ? command.text.substr(command.text.find("start") + 6) : "";
-            if (args == "AppArgTimeChanged") _ClockChanged();
-            if (args == "AppArgTzChanged") _ZoneChanged();
+            if (args == "AppArgTimeChanged") _ClockChanged(true);
+            if (args == "AppArgTzChanged") _ZoneChanged(true);
         } else if (verb == "close" && w.size() == 3 && w[1] == "QVWND:MainClass") {
             m_lastClose = m_now;
-            _EndAlertJudging();
+            _BreakAlerts(SnoozeBreak::InstanceEnded, m_elapsed, m_now);
         } else if (verb == "alarm" && w.size() >= 3) {
             _ClockWrites(m_alarmKeys, w, true);
         } else if (verb == "mday" && w.size() >= 3) {
@@ -295,7 +298,7 @@ private:
                 }
             }
         }
-        if (!m_booted || m_unjudgeable || !m_armed.empty()) return;
+        if (!m_booted || _Unjudgeable() || !m_armed.empty()) return;
         for (LocalMs minute = FloorToMinute(t0) + kMinute; minute <= t1; minute += kMinute) {
             if (minute - m_lastClose < 10 * kSecond) continue;
             for (auto& [name, alarm] : m_alarms) {
@@ -417,7 +420,7 @@ private:
         MDayLife life;
         life.key = name;
         life.rule = IsPlainNumber(name) && !key.odd ? RuleOf(key.values) : std::nullopt;
-        life.judged = life.rule.has_value() && m_armed.empty() && !m_unjudgeable;
+        life.judged = life.rule.has_value() && m_armed.empty() && !_Unjudgeable();
         life.from = m_now;
         if (!life.judged) life.judgedUntil = m_now;
         m_currentLife[name] = m_lives.size();
@@ -466,9 +469,11 @@ private:
         for (auto& [name, index] : m_currentLife) m_lives[index].judgedUntil = std::min(m_lives[index].judgedUntil, m_now);
     }
 
-    void _ClockChanged() {
+    // `told`: the service hears of it for certain (the time-change start
+    // itself); else it hears through the system event it registered.
+    void _ClockChanged(bool told) {
         ++m_span;
-        _EndAlertJudging();
+        _BreakAlerts(told ? SnoozeBreak::ClockSet : SnoozeBreak::Unsure, m_elapsed, m_now);
         m_lastNotified.clear();
         // Every memorial day starts over, as if seen for the first time.
         std::vector<std::string> names;
@@ -479,9 +484,10 @@ private:
             if (m_mdayKeys[name].exists) _StartMDayLife(name);
     }
 
-    void _ZoneChanged() {
+    void _ZoneChanged(bool told) {
         ++m_span;
-        _EndAlertJudging();
+        _BreakAlerts(told ? SnoozeBreak::ZoneChanged : SnoozeBreak::Unsure, m_elapsed, m_now);
+        if (told) _NotificationsInstalled();
         _AlarmsReread();
         if (m_booted)
             for (auto& [name, index] : m_currentLife) _EvaluateMDay(m_lives[index], m_now);
@@ -493,6 +499,25 @@ private:
             for (auto& [name, alarm] : m_alarms) alarm.waitReload = false;
         }
     }
+
+    // A moment that acts on every pending snooze timer of the running instance.
+    void _BreakAlerts(SnoozeBreak::Kind kind, LocalMs elapsed, LocalMs local) {
+        for (Alert& alert : m_alerts)
+            if (alert.generation == m_generation) alert.breaks.push_back({kind, elapsed, local});
+    }
+
+    // The service registers for the clock and zone events at its start and at
+    // each zone change; a registration the system refused (its result is not
+    // checked) leaves the service deaf to them until the next one.
+    // A service that may have missed a clock or zone change keeps its own idea
+    // of the last evaluation and its timers; the rules then say nothing of its
+    // rings until it starts afresh (a new instance or a zone change it hears).
+    void _NotificationsInstalled() {
+        m_systemEventsUnsure = m_armed.count("CeSetUserNotificationEx") > 0;
+        m_clockUnheard = false;
+    }
+
+    bool _Unjudgeable() const { return m_unjudgeable || m_clockUnheard; }
 
     void _EndAlertJudging() {
         for (Alert& alert : m_alerts) alert.judgedUntil = std::min(alert.judgedUntil, m_elapsed);
@@ -581,7 +606,7 @@ private:
         m_pendingFires.clear();
         for (const auto& [alertId, count] : m_pendingReshows) {
             Alert* alert = _FindAlert(m_generation, alertId);
-            if (alert) alert->reshows.push_back(_ElapsedOf(t));
+            if (alert) alert->reshows.push_back({_ElapsedOf(t), t});
             (void)count;
         }
         m_pendingReshows.clear();
@@ -593,7 +618,6 @@ private:
     };
 
     void _DebugLine(const std::string& line, LocalMs lastTime) {
-        (void)lastTime;
         const std::string info = "[QV][A/I] ";
         const std::string text = StartsWith(line, info) ? line.substr(info.size()) : "";
         if (StartsWith(text, "_tWinMain Start TickCount")) {
@@ -605,11 +629,18 @@ private:
         // same sweep follows a time-zone change inside the running instance.
         if (text.find(" garbages cleared") != std::string::npos && m_startingUp) {
             m_startingUp = false;
+            _BreakAlerts(SnoozeBreak::InstanceEnded, _ElapsedOf(lastTime), lastTime);
+            _NotificationsInstalled();
             ++m_generation;
             ++m_span;
             m_instancePid = m_newestPid;
             m_instanceAlive = true;
             _AlarmsReread();
+        } else if (StartsWith(text, "_OnSystemTimeChanged: ")) {
+            // However many times the service hears of a clock change (a
+            // registration left over by a failed sweep is heard too), each
+            // starts "LastNotified" afresh.
+            m_lastNotified.clear();
         } else if (StartsWith(text, "OnFireAlarm: ") || StartsWith(text, "OnFireMDay: ")) {
             const size_t space = text.rfind(' ');
             m_pendingFires.push_back({StartsWith(text, "OnFireAlarm"), text.substr(space + 1)});
@@ -634,7 +665,7 @@ private:
         m_lastFireAlarm = fire.id;
         m_lastFireTime = t;
         m_lastFireJudged = false;
-        if (m_oTaint || m_unjudgeable) return;
+        if (m_oTaint || _Unjudgeable()) return;
         const auto it = m_alarms.find(fire.id);
         if (it == m_alarms.end() || !it->second.key.exists) {
             if (!m_oddNumbers.count(fire.id))
@@ -661,7 +692,7 @@ private:
     void _MDayFired(const std::string& id, LocalMs t) {
         const auto it = m_currentLife.find(id);
         if (it == m_currentLife.end()) {
-            if (!m_oTaint && !m_unjudgeable && IsPlainNumber(id) && !m_mdayKeys[id].odd)
+            if (!m_oTaint && !_Unjudgeable() && IsPlainNumber(id) && !m_mdayKeys[id].odd)
                 _Violate("mday", "memorial day " + id + " was noticed at " + FormatStamp(t) + " but there is no such entry");
             for (MDayLife& life : m_lives)
                 if (life.key == id) life.judgedUntil = std::min(life.judgedUntil, t);
@@ -740,7 +771,7 @@ private:
             m_expectedDelete.clear();
         }
         const bool quiet = !m_armed.empty() || (m_faultEnded != kNever && m_now - m_faultEnded < kMinute);
-        if (quiet || m_unjudgeable) return;
+        if (quiet || _Unjudgeable()) return;
         int settled = 0;
         for (const auto& [pid, since] : m_live)
             if (m_now - since > 5 * kSecond) ++settled;
@@ -790,6 +821,15 @@ private:
         return found;
     }
 
+    // An elapsed time as "+MM:SS" after `from`.
+    static std::string _After(LocalMs from, LocalMs t) {
+        const LocalMs seconds = (t - from) / kSecond;
+        char text[32];
+        std::snprintf(text, sizeof text, "+%lld:%02lld", static_cast<long long>(seconds / 60),
+                      static_cast<long long>(seconds % 60));
+        return text;
+    }
+
     void _JudgeSnoozes() {
         for (const Alert& alert : m_alerts) {
             if (!alert.judged) continue;
@@ -801,16 +841,25 @@ private:
             // to when that list is the whole truth: to the horizon once the
             // series is over (five showings, dismissed, dropped for a change),
             // else only to where the oracle lost track of the alarm's values.
-            std::vector<LocalMs> observed;
-            for (LocalMs t : alert.reshows)
-                if (t <= horizon - 2 * kSecond) observed.push_back(t);
+            std::vector<Showing> observed;
+            for (const Showing& showing : alert.reshows)
+                if (showing.elapsed <= horizon - 2 * kSecond) observed.push_back(showing);
             std::vector<LocalMs> expected;
             size_t judgedShowings = observed.size();
             bool same = true;
             if (interval) {
-                LocalMs previous = alert.fired;
+                Showing previous{alert.fired, alert.firedLocal};
                 for (int k = 1; k <= 5; ++k) {
-                    const LocalMs due = previous + *interval * kSecond;
+                    const NextShowing next = NextSnoozeShowing(previous, *interval * kSecond, alert.breaks);
+                    if (next.state == NextShowing::Unknown) {
+                        judgedShowings = expected.size();
+                        break;
+                    }
+                    if (next.state == NextShowing::Never) {
+                        if (alert.dismissed == kNever) ++m_verdict.judgedSnoozeBreaks;
+                        break;
+                    }
+                    const LocalMs due = next.due;
                     if (due + 3 * kSecond > horizon - 2 * kSecond || alert.dismissed <= due + 3 * kSecond) {
                         if (alert.dismissed > due - kSecond) judgedShowings = expected.size();
                         break;
@@ -822,8 +871,9 @@ private:
                     }
                     if (timing->state == TimingSince::Gone || !(timing->timing == alert.timing)) break;
                     expected.push_back(due);
+                    if (next.moved) ++m_verdict.judgedSnoozeBreaks;
                     const size_t i = expected.size() - 1;
-                    if (i >= observed.size() || observed[i] < due - kSecond || observed[i] > due + 3 * kSecond) {
+                    if (i >= observed.size() || observed[i].elapsed < due - kSecond || observed[i].elapsed > due + 3 * kSecond) {
                         same = false;
                         break;
                     }
@@ -836,10 +886,11 @@ private:
             std::string text = "alert " + Hex(alert.id) + " of alarm " + alert.alarm + " (snooze " +
                                std::to_string(alert.timing.snooze) + ", rang " + FormatStamp(alert.firedLocal) +
                                ") came back at";
-            for (LocalMs t : observed) text += " " + FormatClock(alert.firedLocal + t - alert.fired);
+            for (const Showing& showing : observed) text += " " + _After(alert.fired, showing.elapsed);
             text += observed.empty() ? " no time" : "";
             text += "; the rules say";
-            for (LocalMs t : expected) text += " " + FormatClock(alert.firedLocal + t - alert.fired);
+            for (LocalMs t : expected) text += " " + _After(alert.fired, t);
+            if (!alert.breaks.empty()) text += " (times after the ring; the clock or zone moved)";
             text += expected.empty() ? " never" : "";
             _Violate("snooze", text);
         }
@@ -872,7 +923,8 @@ private:
     }
 
     void _JudgeNotifications() {
-        if (!m_booted || m_unjudgeable || !m_segment) return;
+        // Only a listing ends the run (a shrunk script may end on anything).
+        if (!m_booted || _Unjudgeable() || !m_segment || m_lastVerb != "notifications") return;
         std::map<std::string, int> seen;
         std::vector<std::string> alarmTimers, mdayTimers;
         const bool faultHere = m_faultGeneration == m_generation;
@@ -959,6 +1011,7 @@ private:
     LocalMs m_stepLocalBase = 0;
     LocalMs m_lastEventTime = 0;
     const std::vector<std::string>* m_segment = nullptr;
+    std::string m_lastVerb;
     bool m_booted = false;
     bool m_unjudgeable = false;
     long m_span = 0;
@@ -978,6 +1031,8 @@ private:
     LocalMs m_faultEnded = kNever;
     int m_faultGeneration = -1;
 
+    bool m_systemEventsUnsure = false;
+    bool m_clockUnheard = false;
     int m_generation = 0;
     long m_instancePid = -1;
     long m_newestPid = -1;

@@ -6,8 +6,7 @@
 // handset.
 //
 // What it cannot judge exactly it leaves alone: an alarm or memorial day whose
-// values are odd, the time around a failed platform call, the alerts across a
-// clock change. Everything else is held to the rules.
+// values are odd, the time around a failed platform call. Everything else is held to the rules.
 #pragma once
 
 #include <string>
@@ -35,6 +34,7 @@ struct Verdict {
     long judgedNotices = 0;    // memorial-day notices that had to be given
     long judgedSnoozes = 0;    // snooze showings that had to come back
     long judgedQuietEnds = 0;  // quiet moments the service was held to its baseline at
+    long judgedSnoozeBreaks = 0;  // of snooze timers, those judged across a clock set, zone change or restart
     long observedFires = 0;
     long simulatedMinutes = 0;
 };

@@ -49,7 +49,9 @@ bool ParseWhole(const std::string& text, unsigned long long* value) {
 int PrintVerdict(const std::vector<qvsimcheck::Violation>& violations, const qvsimcheck::Verdict& verdict) {
     for (const qvsimcheck::Violation& v : violations) std::cout << v.invariant << ": " << v.message << "\n";
     std::cout << (violations.empty() ? "ok" : "FAILED") << ": " << verdict.judgedRings << " alarm minutes, "
-              << verdict.judgedNotices << " memorial-day notices, " << verdict.judgedSnoozes << " snooze showings, " << verdict.judgedQuietEnds << " quiet ends judged, "
+              << verdict.judgedNotices << " memorial-day notices, " << verdict.judgedSnoozes << " snooze showings ("
+              << verdict.judgedSnoozeBreaks << " across a clock set, zone change or restart), " << verdict.judgedQuietEnds
+              << " quiet ends judged, "
               << verdict.observedFires << " alarms rang, " << verdict.simulatedMinutes / 1440.0 << " simulated days\n";
     return violations.empty() ? 0 : 1;
 }

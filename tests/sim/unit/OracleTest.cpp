@@ -12,6 +12,7 @@
 #include "Campaign.h"
 #include "Generator.h"
 #include "Oracle.h"
+#include "OutputEdits.h"
 #include "ScriptText.h"
 #include "StepMarker.h"
 
@@ -41,30 +42,6 @@ std::string HandWrittenLife() {
 const std::string& LifeOutput() {
     static const std::string output = CheckScript(QVSIM_PATH, HandWrittenLife(), 120, false).output;
     return output;
-}
-
-bool Breaks(const Verdict& verdict, const std::string& invariant) {
-    for (const Violation& v : verdict.violations)
-        if (v.invariant == invariant) return true;
-    return false;
-}
-
-// Replaces the n-th (from 1) line matching pattern by replacement (empty: drops it).
-std::string EditLine(const std::string& text, const std::string& pattern, int n, const std::string& replacement,
-                     bool keepOriginal = false) {
-    const std::regex re(pattern);
-    std::string out;
-    int seen = 0;
-    for (const std::string& line : SplitLines(text)) {
-        if (std::regex_search(line, re) && ++seen == n) {
-            if (keepOriginal) out += line + "\n";
-            if (!replacement.empty()) out += std::regex_replace(line, re, replacement) + "\n";
-            continue;
-        }
-        out += line + "\n";
-    }
-    EXPECT_GE(seen, n) << "no line " << n << " matches " << pattern;
-    return out;
 }
 
 TEST(Oracle, HandWrittenLifeIsCleanAndFullyJudged) {
