@@ -13,6 +13,7 @@
 #include "ClockRules.h"
 #include "FaultCalls.h"
 #include "LeakInvariant.h"
+#include "MDayJudge.h"
 #include "ScriptText.h"
 #include "SnoozeAcrossClock.h"
 #include "StepMarker.h"
@@ -100,6 +101,7 @@ struct MDayLife {
     LocalMs from = 0;
     LocalMs judgedUntil = kNever;
     bool seen = false;
+    NotifiedMark mark;  // what "LastNotified" said when the life began
     std::optional<CivilDate> next;
     std::vector<LocalMs> expected;
     std::vector<LocalMs> observed;
@@ -349,6 +351,7 @@ private:
         SettingKey& key = keys[name];
         const bool wasThere = key.exists;
         bool timingTouched = false;
+        bool markWritten = false;
         if (w.size() == 3 && w[2] == "delete") {
             key = SettingKey{};
         } else {
@@ -364,7 +367,7 @@ private:
                 } else {
                     written.isNumber = true;
                     written.number = static_cast<uint32_t>(std::strtoull(data.c_str(), nullptr, 0));
-                    timingTouched = true;
+                    (value == "LastNotified" ? markWritten : timingTouched) = true;
                 }
                 key.values[value] = written;
             }
@@ -385,7 +388,9 @@ private:
             _EndMDayLife(name);
             return;
         }
-        if (wasThere) {
+        // A written "LastNotified" alone says exactly where the entry's notices
+        // have got: the entry is followed afresh from it.
+        if (wasThere && (timingTouched || !markWritten)) {
             if (timingTouched) _UnjudgeMDay(name);
             return;
         }
@@ -414,12 +419,16 @@ private:
         }
     }
 
-    void _StartMDayLife(const std::string& name) {
+    // A new life of an entry: as the Clock wrote it (its "LastNotified", if
+    // written, says where its notices have got), or after a clock change,
+    // which the service answers by starting every entry over.
+    void _StartMDayLife(const std::string& name, bool withWrittenMark = true) {
         _EndMDayLife(name);
         const SettingKey& key = m_mdayKeys[name];
         MDayLife life;
         life.key = name;
-        life.rule = IsPlainNumber(name) && !key.odd ? RuleOf(key.values) : std::nullopt;
+        life.rule = IsPlainNumber(name) && !key.odd ? RuleBesideMark(key.values, &life.mark) : std::nullopt;
+        if (!withWrittenMark) life.mark = NotifiedMark{};
         life.judged = life.rule.has_value() && m_armed.empty() && !_Unjudgeable();
         life.from = m_now;
         if (!life.judged) life.judgedUntil = m_now;
@@ -453,16 +462,10 @@ private:
         const LocalMs minute = FloorToMinute(now);
         if (!life.seen) {
             life.seen = true;
-            std::optional<CivilDate> occurrence = CivilDate{life.rule->year, life.rule->month, life.rule->day};
-            int guard = 0;
-            while (occurrence && NoticeOf(*life.rule, *occurrence) < minute && ++guard < 200000)
-                occurrence = NextOccurrence(*life.rule, *occurrence);
-            life.next = occurrence;
+            life.next = FirstToNotify(*life.rule, life.mark, minute);
         }
-        while (life.next && NoticeOf(*life.rule, *life.next) <= minute) {
+        for (int given = NoticesGivenAt(*life.rule, &life.next, minute); given > 0; --given)
             life.expected.push_back(now);
-            life.next = NextOccurrence(*life.rule, *life.next);
-        }
     }
 
     void _EndMDayLives() {
@@ -481,7 +484,7 @@ private:
         for (const auto& [name, key] : m_mdayKeys)
             if (key.exists && !m_currentLife.count(name)) names.push_back(name);
         for (const std::string& name : names)
-            if (m_mdayKeys[name].exists) _StartMDayLife(name);
+            if (m_mdayKeys[name].exists) _StartMDayLife(name, false);
     }
 
     void _ZoneChanged(bool told) {
@@ -913,11 +916,9 @@ private:
                 same = observed[i] >= until - 2 * kMinute;
             if (same) continue;
             std::string text = "memorial day " + life.key + " (seen from " + FormatStamp(life.from) + ") was noticed at";
-            for (LocalMs t : observed) text += " " + FormatStamp(t);
-            text += observed.empty() ? " no time" : "";
+            text += observed.empty() ? " no time" : NoticeTimes(observed);
             text += "; the rules say";
-            for (LocalMs t : expected) text += " " + FormatStamp(t);
-            text += expected.empty() ? " never" : "";
+            text += expected.empty() ? " never" : NoticeTimes(expected);
             _Violate("mday", text);
         }
     }
