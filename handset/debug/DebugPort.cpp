@@ -4,69 +4,142 @@
 
 #include "../../src/app/platform/Platform.h"
 #include "../Handset.h"
-#include "../text/Utf.h"
 
 namespace handset {
 
-void DebugPort::_Emit(std::u16string_view line) {
-    m_line.clear();
-    AppendUtf8(&m_line, line);
-    m_emitLine(m_line);
-}
-
 namespace {
 
-// Where the next "\r\n" at or after from begins, or npos.
-size_t FindLineBreak(std::u16string_view text, size_t from) {
-    for (size_t i = from; i + 1 < text.size(); ++i)
-        if (text[i] == u'\r' && text[i + 1] == u'\n') return i;
-    return std::u16string_view::npos;
-}
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// What the ASCII loop copies as one byte each: printable ASCII above '%', so
+// that NUL, the line feed, '%' and the space below it all stop it. Anything
+// else goes one unit at a time.
+bool IsCopiedWhole(char16_t unit) { return unit >= 0x26 && unit < 0x80; }
 
 }  // namespace
 
-void DebugPort::Write(std::u16string_view text) {
-    if (m_pending.empty()) {
-        // Whole lines go out straight from the caller's text.
-        size_t start = 0;
-        for (size_t end; (end = FindLineBreak(text, start)) != std::u16string_view::npos; start = end + 2)
-            _Emit(text.substr(start, end - start));
-        m_pending.assign(text.substr(start));
+char* DebugPort::_Reserve(size_t units) {
+    if (m_pending.size() < m_length + units + 4) m_pending.resize(m_length + units + 4 + 256);
+    return m_pending.data() + m_length;
+}
+
+void DebugPort::_PutUnit(char16_t unit) {
+    char32_t point = unit;
+    if (m_high != 0) {
+        const char16_t high = m_high;
+        m_high = 0;
+        if (IsLowSurrogate(unit)) {
+            point = 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (static_cast<char32_t>(unit) - 0xDC00);
+        } else {
+            _PutUnit(0xFFFD);  // the high half alone cannot be read
+        }
+    } else if (IsHighSurrogate(unit)) {
+        m_high = unit;
+        return;
+    } else if (IsLowSurrogate(unit)) {
+        point = 0xFFFD;
+    } else if (unit == u'\n' && m_length > 0 && m_pending[m_length - 1] == '\r') {
+        // "\r\n" ends the line.
+        m_line.assign(m_pending.data(), m_length - 1);
+        m_length = 0;
+        m_emitLine(m_line);
         return;
     }
-    // Only the new text can complete a line break; a "\r" may end the old.
-    size_t scanFrom = m_pending.size() - 1;
-    m_pending.append(text);
-    size_t start = 0;
-    for (size_t end; (end = FindLineBreak(m_pending, scanFrom)) != std::u16string::npos; start = scanFrom = end + 2)
-        _Emit(std::u16string_view(m_pending).substr(start, end - start));
-    m_pending.erase(0, start);
+    char* p = _Reserve(1);
+    if (point < 0x80) {
+        *p++ = static_cast<char>(point);
+    } else if (point < 0x800) {
+        *p++ = static_cast<char>(0xC0 | (point >> 6));
+        *p++ = static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        *p++ = static_cast<char>(0xE0 | (point >> 12));
+        *p++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        *p++ = static_cast<char>(0xF0 | (point >> 18));
+        *p++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        *p++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (point & 0x3F));
+    }
+    m_length = static_cast<size_t>(p - m_pending.data());
+}
+
+template <DebugPort::Reading kReading>
+const char16_t* DebugPort::_Put(const char16_t* text, size_t* budget) {
+    size_t left = *budget;
+    for (;;) {
+        // Plain ASCII straight into the buffer, the rest a unit at a time.
+        char* const begin = _Reserve(left);
+        char* p = begin;
+        if (m_high == 0)
+            while (left != 0 && IsCopiedWhole(*text)) {
+                *p++ = static_cast<char>(*text++);
+                --left;
+            }
+        m_length += static_cast<size_t>(p - begin);
+        if (left == 0) break;
+        const char16_t unit = *text;
+        if (kReading != Reading::Counted && unit == 0) break;
+        if (kReading == Reading::Format && unit == u'%') break;
+        if (m_high == 0 && unit > u'\n' && unit < 0x80)
+            m_pending[m_length++] = static_cast<char>(unit);
+        else
+            _PutUnit(unit);
+        ++text;
+        --left;
+    }
+    *budget = left;
+    return text;
+}
+
+void DebugPort::Write(std::u16string_view text) {
+    size_t left = text.size();
+    _Put<Reading::Counted>(text.data(), &left);
+}
+
+void DebugPort::Print(const char16_t* format, va_list args) {
+    if (format == nullptr) return;  // the printf refuses it and writes nothing
+    size_t budget = kCallChars - 1;
+    const char16_t* at = format;
+    for (;;) {
+        at = _Put<Reading::Format>(at, &budget);
+        // Once the call's room is used up, the rest of the format is not looked at.
+        if (budget == 0 || *at == 0) return;
+        if (at[1] == u's') {
+            const char16_t* text = va_arg(args, const char16_t*);
+            _Put<Reading::Terminated>(text != nullptr ? text : u"(null)", &budget);
+            at += 2;
+        } else if (at[1] == u'%') {
+            _PutUnit(u'%');
+            --budget;
+            at += 2;
+        } else {
+            // Any other conversion: the seam's printf fills in the rest.
+            char16_t rest[kCallChars];
+            StringCchVPrintfW(rest, budget + 1, at, args);
+            _Put<Reading::Terminated>(rest, &budget);
+            return;
+        }
+    }
 }
 
 void DebugPort::Flush() {
-    if (m_pending.empty()) return;
-    _Emit(m_pending);
-    m_pending.clear();
+    if (m_high != 0) {
+        m_high = 0;
+        _PutUnit(0xFFFD);
+    }
+    if (m_length == 0) return;
+    m_line.assign(m_pending.data(), m_length);
+    m_length = 0;
+    m_emitLine(m_line);
 }
 
 }  // namespace handset
 
 void NKDbgPrintfW(LPCWSTR lpszFmt, ...) {
-    constexpr size_t kBufferChars = 2048;
-    handset::DebugPort& port = handset::Current().debugPort();
-    if (lpszFmt != nullptr) {
-        // Text without a conversion is written as it stands, cut as the buffer would cut it.
-        size_t length = 0;
-        while (length < kBufferChars - 1 && lpszFmt[length] != 0 && lpszFmt[length] != u'%') ++length;
-        if (lpszFmt[length] != u'%') {
-            port.Write(std::u16string_view(lpszFmt, length));
-            return;
-        }
-    }
-    WCHAR buffer[kBufferChars];
     va_list args;
     va_start(args, lpszFmt);
-    StringCchVPrintfW(buffer, kBufferChars, lpszFmt, args);
+    handset::Current().debugPort().Print(lpszFmt, args);
     va_end(args);
-    port.Write(buffer);
 }

@@ -143,29 +143,60 @@ void Kernel::SwitchAway(SimThread* self, bool finishing, const SimThread* checke
     }
 }
 
+bool Kernel::_FailOrUnwind(const SimThread& self) {
+    // A killed thread unwinds at its wait, unless it is unwinding already or its
+    // process is being torn down: then every wait fails at once.
+    if (!self.noKill && std::uncaught_exceptions() == 0) throw ThreadKilled{};
+    return false;
+}
+
+bool Kernel::_WakeAtOwnDeadline(SimThread& self) {
+    const uint64_t deadline = self.deadline;
+    // Another thread's deadline at the same tick or before, or the limit, comes first.
+    if (deadline == UINT64_MAX || deadline > m_limit || deadline >= m_deadlines.Earliest()) return false;
+    // No other thread can run now. Nothing but the clock changes until the
+    // deadline, and a wait whose condition turns true with the clock (a timer
+    // falling due) has its deadline at that tick, which comes later than
+    // self's: so none can run then either, and self is the one that runs.
+    for (const auto& thread : m_threads)
+        if (thread.get() != &self && IsRunnable(*thread)) return false;
+    // A source due by then fires first.
+    if (SourcesDueTick() <= deadline) return false;
+    AdvanceTo(deadline);
+    return true;
+}
+
+bool Kernel::_Wait(SimThread& self, const WaitCondition& ready, uint64_t deadline) {
+    if (deadline <= m_tick) return false;
+    self.state = SimThread::State::Blocked;
+    self.ready = &ready;
+    self.deadline = deadline;
+    if (!_WakeAtOwnDeadline(self)) {
+        if (deadline != UINT64_MAX) m_deadlines.Add(self);
+        SwitchAway(&self, false, &self);
+        m_deadlines.Remove(self);
+    }
+    self.ready = nullptr;
+    self.deadline = UINT64_MAX;
+    self.state = SimThread::State::Running;
+    if (self.killed) return _FailOrUnwind(self);
+    return true;
+}
+
 bool Kernel::Block(WaitCondition ready, uint64_t deadline) {
     SimThread* self = Current();
     if (self == nullptr) return ready();  // the controller never waits
-    // A killed thread unwinds at its wait, unless it is unwinding already or its
-    // process is being torn down: then every wait fails at once.
-    auto failOrUnwind = [self] {
-        if (!self->noKill && std::uncaught_exceptions() == 0) throw ThreadKilled{};
-        return false;
-    };
-    if (self->killed) return failOrUnwind();
+    if (self->killed) return _FailOrUnwind(*self);
     if (ready()) return true;
-    if (deadline <= m_tick) return false;
-    self->state = SimThread::State::Blocked;
-    self->ready = &ready;
-    self->deadline = deadline;
-    if (deadline != UINT64_MAX) m_deadlines.Add(*self);
-    SwitchAway(self, false, self);
-    m_deadlines.Remove(*self);
-    self->ready = nullptr;
-    self->deadline = UINT64_MAX;
-    self->state = SimThread::State::Running;
-    if (self->killed) return failOrUnwind();
+    if (!_Wait(*self, ready, deadline)) return false;
     return ready();
+}
+
+bool Kernel::Await(WaitCondition ready, uint64_t deadline) {
+    SimThread* self = Current();
+    if (self == nullptr) return false;  // the controller never waits
+    if (self->killed) return _FailOrUnwind(*self);
+    return _Wait(*self, ready, deadline);
 }
 
 void Kernel::RunUntil(uint64_t limitTick) {

@@ -151,6 +151,13 @@ public:
     // passes (false). Throws ThreadKilled when the thread's process ended or it
     // was terminated, unless it is already unwinding (then returns false).
     bool Block(WaitCondition ready, uint64_t deadline);
+    // Block for a caller that has just found ready() false and looks again
+    // itself once the wait ends (a message wait): ready() is not asked before
+    // or after. False when the thread was killed and is already unwinding, or
+    // the deadline has passed; true otherwise. When no other thread can run
+    // before the deadline, the clock moves straight to it and the thread goes
+    // on without leaving its fiber.
+    bool Await(WaitCondition ready, uint64_t deadline);
     bool InController() const { return Current() == nullptr; }
 
     // ---- processes and threads -------------------------------------------
@@ -201,6 +208,13 @@ private:
     SimThread* PickRunnable(const SimThread* checked);
     uint64_t SourcesDueTick();
     bool IsRunnable(SimThread& thread);
+    // The wait itself, once the caller has found ready() false.
+    bool _Wait(SimThread& self, const WaitCondition& ready, uint64_t deadline);
+    // Moves the clock to self's deadline when that is the next thing to
+    // happen and self is then the thread that runs; false (clock unmoved)
+    // when anything else could come first.
+    bool _WakeAtOwnDeadline(SimThread& self);
+    bool _FailOrUnwind(const SimThread& self);
     // Gives the token away until it comes back to `self` (nullptr: the
     // controller). With `finishing`, self never gets it back.
     void SwitchAway(SimThread* self, bool finishing, const SimThread* checked = nullptr);

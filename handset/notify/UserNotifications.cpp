@@ -169,6 +169,7 @@ void UserNotifications::FireEvent(DWORD event) {
 }
 
 uint64_t UserNotifications::NextDueTick() {
+    if (m_entries.empty()) return UINT64_MAX;
     WallMs now = m_handset.LocalNow();
     uint64_t tick = m_handset.Tick();
     uint64_t best = UINT64_MAX;

@@ -264,27 +264,28 @@ bool WindowManager::TakePosted(ThreadQueue& queue, const MessageFilter& filter, 
     return false;
 }
 
+bool WindowManager::TimerMatches(const ThreadTimer& timer, const MessageFilter& filter) const {
+    return Matches(MSG{timer.hwnd, WM_TIMER, timer.id, 0, 0, {0, 0}}, filter);
+}
+
 bool WindowManager::TimerDue(const ThreadQueue& queue, const MessageFilter& filter) const {
-    for (auto& timer : queue.timers) {
-        MSG probe{timer.hwnd, WM_TIMER, timer.id, 0, 0, {0, 0}};
-        if (timer.due <= m_kernel.Tick() && Matches(probe, filter)) return true;
-    }
+    const uint64_t now = m_kernel.Tick();
+    for (auto& timer : queue.timers)
+        if (timer.due <= now && TimerMatches(timer, filter)) return true;
     return false;
 }
 
 bool WindowManager::TakeTimer(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG* msg) {
     // The timer that fell due first is reported first.
+    const uint64_t now = m_kernel.Tick();
     ThreadTimer* best = nullptr;
-    for (auto& timer : queue.timers) {
-        MSG probe{timer.hwnd, WM_TIMER, timer.id, 0, 0, {0, 0}};
-        if (timer.due <= m_kernel.Tick() && Matches(probe, filter) && (best == nullptr || timer.due < best->due))
+    for (auto& timer : queue.timers)
+        if (timer.due <= now && (best == nullptr || timer.due < best->due) && TimerMatches(timer, filter))
             best = &timer;
-    }
     if (best == nullptr) return false;
-    *msg = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc),
-               static_cast<DWORD>(m_kernel.Tick()), {0, 0}};
+    *msg = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), static_cast<DWORD>(now), {0, 0}};
     if (remove) {
-        best->due = m_kernel.Tick() + best->elapse;
+        best->due = now + best->elapse;
         best->reported = false;
     }
     return true;
@@ -316,27 +317,32 @@ BOOL WindowManager::GetMessage(MSG* msg, const MessageFilter& filter) {
         }
     }
     EnsureQueue(*self);
+    auto ready = [this, self, &filter] {
+        ThreadQueue* q = self->queue;
+        return q == nullptr || !q->sent.empty() || q->quit || HasMatchingPosted(*q, filter) || TimerDue(*q, filter);
+    };
+    // One look at the queue a pass, in the order messages are taken: sent,
+    // posted, WM_QUIT, timers; the wait then knows nothing is there.
     for (;;) {
         ThreadQueue* queue = self->queue;
         if (queue == nullptr) return -1;
         queue->arrivalsSeen = queue->arrivals;
-        DeliverSentMessages(*queue);
-        queue = self->queue;
-        if (queue == nullptr) return -1;
-        if (TakePosted(*queue, filter, true, msg)) return msg->message == WM_QUIT ? FALSE : TRUE;
+        if (!queue->sent.empty()) {
+            DeliverSentMessages(*queue);
+            // The calls may have ended the queue (process end); look again.
+            if (self->queue != queue) continue;
+        }
+        if (!queue->posted.empty() && TakePosted(*queue, filter, true, msg))
+            return msg->message == WM_QUIT ? FALSE : TRUE;
         if (queue->quit) {
             queue->quit = false;
             *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue->quitCode), 0,
                        static_cast<DWORD>(m_kernel.Tick()), {0, 0}};
             return FALSE;
         }
-        if (TakeTimer(*queue, filter, true, msg)) return TRUE;
-        auto ready = [this, self, &filter] {
-            ThreadQueue* q = self->queue;
-            return q == nullptr || !q->sent.empty() || q->quit || HasMatchingPosted(*q, filter) ||
-                   TimerDue(*q, filter);
-        };
-        if (!m_kernel.Block(ready, EarliestTimerDue(*self)) && self->killed) return -1;
+        const uint64_t timerDue = EarliestTimerDue(*self);
+        if (timerDue <= m_kernel.Tick() && TakeTimer(*queue, filter, true, msg)) return TRUE;
+        if (!m_kernel.Await(ready, timerDue) && self->killed) return -1;
     }
 }
 

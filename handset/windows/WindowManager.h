@@ -152,6 +152,7 @@ private:
     bool TakePosted(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG* msg);
     bool TakeTimer(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG* msg);
     bool TimerDue(const ThreadQueue& queue, const MessageFilter& filter) const;
+    bool TimerMatches(const ThreadTimer& timer, const MessageFilter& filter) const;
     void DeliverSentMessages(ThreadQueue& queue);
     LRESULT CallWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     bool ThreadAlive(DWORD threadId);

@@ -10,6 +10,7 @@
 #include <queue>
 #include <vector>
 
+#include "CountedWork.h"
 #include "Handset.h"
 
 namespace {
@@ -29,11 +30,16 @@ int WINAPI TimerDayMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
 
 const PROGRAM_IMAGE kTimerDayImage = {&TimerDayMain, nullptr};
 
-void BM_IdleDayOfOneSecondTimer(benchmark::State& state) {
-    handset::Handset hs;
+// A handset whose only program is the timer thread, started and waiting.
+void StartTimerDay(handset::Handset& hs) {
     hs.RegisterProgram(u"\\Windows\\timerday.exe", &kTimerDayImage);
     hs.StartProgram(u"\\Windows\\timerday.exe", u"");
     hs.RunUntilIdle();
+}
+
+void BM_IdleDayOfOneSecondTimer(benchmark::State& state) {
+    handset::Handset hs;
+    StartTimerDay(hs);
     for (auto _ : state) {
         g_ticks = 0;
         hs.RunFor(kMessagesADay * 1000);
@@ -50,15 +56,20 @@ struct BareTimer {
     bool operator>(const BareTimer& other) const { return due > other.due; }
 };
 
-void BM_IdleDayOfBareMinHeapLoop(benchmark::State& state) {
-    std::priority_queue<BareTimer, std::vector<BareTimer>, std::greater<BareTimer>> timers;
-    uint64_t clock = 0;
-    timers.push(BareTimer{clock + 1000, 1});
-    TIMERPROC proc = CountTick;
-    benchmark::DoNotOptimize(proc);
-    for (auto _ : state) {
-        g_ticks = 0;
-        const uint64_t end = clock + kMessagesADay * 1000;
+// One bare day: the clock jumps to each deadline, the message is built and
+// dispatched, the timer is due again a second later.
+class BareMinHeapLoop {
+public:
+    BareMinHeapLoop() {
+        m_timers.push(BareTimer{m_clock + 1000, 1});
+        benchmark::DoNotOptimize(m_proc);
+    }
+    void RunFor(uint64_t ms) {
+        // Locals, as a hand-written loop would keep them in registers.
+        auto& timers = m_timers;
+        const TIMERPROC proc = m_proc;
+        uint64_t clock = m_clock;
+        const uint64_t end = clock + ms;
         while (!timers.empty() && timers.top().due <= end) {
             BareTimer timer = timers.top();
             timers.pop();
@@ -68,11 +79,38 @@ void BM_IdleDayOfBareMinHeapLoop(benchmark::State& state) {
             reinterpret_cast<TIMERPROC>(msg.lParam)(msg.hwnd, msg.message, msg.wParam, msg.time);
             timers.push(BareTimer{clock + 1000, timer.id});
         }
-        clock = end;
+        m_clock = end;
+    }
+
+private:
+    std::priority_queue<BareTimer, std::vector<BareTimer>, std::greater<BareTimer>> m_timers;
+    uint64_t m_clock = 0;
+    TIMERPROC m_proc = CountTick;
+};
+
+void BM_IdleDayOfBareMinHeapLoop(benchmark::State& state) {
+    BareMinHeapLoop loop;
+    for (auto _ : state) {
+        g_ticks = 0;
+        loop.RunFor(kMessagesADay * 1000);
         if (g_ticks != kMessagesADay) state.SkipWithError("the loop did not fire once a second");
     }
     state.counters["messages"] = kMessagesADay;
 }
 BENCHMARK(BM_IdleDayOfBareMinHeapLoop)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The same work for callgrind: one run of `events` seconds, so the count per
+// event is per message.
+const bool kCountedSides =
+    qvbench::RegisterCountedSide("idle-handset",
+                                 [](size_t events) {
+                                     handset::Handset hs;
+                                     StartTimerDay(hs);
+                                     qvbench::RunCounted(1, [&] { hs.RunFor(events * 1000); });
+                                 }) &&
+    qvbench::RegisterCountedSide("idle-bare", [](size_t events) {
+        BareMinHeapLoop loop;
+        qvbench::RunCounted(1, [&] { loop.RunFor(events * 1000); });
+    });
 
 }  // namespace

@@ -239,4 +239,51 @@ TEST_F(WindowsTest, MsgWaitReturnsForAnObjectOrForQueueInput) {
                                            WAIT_OBJECT_0 + 1, 700, WAIT_OBJECT_0}));
 }
 
+// A message wait whose timer falls due at the same tick as another thread's
+// wait, or after it, keeps the run order: the earlier deadline first, then
+// the lower serial (the thread started first), whichever thread waits for
+// its messages.
+TEST_F(WindowsTest, TimerWaitsAndOtherWaitsEndingTogetherRunInThreadOrder) {
+    struct Case {
+        bool timerFirst;  // the timer's program starts first
+        DWORD sleepMs;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {true, 1000, {"timer 1000", "sleep 1000", "timer 2000", "sleep 2000"}},
+        {false, 1000, {"sleep 1000", "timer 1000", "sleep 2000", "timer 2000"}},
+        {true, 999, {"sleep 999", "timer 1000", "sleep 1998", "timer 2000"}},
+        {false, 1001, {"timer 1000", "sleep 1001", "timer 2000", "sleep 2002"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> order;
+        Program(u"\\Windows\\timer.exe", [&](LPWSTR) {
+            SetTimer(nullptr, 0, 1000, nullptr);
+            MSG msg;
+            for (int i = 0; i < 2 && GetMessageW(&msg, nullptr, 0, 0) > 0;)
+                if (msg.message == WM_TIMER) {
+                    order.push_back("timer " + std::to_string(GetTickCount()));
+                    ++i;
+                }
+            return 0;
+        });
+        Program(u"\\Windows\\sleeper.exe", [&](LPWSTR) {
+            for (int i = 0; i < 2; ++i) {
+                Sleep(c.sleepMs);
+                order.push_back("sleep " + std::to_string(GetTickCount()));
+            }
+            return 0;
+        });
+        const DWORD start = GetTickCount();
+        Start(c.timerFirst ? u"\\Windows\\timer.exe" : u"\\Windows\\sleeper.exe");
+        Start(c.timerFirst ? u"\\Windows\\sleeper.exe" : u"\\Windows\\timer.exe");
+        hs.RunFor(3000);
+        for (std::string& entry : order) {
+            const size_t space = entry.find(' ');
+            entry = entry.substr(0, space + 1) + std::to_string(std::stoul(entry.substr(space + 1)) - start);
+        }
+        EXPECT_EQ(order, c.order) << "timer first: " << c.timerFirst << ", sleep " << c.sleepMs;
+    }
+}
+
 }  // namespace
