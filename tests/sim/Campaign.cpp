@@ -341,7 +341,7 @@ int RunCampaign(const CampaignOptions& options) {
     for (std::thread& thread : threads) thread.join();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - campaignStart).count();
 
-    long failures = 0, expectedFailures = 0, rings = 0, notices = 0, snoozes = 0, quietEnds = 0, snoozeBreaks = 0, minutes = 0;
+    long failures = 0, expectedFailures = 0, rings = 0, notices = 0, snoozes = 0, quietEnds = 0, snoozeBreaks = 0, faultRings = 0, minutes = 0;
     for (const SeedResult& r : results) {
         if (r.failed && !r.expected) ++failures;
         if (r.failed && r.expected) ++expectedFailures;
@@ -350,6 +350,7 @@ int RunCampaign(const CampaignOptions& options) {
         snoozes += r.verdict.judgedSnoozes;
         quietEnds += r.verdict.judgedQuietEnds;
         snoozeBreaks += r.verdict.judgedSnoozeBreaks;
+        faultRings += r.verdict.judgedRingsUnderFaults;
         minutes += r.simulatedMinutes;
     }
     char line[512];
@@ -361,7 +362,7 @@ int RunCampaign(const CampaignOptions& options) {
                   minutes / 1440.0, jobs, wall, wall > 0 ? results.size() / wall : 0.0,
                   wall > 0 ? minutes / 1440.0 / wall : 0.0);
     std::cout << line;
-    std::cout << "judged: " << rings << " alarm minutes, " << notices << " memorial-day notices, " << snoozes
+    std::cout << "judged: " << rings << " alarm minutes (" << faultRings << " of them under a failed call), " << notices << " memorial-day notices, " << snoozes
               << " snooze showings, " << snoozeBreaks << " snooze timers across a clock set, zone change or restart, "
               << quietEnds << " quiet ends held to the boot's resources\n";
     std::cout << "failures: " << failures;

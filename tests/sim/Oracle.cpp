@@ -12,6 +12,7 @@
 #include "CivilTime.h"
 #include "ClockRules.h"
 #include "FaultCalls.h"
+#include "FaultJudge.h"
 #include "LeakInvariant.h"
 #include "MDayJudge.h"
 #include "ScriptText.h"
@@ -78,6 +79,7 @@ struct ExpectedRing {
     bool afterFault;
     long step;         // the step whose time passed the minute
     std::string name;  // the alarm's name then, when plain enough to expect
+    int episode = -1;  // the fault episode it is exposed to, if any
 };
 
 struct Alert {
@@ -224,8 +226,8 @@ private:
         } else if (verb == "reg" && w.size() >= 3 && w[1] != "show") {
             _RawWrite(w);
         } else if (verb == "fail" && w.size() >= 2) {
-            const bool disarm = w.size() >= 3 && std::strtoul(w[2].c_str(), nullptr, 0) == 0;
-            disarm ? _Disarm(w[1]) : _Arm(w[1]);
+            const unsigned long count = w.size() >= 3 ? std::strtoul(w[2].c_str(), nullptr, 0) : 1;
+            count == 0 ? _Disarm(w[1]) : _Arm(w[1], count);
         } else if (verb == "newest" && w.size() >= 2) {
             _Newest(w);
         } else if (verb == "resources") {
@@ -300,18 +302,19 @@ private:
                 }
             }
         }
-        if (!m_booted || _Unjudgeable() || !m_armed.empty()) return;
+        if (!m_booted || _Unjudgeable()) return;
         for (LocalMs minute = FloorToMinute(t0) + kMinute; minute <= t1; minute += kMinute) {
             if (minute - m_lastClose < 10 * kSecond) continue;
             for (auto& [name, alarm] : m_alarms) {
                 const std::optional<AlarmTiming> timing = _TimingNow(name);
                 if (!timing || alarm.waitReload || !DueAtMinute(*timing, minute)) continue;
-                if (alarm.skipNext) {
-                    alarm.skipNext = false;
-                    continue;
-                }
+                // While a fault is armed, and for each alarm's first minute
+                // after, a ring may be the one a failed call cost.
+                int episode = -1;
+                if (!m_armed.empty() || alarm.skipNext) episode = m_faults.Current();
+                if (m_armed.empty()) alarm.skipNext = false;
                 const bool afterFault = m_faultEnded != kNever && minute - m_faultEnded < 3 * kDay;
-                m_expectedRings.push_back({name, minute, afterFault, m_step, _PlainName(alarm.key)});
+                m_expectedRings.push_back({name, minute, afterFault, m_step, _PlainName(alarm.key), episode});
             }
         }
     }
@@ -528,7 +531,8 @@ private:
 
     LocalMs _ElapsedOf(LocalMs local) const { return m_stepElapsed + std::max<LocalMs>(0, local - m_stepLocalBase); }
 
-    void _Arm(const std::string& call) {
+    void _Arm(const std::string& call, unsigned long count) {
+        m_faults.Armed(call, count, m_now);
         m_armed.insert(call);
         m_oTaint = true;
         m_faultGeneration = m_generation;
@@ -539,6 +543,7 @@ private:
 
     void _Disarm(const std::string& call) {
         if (!m_armed.erase(call) || !m_armed.empty()) return;
+        m_faults.Disarmed(m_now);
         m_faultEnded = m_now;
         for (auto& [name, alarm] : m_alarms) {
             alarm.skipNext = true;
@@ -796,16 +801,25 @@ private:
     // a second ring for the same minute is the business of the ring-twice check.
     void _JudgeRings() {
         std::vector<bool> taken(m_observedFires.size(), false);
+        std::map<int, std::vector<std::string>> missingOfEpisode;
+        std::map<int, long> firstMissingStep;
         for (const ExpectedRing& ring : m_expectedRings) {
             ++m_verdict.judgedRings;
+            if (ring.episode >= 0) ++m_verdict.judgedRingsUnderFaults;
+            const LocalMs window = ring.episode >= 0 ? kFaultRingWindow : kMinute;
             bool rang = false;
             for (size_t i = 0; i < m_observedFires.size() && !rang; ++i) {
                 const auto& [alarm, t] = m_observedFires[i];
-                if (taken[i] || alarm != ring.alarm || t < ring.minute || t >= ring.minute + kMinute) continue;
+                if (taken[i] || alarm != ring.alarm || t < ring.minute || t >= ring.minute + window) continue;
                 taken[i] = true;
                 rang = true;
             }
             if (rang) continue;
+            if (ring.episode >= 0) {
+                if (!missingOfEpisode.count(ring.episode)) firstMissingStep[ring.episode] = ring.step;
+                missingOfEpisode[ring.episode].push_back("alarm " + ring.alarm + " " + FormatStamp(ring.minute));
+                continue;
+            }
             std::vector<std::string> expects;
             if (!ring.name.empty()) expects.push_back(Quoted("OnFireAlarm: " + ring.name + " " + ring.alarm));
             _Violate(ring.afterFault ? "heal" : "ring-missing",
@@ -813,6 +827,9 @@ private:
                          (ring.afterFault ? " (a platform call had failed before)" : ""),
                      ring.step, expects);
         }
+        for (const auto& [episode, missing] : missingOfEpisode)
+            if (const std::optional<std::string> complaint = m_faults.Judge(episode, missing))
+                _Violate("fault-cost", *complaint, firstMissingStep[episode], {});
     }
 
     std::optional<TimingSince> _TimingAt(const std::string& alarm, LocalMs t) {
@@ -1027,6 +1044,7 @@ private:
     std::set<std::string> m_ringsOfOccurrence;
 
     std::set<std::string> m_armed;
+    FaultEpisodes m_faults;
     bool m_oTaint = false;
     bool m_lenientFault = false;
     LocalMs m_faultEnded = kNever;

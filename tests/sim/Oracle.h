@@ -6,7 +6,9 @@
 // handset.
 //
 // What it cannot judge exactly it leaves alone: an alarm or memorial day whose
-// values are odd, the time around a failed platform call. Everything else is held to the rules.
+// values are odd, the snoozes, notices and extra rings around a failed
+// platform call (the rings a failed call may cost are held to its count, see
+// FaultJudge.h). Everything else is held to the rules.
 #pragma once
 
 #include <string>
@@ -31,6 +33,7 @@ struct Violation {
 struct Verdict {
     std::vector<Violation> violations;
     long judgedRings = 0;      // alarm minutes that had to ring
+    long judgedRingsUnderFaults = 0;  // of them, those a failed platform call may have cost
     long judgedNotices = 0;    // memorial-day notices that had to be given
     long judgedSnoozes = 0;    // snooze showings that had to come back
     long judgedQuietEnds = 0;  // quiet moments the service was held to its baseline at

@@ -48,7 +48,8 @@ bool ParseWhole(const std::string& text, unsigned long long* value) {
 
 int PrintVerdict(const std::vector<qvsimcheck::Violation>& violations, const qvsimcheck::Verdict& verdict) {
     for (const qvsimcheck::Violation& v : violations) std::cout << v.invariant << ": " << v.message << "\n";
-    std::cout << (violations.empty() ? "ok" : "FAILED") << ": " << verdict.judgedRings << " alarm minutes, "
+    std::cout << (violations.empty() ? "ok" : "FAILED") << ": " << verdict.judgedRings << " alarm minutes ("
+              << verdict.judgedRingsUnderFaults << " under a failed call), "
               << verdict.judgedNotices << " memorial-day notices, " << verdict.judgedSnoozes << " snooze showings ("
               << verdict.judgedSnoozeBreaks << " across a clock set, zone change or restart), " << verdict.judgedQuietEnds
               << " quiet ends judged, "

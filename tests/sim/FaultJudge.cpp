@@ -1,0 +1,33 @@
+#include "FaultJudge.h"
+
+namespace qvsimcheck {
+
+void FaultEpisodes::Armed(const std::string& call, unsigned long count, LocalMs now) {
+    if (!m_open) {
+        m_episodes.push_back({now, now, 0, {}});
+        m_open = true;
+    }
+    Episode& episode = m_episodes.back();
+    episode.failures += count;
+    episode.calls.push_back(call + " x" + std::to_string(count));
+}
+
+void FaultEpisodes::Disarmed(LocalMs now) {
+    if (!m_open) return;
+    m_episodes.back().to = now;
+    m_open = false;
+}
+
+std::optional<std::string> FaultEpisodes::Judge(int episode, const std::vector<std::string>& missing) const {
+    if (episode < 0 || episode >= static_cast<int>(m_episodes.size())) return std::nullopt;
+    const Episode& e = m_episodes[static_cast<size_t>(episode)];
+    if (missing.size() <= e.failures) return std::nullopt;
+    std::string text = std::to_string(missing.size()) + " alarm minutes did not ring (";
+    for (size_t i = 0; i < missing.size(); ++i) text += (i ? ", " : "") + missing[i];
+    text += ") where the failed calls armed from " + FormatStamp(e.from) + (m_open && episode == Current() ? "" : " to " + FormatStamp(e.to)) + " (";
+    for (size_t i = 0; i < e.calls.size(); ++i) text += (i ? ", " : "") + e.calls[i];
+    text += ") could cost at most " + std::to_string(e.failures);
+    return text;
+}
+
+}  // namespace qvsimcheck

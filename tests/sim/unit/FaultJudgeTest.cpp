@@ -1,0 +1,85 @@
+// The oracle's judgement of alarms across failed platform calls: an episode's
+// lost rings against the calls it made fail, then a life with two single
+// failures played through qvsim, which must be clean, and the wrong outputs
+// it must catch.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Campaign.h"
+#include "FaultJudge.h"
+#include "OutputEdits.h"
+#include "StepMarker.h"
+
+namespace qvsimcheck {
+namespace {
+
+TEST(FaultJudge, AnEpisodeMayLoseNoMoreRingsThanItsFailedCalls) {
+    FaultEpisodes faults;
+    const LocalMs t = MakeLocal(2026, 1, 5, 7, 0);
+    faults.Armed("PostThreadMessageW", 1, t);
+    faults.Armed("RegEnumKeyExW", 2, t + kMinute);
+    faults.Disarmed(t + kHour);
+    faults.Armed("SHNotificationAdd", 1, t + 2 * kHour);
+    EXPECT_EQ(faults.Current(), 1);
+    EXPECT_FALSE(faults.Judge(0, {"a", "b", "c"}));
+    EXPECT_TRUE(faults.Judge(0, {"a", "b", "c", "d"}));
+    EXPECT_FALSE(faults.Judge(1, {"a"}));
+    EXPECT_TRUE(faults.Judge(1, {"a", "b"}));
+    EXPECT_FALSE(faults.Judge(-1, {"a", "b"}));
+}
+
+// Monday 2026-01-05: First at 07:00 and Second at 07:30, daily. The notifier
+// refuses one thread message (First's fire is the one it costs) until 07:45;
+// the next morning the system refuses one timer from 06:59:30 to 07:05 (the
+// 07:30 timer set at First's ring, set again a minute later). Every minute
+// while a call is armed, and each alarm's first after, is exposed.
+std::string FaultLife() {
+    return MarkedScript("time 2026-01-05 06:50\nwait 500ms\n",
+                        {
+                            "alarm 1 Hour=7 Minute=0 Repeat=1 RepeatMask=127 Snooze=0 Name=First",
+                            "alarm 2 Hour=7 Minute=30 Repeat=1 RepeatMask=127 Snooze=0 Name=Second",
+                            "boot",
+                            "fail PostThreadMessageW",
+                            "wait until 2026-01-05 07:45",
+                            "fail PostThreadMessageW 0",
+                            "wait until 2026-01-06 06:59:30",
+                            "fail CeSetUserNotificationEx",
+                            "wait until 2026-01-06 07:05",
+                            "fail CeSetUserNotificationEx 0",
+                            "wait until 2026-01-06 07:40",
+                            "notifications",
+                        });
+}
+
+const std::string& FaultLifeOutput() {
+    static const std::string output = CheckScript(QVSIM_PATH, FaultLife(), 120, false).output;
+    return output;
+}
+
+TEST(FaultJudge, ALifeWithTwoSingleFailuresIsCleanAndJudged) {
+    const CheckResult result = CheckScript(QVSIM_PATH, FaultLife(), 120, true);
+    for (const Violation& v : result.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
+    EXPECT_EQ(result.verdict.judgedRings, 4);
+    EXPECT_EQ(result.verdict.judgedRingsUnderFaults, 4);
+    EXPECT_EQ(result.verdict.observedFires, 3);  // First's on the 5th cost by the refused message
+}
+
+TEST(FaultJudge, CatchesMoreLostRingsThanTheFailedCallsCouldCost) {
+    struct Wrong {
+        const char* what;
+        std::string output;
+    };
+    const std::vector<Wrong> cases = {
+        {"Second lost too on the 5th", EditLine(FaultLifeOutput(), "OnFireAlarm: Second 2$", 1, "")},
+        {"both lost on the 6th",
+         EditLine(EditLine(FaultLifeOutput(), "OnFireAlarm: First 1$", 1, ""), "OnFireAlarm: Second 2$", 2, "")},
+    };
+    ASSERT_TRUE(Judge(FaultLife(), FaultLifeOutput()).violations.empty());
+    for (const Wrong& wrong : cases)
+        EXPECT_TRUE(Breaks(Judge(FaultLife(), wrong.output), "fault-cost")) << wrong.what << " is not caught";
+}
+
+}  // namespace
+}  // namespace qvsimcheck
