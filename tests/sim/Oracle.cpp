@@ -94,6 +94,7 @@ struct Alert {
     LocalMs dismissed = kNever;
     std::vector<Showing> reshows;
     std::vector<SnoozeBreak> breaks;  // clock sets, zone changes and the end of its instance
+    bool gone = false;  // the shell refused a re-show: the service dropped it
 };
 
 struct MDayLife {
@@ -564,7 +565,7 @@ private:
                                          [id](const ShownBubble& b) { return b.id == id; });
         if (bubble == m_bubbles.end() || bubble->generation != m_generation) return;
         Alert* alert = _FindAlert(m_generation, id);
-        if (!alert) return;
+        if (!alert || alert->gone) return;
         if (w[1] == "dismiss") {
             alert->judgedUntil = std::min(alert->judgedUntil, m_elapsed);
             return;
@@ -655,6 +656,12 @@ private:
             m_awaitingBubble = m_pendingFires.back().isAlarm;
         } else if (text == "SHNotificationAdd failed") {
             m_awaitingBubble = false;
+            // A refused re-show ends the alert; the bubble shown before stays.
+            if (Alert* alert = m_reshowing ? _FindAlert(m_generation, m_reshowing) : nullptr) alert->gone = true;
+            m_pendingReshows.erase(std::remove_if(m_pendingReshows.begin(), m_pendingReshows.end(),
+                                                  [this](const auto& reshow) { return reshow.first == m_reshowing; }),
+                                   m_pendingReshows.end());
+            m_reshowing = 0;
         } else if (StartsWith(text, "PersTimer/Snooze(")) {
             m_snoozeTimerId = static_cast<uint32_t>(std::strtoul(text.c_str() + 17, nullptr, 16));
         } else if (StartsWith(text, "nSnoozeCount = ")) {
@@ -663,6 +670,7 @@ private:
                 _Violate("snooze-limit", "an alert came back a " + std::to_string(count) + "th time", m_step,
                          {"no " + Quoted("nSnoozeCount = " + std::to_string(count))});
             m_pendingReshows.push_back({m_snoozeTimerId & 0x0FFFFFFF, count});
+            m_reshowing = m_snoozeTimerId & 0x0FFFFFFF;
         }
     }
 
@@ -725,6 +733,7 @@ private:
             const uint32_t id = static_cast<uint32_t>(std::strtoul(words[1].c_str(), nullptr, 16));
             _RemoveBubble(id);
             m_bubbles.push_back({id, m_generation});
+            m_reshowing = 0;
             if (m_awaitingBubble && (id & 0x0F000000) == 0x01000000) {
                 m_awaitingBubble = false;
                 _ResolvePending(printed.time);
@@ -1067,6 +1076,7 @@ private:
     bool m_lastFireJudged = false;
     AlarmTiming m_lastFireTiming;
     uint32_t m_snoozeTimerId = 0;
+    uint32_t m_reshowing = 0;  // the alert a snooze expiry is showing again
     std::vector<Alert> m_alerts;
     std::map<int, std::set<uint32_t>> m_alertIds;
     std::vector<ShownBubble> m_bubbles;
