@@ -144,6 +144,10 @@ public:
     HICON LoadIcon(HINSTANCE instance, UINT id);
     IconEntry* FindIcon(HICON icon);
     BOOL DestroyIcon(HICON icon);
+    // How many menus and icons each process holds loaded, by process id
+    // (WindowObjectCounts.cpp); for qvsim's `resources`, the leak check.
+    std::map<DWORD, size_t> MenuCounts() const;
+    std::map<DWORD, size_t> IconCounts() const;
 
 private:
     WindowClassEntry* FindClass(DWORD processId, const std::u16string& name);

@@ -37,7 +37,14 @@ std::optional<HeldResources> ReadResources(const std::vector<std::string>& lines
     bool inAnswer = false, ended = false, notifications = false;
     for (const std::string& line : lines) {
         ProcessHeld process;
-        if (ReadProcessLine(line, &process)) {
+        long pid = 0, menus = 0, icons = 0;
+        if (inAnswer && !ended &&
+            std::sscanf(line.c_str(), "  loaded %ld: menus %ld icons %ld", &pid, &menus, &icons) == 3) {
+            if (!held.processes.empty() && held.processes.back().pid == pid) {
+                held.processes.back().menus = menus;
+                held.processes.back().icons = icons;
+            }
+        } else if (ReadProcessLine(line, &process)) {
             if (!inAnswer) held = HeldResources{};
             inAnswer = true;
             ended = notifications = false;
@@ -54,8 +61,9 @@ std::optional<HeldResources> ReadResources(const std::vector<std::string>& lines
     return std::nullopt;
 }
 
-void LeakInvariant::Observe(const HeldResources& held, long servicePid, bool quiet, const std::string& when, long step,
-                            std::vector<Violation>* violations) {
+void LeakInvariant::Observe(const HeldResources& held, const LeakMoment& moment, std::vector<Violation>* violations) {
+    const std::string& when = moment.when;
+    const long step = moment.step;
     if (held.endedWindows != 0 || held.endedKeys != 0)
         violations->push_back({"leak",
                                "at " + when + " processes that have ended still hold " +
@@ -65,7 +73,7 @@ void LeakInvariant::Observe(const HeldResources& held, long servicePid, bool qui
                                {Quoted("  ended: windows 0 keys 0")}});
     const ProcessHeld* service = nullptr;
     for (const ProcessHeld& process : held.processes)
-        if (process.pid == servicePid) service = &process;
+        if (process.pid == moment.servicePid) service = &process;
     const bool first = m_first;
     m_first = false;
     if (first) {
@@ -73,8 +81,13 @@ void LeakInvariant::Observe(const HeldResources& held, long servicePid, bool qui
         if (service) m_baseline = *service;
         return;
     }
-    if (!quiet || !service || !m_baseline) return;
+    if (!moment.quiet || !service || !m_baseline) return;
     ++m_judged;
+    if (moment.faultFree && service->menus != service->icons)
+        violations->push_back({"leak",
+                               "at " + when + " the service (process " + std::to_string(service->pid) + ") holds " +
+                                   std::to_string(service->menus) + " menus but " + std::to_string(service->icons) +
+                                   " icons; each alert loads one of each and destroys both"});
     if (service->handles != m_baseline->handles || service->windows != m_baseline->windows ||
         service->keys != m_baseline->keys)
         violations->push_back({"leak",

@@ -1,10 +1,14 @@
 // The leak invariant of the randomized simulation. qvsim's `resources` tells
 // what the handset holds; the answer given right after the service's first
 // boot is the baseline. At a quiet moment later (no fault armed, the service
-// running, nothing ringing) the service holds exactly as many kernel handles,
-// windows and registry key handles again, and at no moment is anything held
-// for a process that has ended. The oracle feeds it each answer and says which
-// process is the service and whether the moment is quiet.
+// running) the service holds exactly as many kernel handles, windows and
+// registry key handles again, and at no moment is anything held for a process
+// that has ended. Menus and icons come and go with the alerts, which may
+// rightly outlive the quiet moment (one snoozed at a zone change is never
+// shown again), so of them only this is asked: the service, when no call
+// failed in its life, holds as many menus as icons, each alert one of each.
+// The oracle feeds it each answer and says which process is the service and
+// whether the moment is quiet.
 #pragma once
 
 #include <optional>
@@ -21,6 +25,8 @@ struct ProcessHeld {
     long handles = 0;
     long windows = 0;
     long keys = 0;
+    long menus = -1;  // -1: not printed
+    long icons = -1;
 };
 
 struct HeldResources {
@@ -35,14 +41,18 @@ struct HeldResources {
 // step printed none, or not the whole of it.
 std::optional<HeldResources> ReadResources(const std::vector<std::string>& lines);
 
+// What the oracle knows of the moment `resources` was asked.
+struct LeakMoment {
+    long servicePid = -1;      // the process of the running instance, -1: none known
+    bool quiet = false;        // the service must be back at its baseline now
+    bool faultFree = false;    // no platform call was made to fail in the instance's life
+    std::string when;          // the moment, for the messages
+    long step = -1;            // the step of the script that asked
+};
+
 class LeakInvariant {
 public:
-    // One answer of `resources`. servicePid: the process of the running
-    // instance (-1: none known); quiet: whether the service must be back at
-    // its baseline now; when: the moment, for the messages; step: the step
-    // of the script that asked.
-    void Observe(const HeldResources& held, long servicePid, bool quiet, const std::string& when, long step,
-                 std::vector<Violation>* violations);
+    void Observe(const HeldResources& held, const LeakMoment& moment, std::vector<Violation>* violations);
 
     long judgedQuietMoments() const { return m_judged; }
 

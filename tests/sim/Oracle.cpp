@@ -241,9 +241,13 @@ private:
     void _Resources() {
         const std::optional<HeldResources> held = ReadResources(*m_segment);
         if (!held) return;
-        const bool quiet = m_booted && !m_unjudgeable && m_armed.empty() && m_instanceAlive;
-        m_leaks.Observe(*held, m_instanceAlive ? m_instancePid : -1, quiet, FormatStamp(m_now), m_step,
-                        &m_verdict.violations);
+        LeakMoment moment;
+        moment.servicePid = m_instanceAlive ? m_instancePid : -1;
+        moment.quiet = m_booted && !m_unjudgeable && m_armed.empty() && m_instanceAlive;
+        moment.faultFree = m_faultGeneration != m_generation;
+        moment.when = FormatStamp(m_now);
+        moment.step = m_step;
+        m_leaks.Observe(*held, moment, &m_verdict.violations);
         m_verdict.judgedQuietEnds = m_leaks.judgedQuietMoments();
     }
 

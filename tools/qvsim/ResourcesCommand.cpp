@@ -1,9 +1,11 @@
 // `resources`: what the handset holds on behalf of its processes, for a leak
 // check at a quiet moment. One line per live process (in id order) with its
-// kernel handles, windows and registry key handles; one line for whatever is
+// kernel handles, windows and registry key handles, and after it the menus and
+// icons it holds loaded (an alert's bubble keeps one of each); one line for whatever is
 // still held by processes that have ended (windows and key handles, which
 // must be none); then the pending user notifications and the bubbles shown.
 //   process 101 "\Windows\quorvale.exe": handles 5 windows 2 keys 0
+//   loaded 101: menus 0 icons 0
 //   ended: windows 0 keys 0
 //   notifications 1
 //   bubbles 0
@@ -58,10 +60,14 @@ CommandResult OnResources(Session& session, const CommandArgs&) {
         return total;
     };
 
+    const std::map<DWORD, size_t> menus = phone.windows().MenuCounts();
+    const std::map<DWORD, size_t> icons = phone.windows().IconCounts();
     for (const auto& [pid, process] : live) {
         session.Answer("  process " + std::to_string(pid) + " \"" + handset::ToUtf8(process->path) + "\": " +
                        Counted("handles %zu windows %zu keys %zu", process->handles.size(), countOf(windows, pid),
                                countOf(keys, pid)));
+        session.Answer("  loaded " + std::to_string(pid) + ": " +
+                       Counted("menus %zu icons %zu", countOf(menus, pid), countOf(icons, pid)));
     }
     session.Answer(Counted("  ended: windows %zu keys %zu", endedTotal(windows), endedTotal(keys)));
     session.Answer("  notifications " + std::to_string(phone.notifications().Records().size()));

@@ -1,7 +1,7 @@
 // The leak invariant judged against a short life written by hand: played
 // through qvsim it is clean, and each kind of leak fabricated in its output
-// (a handle, a window or a key handle more than at boot; something held for a
-// process that has ended) is caught. The generator gives every life the
+// (a handle, a window or a key handle more than at boot, a menu without its
+// icon; something held for a process that has ended) is caught. The generator gives every life the
 // baseline after its first boot and a quiet end.
 #include <gtest/gtest.h>
 
@@ -82,6 +82,7 @@ TEST(LeakInvariant, CatchesWhatIsHeldBeyondTheBootAndWhatEndedProcessesHold) {
         {"a window more at the end", service, 2, "$1handles 7 windows 3 keys 0"},
         {"a key handle more at the end", service, 2, "$1handles 7 windows 2 keys 1"},
         {"a key handle less at the end", service, 2, "$1handles 6 windows 2 keys 0"},
+        {"a menu kept without its icon at the end", R"(^(  loaded \d+: )menus 0 icons 0$)", 4, "$1menus 1 icons 0"},
         {"an ended process holding a window", "^  ended: windows 0 keys 0$", 2, "  ended: windows 1 keys 0"},
         {"an ended process holding a key handle", "^  ended: windows 0 keys 0$", 2, "  ended: windows 0 keys 2"},
         {"an ended process holding something at boot", "^  ended: windows 0 keys 0$", 1, "  ended: windows 0 keys 1"},
@@ -97,33 +98,50 @@ TEST(LeakInvariant, CatchesWhatIsHeldBeyondTheBootAndWhatEndedProcessesHold) {
               std::vector<std::string>{R"("\Windows\Quorvale.exe\": handles 7 windows 2 keys 0")"});
 }
 
+LeakMoment Moment(long pid, bool quiet, const char* when) {
+    LeakMoment moment;
+    moment.servicePid = pid;
+    moment.quiet = quiet;
+    moment.faultFree = true;
+    moment.when = when;
+    return moment;
+}
+
 TEST(LeakInvariant, OnlyAQuietMomentOfTheServiceIsHeldToTheBaseline) {
     HeldResources boot;
-    boot.processes = {{1, "\\Windows\\nk.exe", 0, 0, 0}, {100, "\\Windows\\Quorvale.exe", 7, 2, 0}};
+    boot.processes = {{1, "\\Windows\\nk.exe", 0, 0, 0, 0, 0}, {100, "\\Windows\\Quorvale.exe", 7, 2, 0, 0, 0}};
     HeldResources later = boot;
     later.processes[0].windows = 3;  // other programs' windows are not the service's
     later.processes[1].handles = 9;
     std::vector<Violation> violations;
     LeakInvariant invariant;
-    invariant.Observe(boot, 100, true, "boot", 3, &violations);
-    invariant.Observe(later, 100, false, "while a fault is armed", 3, &violations);
-    invariant.Observe(later, -1, true, "with the service closed", 3, &violations);
+    invariant.Observe(boot, Moment(100, true, "boot"), &violations);
+    invariant.Observe(later, Moment(100, false, "while a fault is armed"), &violations);
+    invariant.Observe(later, Moment(-1, true, "with the service closed"), &violations);
     EXPECT_TRUE(violations.empty());
     EXPECT_EQ(invariant.judgedQuietMoments(), 0);
     later.processes[1].handles = 7;
-    invariant.Observe(later, 100, true, "at the end", 3, &violations);
+    later.processes[1].menus = later.processes[1].icons = 2;  // two alerts still alive
+    invariant.Observe(later, Moment(100, true, "at the end"), &violations);
     EXPECT_TRUE(violations.empty());
     EXPECT_EQ(invariant.judgedQuietMoments(), 1);
+    // A menu kept without its icon: half an alert left behind.
+    later.processes[1].icons = 1;
+    invariant.Observe(later, Moment(100, true, "at the end"), &violations);
+    ASSERT_EQ(violations.size(), 1u);
+    EXPECT_NE(violations[0].message.find("2 menus but 1 icons"), std::string::npos) << violations[0].message;
 }
 
 TEST(LeakInvariant, AnAnswerCutShortIsNotRead) {
     const std::vector<std::string> whole = {"  process 100 \"\\Windows\\Quorvale.exe\": handles 7 windows 2 keys 0",
-                                            "  ended: windows 0 keys 0", "  notifications 2", "  bubbles 1"};
+                                            "  loaded 100: menus 1 icons 1", "  ended: windows 0 keys 0",
+                                            "  notifications 2", "  bubbles 1"};
     const std::optional<HeldResources> held = ReadResources(whole);
     ASSERT_TRUE(held);
     ASSERT_EQ(held->processes.size(), 1u);
     EXPECT_EQ(held->processes[0].path, "\\Windows\\Quorvale.exe");
     EXPECT_EQ(held->processes[0].handles, 7);
+    EXPECT_EQ(held->processes[0].menus, 1);
     EXPECT_EQ(held->notifications, 2);
     EXPECT_EQ(held->bubbles, 1);
     EXPECT_FALSE(ReadResources({whole.begin(), whole.end() - 1}));
