@@ -191,7 +191,11 @@ void CAlarmNotifier::_ShowFmRadioWarning() {
     shnd.pszHTML = strHtml.c_str();
     shnd.pszTitle = strTitle.c_str();
     shnd.skm.hMenu = LoadMenuW(hInstance, MAKEINTRESOURCEW(IDR_FMWARNING_MENU));
-    if (SHNotificationAdd(&shnd) != 0) Trace(TraceLevel::AI, u"SHNotificationAdd failed");
+    _KeepFmWarning(shnd.dwID, shnd.hicon, shnd.skm.hMenu);
+    if (SHNotificationAdd(&shnd) != 0) {
+        Trace(TraceLevel::AI, u"SHNotificationAdd failed");
+        _ReleaseFmWarning(shnd.dwID);  // no bubble shows them
+    }
 }
 
 void CAlarmNotifier::_SetSnoozeTimer(DWORD dwAlertId, AlarmAlert* pAlert) {

@@ -14,6 +14,7 @@ CAlarmNotifier::CAlarmNotifier() : m_dwAlertSeq(0) {}
 CAlarmNotifier::~CAlarmNotifier() {
     while (!m_mapAlarmAlerts.empty()) _DeleteAlarmAlert(m_mapAlarmAlerts.begin()->second);
     while (!m_mapMDayAlerts.empty()) _DeleteMDayAlert(m_mapMDayAlerts.begin()->second);
+    _ReleaseFmWarnings();
 }
 
 const CWindowClassInfo& CAlarmNotifier::GetWndClassInfo() { return kNotifierClass; }
@@ -63,4 +64,9 @@ LRESULT CAlarmNotifier::OnNotify(UINT, WPARAM, LPARAM lParam, bool&) {
     return 0;
 }
 
-LRESULT CAlarmNotifier::OnFmWarningOk(WORD, WORD, LPARAM, bool&) { return 0; }
+// The warning goes into no table; its OK only lets go of the icon and menu
+// its bubble was shown with (lParam is the warning's id).
+LRESULT CAlarmNotifier::OnFmWarningOk(WORD, WORD, LPARAM lParam, bool&) {
+    _ReleaseFmWarning(static_cast<DWORD>(lParam));
+    return 0;
+}

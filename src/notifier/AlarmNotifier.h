@@ -20,7 +20,8 @@
 class CAlarmNotifier : public CWindowImpl<CAlarmNotifier>, public CMessageFilter {
 public:
     CAlarmNotifier();
-    // Releases the records still in the tables; their bubbles and sound stay.
+    // Releases the records still in the tables and the FM-radio warnings'
+    // icons and menus; their bubbles and sound stay.
     ~CAlarmNotifier() override;
 
     static const CWindowClassInfo& GetWndClassInfo();
@@ -55,6 +56,11 @@ public:
     void _MakeAlarmTitle(AlarmAlert* pAlert);
     void _PlayAlarmSound(AlarmAlert* pAlert);
     void _ShowFmRadioWarning();
+    // The FM-radio warnings' own icons and menus (FmWarnings.cpp): kept while
+    // a warning's bubble may show, released at its OK or with the notifier.
+    void _KeepFmWarning(DWORD dwWarningId, HICON hIcon, HMENU hMenu);
+    void _ReleaseFmWarning(DWORD dwWarningId);
+    void _ReleaseFmWarnings();
     // Starts the action hook for the alert when nothing sounds, then asks the
     // sound manager to play (it may refuse); shared by both kinds of alert.
     void _StartAlertSound(UINT uSoundType, const std::u16string& strSound, DWORD dwAlertId);
@@ -95,5 +101,6 @@ public:
     CPowerEventThread m_powerThread;
     std::map<DWORD, AlarmAlert*> m_mapAlarmAlerts;
     std::map<DWORD, MDayAlert*> m_mapMDayAlerts;
+    std::map<DWORD, FmWarningResources> m_mapFmWarnings;
     DWORD m_dwAlertSeq;
 };

@@ -32,6 +32,13 @@ constexpr size_t ALERT_HTML_MARKUP_CCH = 512;
 // markup and the time are never cut whatever the name holds.
 constexpr size_t ALERT_HTML_CCH = kMaxSettingTextChars * ALERT_HTML_ESCAPE_GROWTH + ALERT_HTML_MARKUP_CCH;
 
+// What an FM-radio warning's bubble was shown with and the notifier must
+// destroy once the bubble is answered: it goes into no alert table.
+struct FmWarningResources {
+    HICON hIcon;
+    HMENU hMenu;
+};
+
 // One alarm alert: what is needed to show its bubble again, answer its soft
 // keys and ring it again. Zero-filled at creation; shnd points its title and
 // HTML at the record's own buffers and holds the icon and menu the record owns.

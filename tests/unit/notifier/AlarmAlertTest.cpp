@@ -6,6 +6,7 @@
 #include "TestNames.h"
 #include "AlertFixture.h"
 #include "faults/Faults.h"
+#include "windows/WindowManager.h"
 
 namespace {
 
@@ -92,6 +93,33 @@ TEST_F(AlarmAlertTest, FmRadioWithoutEarphoneFallsBackToTheDefaultToneForGood) {
     EXPECT_EQ(Count("CAlarmSoundManager::Play(2, " + kDefaultTone + ")"), 2u) << Output();
     EXPECT_EQ(Events("bubble 0x04").size(), 1u);
     EXPECT_EQ(Events("bubble 0x01000001").size(), 2u);
+}
+
+// The menus and icons the service holds loaded: an alert's bubble keeps one
+// of each while the alert lives, the FM-radio warning's until its OK.
+std::pair<size_t, size_t> Loaded(handset::Handset& phone) {
+    size_t menus = 0, icons = 0;
+    for (const auto& [pid, count] : phone.windows().MenuCounts()) menus += count;
+    for (const auto& [pid, count] : phone.windows().IconCounts()) icons += count;
+    return {menus, icons};
+}
+
+TEST_F(AlarmAlertTest, TheFmRadioWarningsIconAndMenuGoAtItsOkOrWhenTheShellRefusesIt) {
+    using Loads = std::pair<size_t, size_t>;
+    FireWakeUp({{u"Sound Profile", 1}, {u"Snooze", 0}});
+    EXPECT_EQ(Loaded(hs), (Loads{2, 2})) << "the alert's and the warning's";
+    ASSERT_TRUE(Choose(0x04000002, u"OK"));
+    Wait(1000);
+    EXPECT_EQ(Loaded(hs), (Loads{1, 1}));
+    Command(kDismiss, 0x01000001);
+    Wait(1000);
+    EXPECT_EQ(Loaded(hs), (Loads{0, 0}));
+    // A second such alarm: the shell takes its bubble but refuses the warning's.
+    Alarm(u"2", u"Radio", {{u"Hour", 9}, {u"Minute", 5}, {u"Sound Profile", 1}, {u"Snooze", 0}});
+    hs.faults().Arm("SHNotificationAdd", 1, std::nullopt, 1);
+    WaitUntil(9, 5, 10);
+    EXPECT_EQ(Count("SHNotificationAdd failed"), 1u) << Output();
+    EXPECT_EQ(Loaded(hs), (Loads{1, 1})) << "the alert's only";
 }
 
 TEST_F(AlarmAlertTest, SnoozedEveryTimeItComesBackFiveTimesThenWaitsForDismiss) {
