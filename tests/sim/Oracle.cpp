@@ -80,6 +80,13 @@ struct ExpectedRing {
     long step;         // the step whose time passed the minute
     std::string name;  // the alarm's name then, when plain enough to expect
     int episode = -1;  // the fault episode it is exposed to, if any
+    LocalMs elapsed = 0;  // when the minute came in the run (local times repeat after a clock set back)
+};
+
+struct ObservedFire {
+    std::string alarm;
+    LocalMs local;
+    LocalMs elapsed;
 };
 
 struct Alert {
@@ -319,7 +326,8 @@ private:
                 if (!m_armed.empty() || alarm.skipNext) episode = m_faults.Current();
                 if (m_armed.empty()) alarm.skipNext = false;
                 const bool afterFault = m_faultEnded != kNever && minute - m_faultEnded < 3 * kDay;
-                m_expectedRings.push_back({name, minute, afterFault, m_step, _PlainName(alarm.key), episode});
+                m_expectedRings.push_back(
+                    {name, minute, afterFault, m_step, _PlainName(alarm.key), episode, m_elapsed + (minute - t0)});
             }
         }
     }
@@ -681,7 +689,7 @@ private:
     void _Fired(const PendingFire& fire, LocalMs t) {
         if (!fire.isAlarm) return _MDayFired(fire.id, t);
         ++m_verdict.observedFires;
-        m_observedFires.push_back({fire.id, t});
+        m_observedFires.push_back({fire.id, t, _ElapsedOf(t)});
         m_lastFireAlarm = fire.id;
         m_lastFireTime = t;
         m_lastFireJudged = false;
@@ -822,8 +830,10 @@ private:
             const LocalMs window = ring.episode >= 0 ? kFaultRingWindow : kMinute;
             bool rang = false;
             for (size_t i = 0; i < m_observedFires.size() && !rang; ++i) {
-                const auto& [alarm, t] = m_observedFires[i];
-                if (taken[i] || alarm != ring.alarm || t < ring.minute || t >= ring.minute + window) continue;
+                const ObservedFire& fire = m_observedFires[i];
+                if (taken[i] || fire.alarm != ring.alarm || fire.local < ring.minute || fire.local >= ring.minute + window ||
+                    fire.elapsed < ring.elapsed - kSecond || fire.elapsed >= ring.elapsed + window + kSecond)
+                    continue;
                 taken[i] = true;
                 rang = true;
             }
@@ -1053,7 +1063,7 @@ private:
     std::map<std::string, AlarmModel> m_alarms;
     std::set<std::string> m_oddNumbers;
     std::vector<ExpectedRing> m_expectedRings;
-    std::vector<std::pair<std::string, LocalMs>> m_observedFires;
+    std::vector<ObservedFire> m_observedFires;
     std::set<std::string> m_ringsOfOccurrence;
 
     std::set<std::string> m_armed;

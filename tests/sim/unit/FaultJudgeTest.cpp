@@ -81,5 +81,29 @@ TEST(FaultJudge, CatchesMoreLostRingsThanTheFailedCallsCouldCost) {
         EXPECT_TRUE(Breaks(Judge(FaultLife(), wrong.output), "fault-cost")) << wrong.what << " is not caught";
 }
 
+// A minute lost to a failed call and the same local minute again after the
+// clock is set back a day: the later ring answers only its own minute, and
+// the lost one stays within what the failure may cost.
+TEST(FaultJudge, ARingAfterTheClockIsSetBackAnswersOnlyItsOwnMinute) {
+    const std::string life = MarkedScript("time 2026-01-05 06:50\nwait 500ms\n",
+                                          {
+                                              "alarm 1 Hour=7 Minute=0 Repeat=1 RepeatMask=127 Snooze=0 Name=First",
+                                              "boot",
+                                              "fail PostThreadMessageW",
+                                              "wait until 2026-01-05 07:10",
+                                              "fail PostThreadMessageW 0",
+                                              "wait until 2026-01-06 07:10",
+                                              "settime 2026-01-05 06:50:00",
+                                              "wait until 2026-01-05 07:10",
+                                              "notifications",
+                                          });
+    const CheckResult result = CheckScript(QVSIM_PATH, life, 120, false);
+    for (const Violation& v : result.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
+    EXPECT_EQ(result.verdict.judgedRings, 3);
+    EXPECT_EQ(result.verdict.observedFires, 2);
+    const std::string lastLost = EditLine(result.output, "OnFireAlarm: First 1$", 2, "");
+    EXPECT_TRUE(Breaks(Judge(life, lastLost), "heal"));
+}
+
 }  // namespace
 }  // namespace qvsimcheck
