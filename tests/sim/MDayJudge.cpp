@@ -68,7 +68,13 @@ std::optional<MDayRule> RuleBesideMark(const std::map<std::string, WrittenValue>
     return RuleOf(rest);
 }
 
-std::optional<CivilDate> FirstToNotify(const MDayRule& rule, const NotifiedMark& mark, LocalMs minute) {
+uint32_t PackedMark(const CivilDate& occurrence) {
+    return static_cast<uint32_t>(occurrence.year) << 16 | static_cast<uint32_t>(occurrence.month) << 8 |
+           static_cast<uint32_t>(occurrence.day);
+}
+
+std::optional<CivilDate> FirstToNotify(const MDayRule& rule, const NotifiedMark& mark, LocalMs minute,
+                                       std::optional<CivilDate>* handled) {
     const CivilDate first{rule.year, rule.month, rule.day};
     switch (mark.kind) {
     case NotifiedMark::Armed: return first;
@@ -79,18 +85,24 @@ std::optional<CivilDate> FirstToNotify(const MDayRule& rule, const NotifiedMark&
     // Seen for the first time: every occurrence whose notice has gone is
     // passed over.
     std::optional<CivilDate> occurrence = first;
-    for (int guard = 0; occurrence && NoticeOf(rule, *occurrence) < minute && guard < 200000; ++guard)
+    for (int guard = 0; occurrence && NoticeOf(rule, *occurrence) < minute && guard < 200000; ++guard) {
+        *handled = occurrence;
         occurrence = NextOccurrence(rule, *occurrence);
+    }
     return occurrence;
 }
 
-int NoticesGivenAt(const MDayRule& rule, std::optional<CivilDate>* next, LocalMs minute) {
+int NoticesGivenAt(const MDayRule& rule, std::optional<CivilDate>* next, LocalMs minute,
+                   std::optional<CivilDate>* handled) {
     int given = 0;
     while (*next && NoticeOf(rule, **next) <= minute) {
         ++given;
+        *handled = *next;
         *next = NextOccurrence(rule, **next);
-        for (int guard = 0; *next && NoticeOf(rule, **next) < minute && guard < 200000; ++guard)
+        for (int guard = 0; *next && NoticeOf(rule, **next) < minute && guard < 200000; ++guard) {
+            *handled = *next;
             *next = NextOccurrence(rule, **next);
+        }
     }
     return given;
 }

@@ -36,14 +36,21 @@ NotifiedMark ReadNotifiedMark(uint32_t value);
 // in mark what that value (if any) says.
 std::optional<MDayRule> RuleBesideMark(const std::map<std::string, WrittenValue>& values, NotifiedMark* mark);
 
+// The "LastNotified" value that names an occurrence.
+uint32_t PackedMark(const CivilDate& occurrence);
+
 // The occurrence the entry is to notify next when first evaluated at minute
-// with this mark; none when it has no occurrence left.
-std::optional<CivilDate> FirstToNotify(const MDayRule& rule, const NotifiedMark& mark, LocalMs minute);
+// with this mark; none when it has no occurrence left. handled becomes the
+// last occurrence passed over, if any.
+std::optional<CivilDate> FirstToNotify(const MDayRule& rule, const NotifiedMark& mark, LocalMs minute,
+                                       std::optional<CivilDate>* handled);
 
 // One evaluation at minute: the number of notices it gives (the next
 // occurrence's once its notice has come; again for one whose notice is this
-// very minute); next moves past every occurrence notified or passed over.
-int NoticesGivenAt(const MDayRule& rule, std::optional<CivilDate>* next, LocalMs minute);
+// very minute); next moves past every occurrence notified or passed over, and
+// handled becomes the last of them.
+int NoticesGivenAt(const MDayRule& rule, std::optional<CivilDate>* next, LocalMs minute,
+                   std::optional<CivilDate>* handled);
 
 // The times of notices for a report, each after a blank; a run of the same
 // time is written once with its count ("... (x229)").

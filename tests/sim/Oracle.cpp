@@ -112,6 +112,7 @@ struct MDayLife {
     LocalMs judgedUntil = kNever;
     bool seen = false;
     NotifiedMark mark;  // what "LastNotified" said when the life began
+    std::optional<CivilDate> handled;  // the last occurrence notified or passed over
     std::optional<CivilDate> next;
     std::vector<LocalMs> expected;
     std::vector<LocalMs> observed;
@@ -310,6 +311,7 @@ private:
                 if (!life.rule || life.rule->notify == 0) continue;
                 while (life.next && NoticeOf(*life.rule, *life.next) > t0 && NoticeOf(*life.rule, *life.next) <= t1) {
                     life.expected.push_back(NoticeOf(*life.rule, *life.next));
+                    life.handled = life.next;
                     life.next = NextOccurrence(*life.rule, *life.next);
                 }
             }
@@ -478,9 +480,9 @@ private:
         const LocalMs minute = FloorToMinute(now);
         if (!life.seen) {
             life.seen = true;
-            life.next = FirstToNotify(*life.rule, life.mark, minute);
+            life.next = FirstToNotify(*life.rule, life.mark, minute, &life.handled);
         }
-        for (int given = NoticesGivenAt(*life.rule, &life.next, minute); given > 0; --given)
+        for (int given = NoticesGivenAt(*life.rule, &life.next, minute, &life.handled); given > 0; --given)
             life.expected.push_back(now);
     }
 
@@ -987,6 +989,7 @@ private:
         }
         if (faultHere || m_oTaint || !m_instanceAlive) return;
         _JudgeMDayTimer(mdayTimers);
+        _JudgeMDayMarks();
         std::optional<LocalMs> next;
         for (const auto& [name, key] : m_alarmKeys)
             if (key.exists && (!IsPlainNumber(name) || key.odd)) return;
@@ -1006,6 +1009,27 @@ private:
 
     // The memorial-day timer pending at the end is for the earliest notice to
     // come, when the oracle follows every entry there is.
+    // The "LastNotified" the service wrote last names the latest occurrence
+    // notified or passed over, or arms an entry first seen before its notice.
+    void _JudgeMDayMarks() {
+        for (const auto& [name, index] : m_currentLife) {
+            const MDayLife& life = m_lives[index];
+            if (!life.judged || life.judgedUntil != kNever || !life.rule || !life.seen) continue;
+            const auto written = m_lastNotified.find(std::string(kMDayRoot) + name);
+            if (written == m_lastNotified.end()) continue;
+            std::optional<uint32_t> want;
+            if (life.handled) {
+                want = PackedMark(*life.handled);
+            } else if (life.mark.kind == NotifiedMark::Fresh) {
+                want = 1;
+            }
+            if (want && written->second != *want)
+                _Violate("last-notified", "\"LastNotified\" of memorial day " + name + " is " +
+                                              std::to_string(written->second) + " at the end; the rules say " +
+                                              std::to_string(*want));
+        }
+    }
+
     void _JudgeMDayTimer(const std::vector<std::string>& pending) {
         std::optional<LocalMs> next;
         for (const auto& [name, key] : m_mdayKeys) {

@@ -59,7 +59,10 @@ TEST(MDayJudge, TheMarkSaysWhereTheNoticesGoOnFrom) {
     const LocalMs now = MakeLocal(2030, 3, 1, 12, 0);
     for (const Case& c : cases) {
         const NotifiedMark mark = ReadNotifiedMark(c.lastNotified);
-        EXPECT_EQ(Text(FirstToNotify(c.rule, mark, now)), c.first) << c.what;
+        std::optional<CivilDate> handled;
+        EXPECT_EQ(Text(FirstToNotify(c.rule, mark, now, &handled)), c.first) << c.what;
+        // Only an entry never looked at passes occurrences over here.
+        EXPECT_EQ(Text(handled), c.lastNotified == 0 ? "2030-02-26" : "none") << c.what;
     }
     EXPECT_EQ(ReadNotifiedMark(Packed(1, 4, 14)).kind, NotifiedMark::Unfollowed);
     EXPECT_EQ(ReadNotifiedMark(Packed(2026, 13, 1)).kind, NotifiedMark::Unfollowed);
@@ -72,19 +75,22 @@ TEST(MDayJudge, AGapOfAnyLengthGivesOneLateNotice) {
         LocalMs at;
         int given;
         const char* nextAfter;
+        const char* handled;  // the last occurrence notified or passed over
     } cases[] = {
-        {"four years behind", {2026, 4, 21}, MakeLocal(2030, 3, 1, 12, 0), 1, "2030-03-05"},
-        {"one week behind", {2030, 2, 26}, MakeLocal(2030, 3, 1, 12, 0), 1, "2030-03-05"},
-        {"on time", {2030, 3, 5}, MakeLocal(2030, 3, 5, 9, 0), 1, "2030-03-12"},
+        {"four years behind", {2026, 4, 21}, MakeLocal(2030, 3, 1, 12, 0), 1, "2030-03-05", "2030-02-26"},
+        {"one week behind", {2030, 2, 26}, MakeLocal(2030, 3, 1, 12, 0), 1, "2030-03-05", "2030-02-26"},
+        {"on time", {2030, 3, 5}, MakeLocal(2030, 3, 5, 9, 0), 1, "2030-03-12", "2030-03-05"},
         {"late, and the next notice in this very minute", {2030, 2, 26}, MakeLocal(2030, 3, 5, 9, 0), 2,
-         "2030-03-12"},
-        {"not yet", {2030, 3, 5}, MakeLocal(2030, 3, 5, 8, 59), 0, "2030-03-05"},
+         "2030-03-12", "2030-03-05"},
+        {"not yet", {2030, 3, 5}, MakeLocal(2030, 3, 5, 8, 59), 0, "2030-03-05", "none"},
     };
     const MDayRule weekly = Rule(2026, 4, 14, 4, 2);
     for (const Case& c : cases) {
         std::optional<CivilDate> next = c.next;
-        EXPECT_EQ(NoticesGivenAt(weekly, &next, c.at), c.given) << c.what;
+        std::optional<CivilDate> handled;
+        EXPECT_EQ(NoticesGivenAt(weekly, &next, c.at, &handled), c.given) << c.what;
         EXPECT_EQ(Text(next), c.nextAfter) << c.what;
+        EXPECT_EQ(Text(handled), c.handled) << c.what;
     }
 }
 
@@ -105,9 +111,9 @@ std::string MarkedLife() {
     return MarkedScript("time 2030-03-01 11:50\nwait 500ms\n", steps);
 }
 
-bool BreaksMDay(const Verdict& verdict) {
+bool Breaks(const Verdict& verdict, const char* invariant) {
     return std::any_of(verdict.violations.begin(), verdict.violations.end(),
-                       [](const Violation& v) { return v.invariant == "mday"; });
+                       [invariant](const Violation& v) { return v.invariant == invariant; });
 }
 
 // The output with the n-th line containing text dropped, or doubled.
@@ -141,10 +147,17 @@ TEST(MDayJudge, AWrittenMarkIsJudgedAndEachWrongCatchUpCaught) {
     };
     for (const Wrong& wrong : wrongs) {
         const Verdict verdict = Judge(MarkedLife(), WithLine(result.output, "OnFireMDay: Pills 1", wrong.n, wrong.doubled));
-        EXPECT_TRUE(BreaksMDay(verdict)) << wrong.what << " is not caught";
+        EXPECT_TRUE(Breaks(verdict, "mday")) << wrong.what << " is not caught";
     }
     const Verdict lostAnn = Judge(MarkedLife(), WithLine(result.output, "OnFireMDay: Ann 2", 1, false));
-    EXPECT_TRUE(BreaksMDay(lostAnn)) << "the armed entry's late notice lost is not caught";
+    EXPECT_TRUE(Breaks(lostAnn, "mday")) << "the armed entry's late notice lost is not caught";
+    // The notice on 5 March recorded as if 12 March had been handled too.
+    std::string markTooFar = result.output;
+    const std::string onTime = "LastNotified dword " + std::to_string(Packed(2030, 3, 5)) + "\n";
+    const size_t at = markTooFar.rfind(onTime);
+    ASSERT_NE(at, std::string::npos);
+    markTooFar.replace(at, onTime.size(), "LastNotified dword " + std::to_string(Packed(2030, 3, 12)) + "\n");
+    EXPECT_TRUE(Breaks(Judge(MarkedLife(), markTooFar), "last-notified")) << "a mark run ahead is not caught";
 }
 
 }  // namespace
