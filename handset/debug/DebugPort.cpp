@@ -12,10 +12,13 @@ namespace {
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-// What the ASCII loop copies as one byte each: printable ASCII above '%', so
-// that NUL, the line feed, '%' and the space below it all stop it. Anything
-// else goes one unit at a time.
-bool IsCopiedWhole(char16_t unit) { return unit >= 0x26 && unit < 0x80; }
+// What the ASCII loop copies as one byte each: ASCII from U+000B on, so that
+// NUL and the line feed stop it (and '%' in a format). Anything else goes
+// one unit at a time.
+template <bool kFormat>
+bool IsCopiedWhole(char16_t unit) {
+    return static_cast<char16_t>(unit - 0x0B) < 0x80 - 0x0B && (!kFormat || unit != u'%');
+}
 
 }  // namespace
 
@@ -73,7 +76,7 @@ const char16_t* DebugPort::_Put(const char16_t* text, size_t* budget) {
         char* const begin = _Reserve(left);
         char* p = begin;
         if (m_high == 0)
-            while (left != 0 && IsCopiedWhole(*text)) {
+            while (left != 0 && IsCopiedWhole<kReading == Reading::Format>(*text)) {
                 *p++ = static_cast<char>(*text++);
                 --left;
             }
@@ -82,10 +85,7 @@ const char16_t* DebugPort::_Put(const char16_t* text, size_t* budget) {
         const char16_t unit = *text;
         if (kReading != Reading::Counted && unit == 0) break;
         if (kReading == Reading::Format && unit == u'%') break;
-        if (m_high == 0 && unit > u'\n' && unit < 0x80)
-            m_pending[m_length++] = static_cast<char>(unit);
-        else
-            _PutUnit(unit);
+        _PutUnit(unit);
         ++text;
         --left;
     }

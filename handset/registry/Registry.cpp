@@ -98,16 +98,38 @@ std::shared_ptr<RegistryKey> Registry::_Root(HKEY hKey) const {
     return nullptr;
 }
 
-LONG Registry::_Resolve(DWORD pid, HKEY hKey, std::shared_ptr<RegistryKey>* key) const {
-    if (auto root = _Root(hKey)) {
-        *key = root;
+LONG Registry::_ResolveKey(DWORD pid, HKEY hKey, RegistryKey** key) const {
+    if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE) {
+        *key = (hKey == HKEY_CURRENT_USER ? m_currentUser : m_localMachine).get();
         return ERROR_SUCCESS;
     }
     auto it = m_openKeys.find(reinterpret_cast<ULONG_PTR>(hKey));
     if (it == m_openKeys.end() || it->second.pid != pid) return ERROR_INVALID_HANDLE;
     if (it->second.key->deleted()) return ERROR_KEY_DELETED;
-    *key = it->second.key;
+    *key = it->second.key.get();
     return ERROR_SUCCESS;
+}
+
+LONG Registry::_Resolve(DWORD pid, HKEY hKey, std::shared_ptr<RegistryKey>* key) const {
+    RegistryKey* found = nullptr;
+    LONG error = _ResolveKey(pid, hKey, &found);
+    if (error == ERROR_SUCCESS) *key = found->shared_from_this();
+    return error;
+}
+
+LONG Registry::_FindKey(DWORD pid, HKEY hKey, LPCWSTR subKey, const RegistryKey** key) const {
+    *key = nullptr;
+    RegistryKey* found = nullptr;
+    LONG error = _ResolveKey(pid, hKey, &found);
+    if (error != ERROR_SUCCESS) return error;
+    size_t length = 0;
+    if (!BoundedTextLength(subKey, &length)) return ERROR_INVALID_PARAMETER;
+    error = ForEachKeyName(std::u16string_view(subKey != nullptr ? subKey : u"", length),
+                           [&found](std::u16string_view name) {
+                               if (found != nullptr) found = found->Subkey(name);
+                           });
+    if (error == ERROR_SUCCESS) *key = found;
+    return error;
 }
 
 LONG Registry::_ResolvePath(DWORD pid, HKEY hKey, LPCWSTR subKey, std::shared_ptr<RegistryKey>* base,
@@ -283,15 +305,13 @@ LONG Registry::_RemoveKey(DWORD pid, RegistryKey& key) {
 
 HRESULT Registry::_GetValue(DWORD pid, HKEY hKey, LPCWSTR subKey, LPCWSTR valueName, const RegistryValue** value) {
     *value = nullptr;
-    std::shared_ptr<RegistryKey> base;
-    std::vector<std::u16string> names;
-    LONG error = _ResolvePath(pid, hKey, subKey, &base, &names);
+    const RegistryKey* key = nullptr;
+    LONG error = _FindKey(pid, hKey, subKey, &key);
     if (error != ERROR_SUCCESS) return FromWin32(error);
-    std::u16string name;
-    if (!ReadText(valueName, kMaxValueNameChars, &name)) return E_INVALIDARG;
-    auto key = base->FindPath(names);
-    if (!key) return FromWin32(ERROR_FILE_NOT_FOUND);
-    *value = key->FindValue(name);
+    size_t nameLength = 0;
+    if (!BoundedTextLength(valueName, &nameLength) || nameLength > kMaxValueNameChars) return E_INVALIDARG;
+    if (key == nullptr) return FromWin32(ERROR_FILE_NOT_FOUND);
+    *value = key->FindValue(std::u16string_view(valueName != nullptr ? valueName : u"", nameLength));
     return *value == nullptr ? FromWin32(ERROR_FILE_NOT_FOUND) : S_OK;
 }
 

@@ -117,6 +117,12 @@ private:
 
     std::shared_ptr<RegistryKey> _Root(HKEY hKey) const;
     LONG _Resolve(DWORD pid, HKEY hKey, std::shared_ptr<RegistryKey>* key) const;
+    // The same without sharing ownership, for a lookup that keeps nothing.
+    LONG _ResolveKey(DWORD pid, HKEY hKey, RegistryKey** key) const;
+    // The key at subKey below hKey, found without copying the path or any
+    // name: the checks and errors of _ResolvePath, then *key is the key or
+    // null when there is none.
+    LONG _FindKey(DWORD pid, HKEY hKey, LPCWSTR subKey, const RegistryKey** key) const;
     LONG _ResolvePath(DWORD pid, HKEY hKey, LPCWSTR subKey, std::shared_ptr<RegistryKey>* base,
                       std::vector<std::u16string>* names) const;
     LONG _OpenHandle(DWORD pid, std::shared_ptr<RegistryKey> key, HKEY* phkResult);

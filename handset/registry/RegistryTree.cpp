@@ -47,28 +47,22 @@ bool BoundedTextLength(const WCHAR* text, size_t* length) {
 
 LONG SplitKeyPath(std::u16string_view path, std::vector<std::u16string>* names) {
     names->clear();
-    if (path.size() > 1 && path.back() == u'\\') path.remove_suffix(1);
-    if (path.empty()) return ERROR_SUCCESS;
-    size_t start = 0;
-    while (true) {
-        size_t end = path.find(u'\\', start);
-        std::u16string_view name = path.substr(start, end == std::u16string_view::npos ? path.npos : end - start);
-        if (name.empty() || name.size() > kMaxKeyNameChars) {
-            names->clear();
-            return ERROR_INVALID_PARAMETER;
-        }
-        names->emplace_back(name);
-        if (end == std::u16string_view::npos) return ERROR_SUCCESS;
-        start = end + 1;
-    }
+    LONG error = ForEachKeyName(path, [names](std::u16string_view name) { names->emplace_back(name); });
+    if (error != ERROR_SUCCESS) names->clear();
+    return error;
 }
 
 RegistryKey::RegistryKey(HKEY root, std::u16string name, RegistryKey* parent)
     : m_root(root), m_name(std::move(name)), m_parent(parent) {}
 
-std::shared_ptr<RegistryKey> RegistryKey::FindSubkey(std::u16string_view name) const {
+RegistryKey* RegistryKey::Subkey(std::u16string_view name) const {
     auto it = m_subkeyIndex.find(name);
-    return it == m_subkeyIndex.end() ? nullptr : it->second->shared_from_this();
+    return it == m_subkeyIndex.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<RegistryKey> RegistryKey::FindSubkey(std::u16string_view name) const {
+    RegistryKey* key = Subkey(name);
+    return key == nullptr ? nullptr : key->shared_from_this();
 }
 
 std::shared_ptr<RegistryKey> RegistryKey::FindPath(const std::vector<std::u16string>& names) const {

@@ -45,9 +45,25 @@ struct FoldedNameEqual {
 // kMaxInputChars. A null pointer reads as the empty text.
 bool BoundedTextLength(const WCHAR* text, size_t* length);
 
-// Splits a subkey path at '\'. The empty path names the key itself; one
-// trailing '\' after a name is accepted; a leading or doubled '\', or a name longer than
-// kMaxKeyNameChars, gives ERROR_INVALID_PARAMETER.
+// Calls visit(name) for each name of a subkey path, split at '\', without
+// copying any. The empty path names the key itself; one trailing '\' after a
+// name is accepted; a leading or doubled '\', or a name longer than
+// kMaxKeyNameChars, gives ERROR_INVALID_PARAMETER, and then the names
+// visited before it are to be disregarded.
+template <class Visit>
+LONG ForEachKeyName(std::u16string_view path, Visit visit) {
+    if (path.size() > 1 && path.back() == u'\\') path.remove_suffix(1);
+    if (path.empty()) return ERROR_SUCCESS;
+    for (size_t start = 0, end;; start = end + 1) {
+        end = path.find(u'\\', start);
+        const size_t length = (end == std::u16string_view::npos ? path.size() : end) - start;
+        if (length == 0 || length > kMaxKeyNameChars) return ERROR_INVALID_PARAMETER;
+        visit(path.substr(start, length));
+        if (end == std::u16string_view::npos) return ERROR_SUCCESS;
+    }
+}
+
+// The same names, copied into *names (cleared first; left empty on an error).
 LONG SplitKeyPath(std::u16string_view path, std::vector<std::u16string>* names);
 
 struct RegistryValue {
@@ -71,6 +87,8 @@ public:
     const std::vector<RegistryValue>& values() const { return m_values; }
 
     std::shared_ptr<RegistryKey> FindSubkey(std::u16string_view name) const;
+    // The same without sharing ownership, for a lookup that keeps nothing.
+    RegistryKey* Subkey(std::u16string_view name) const;
     // The key at that path below this one (the empty path: this key), or null.
     std::shared_ptr<RegistryKey> FindPath(const std::vector<std::u16string>& names) const;
     // Creates what is missing of the path; *created tells whether the last key is new.

@@ -17,6 +17,7 @@ TEST_F(RegistryStateValuesTest, GetDwordReadsOnlyAFourByteDword) {
                                                {1, 2, 3}));
     ASSERT_EQ(ERROR_SUCCESS, registry.SetValue(HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Raw", REG_BINARY,
                                                DwordBytes(5)));
+    const std::u16string longNamePath = u"System\\Nowhere\\" + std::u16string(256, u'x');
     struct Case {
         const char16_t* subKey;
         const char16_t* name;
@@ -28,6 +29,13 @@ TEST_F(RegistryStateValuesTest, GetDwordReadsOnlyAFourByteDword) {
         {u"System\\State\\Phone", u"Text", HRESULT_FROM_WIN32(ERROR_INVALID_DATA)},
         {u"System\\State\\Phone", u"Short", HRESULT_FROM_WIN32(ERROR_INVALID_DATA)},
         {u"System\\State\\Phone", u"Raw", HRESULT_FROM_WIN32(ERROR_INVALID_DATA)},
+        // The path: any letter case, one trailing '\\'; a malformed name anywhere
+        // in it is refused even after a key that is missing.
+        {u"SYSTEM\\state\\PHONE\\", u"Status", S_OK},
+        {u"System\\Nowhere\\\\Phone", u"Status", HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER)},
+        {u"\\System\\State\\Phone", u"Status", HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER)},
+        {u"System\\State\\Phone\\\\", u"Status", HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER)},
+        {longNamePath.c_str(), u"Status", HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER)},
     };
     for (const Case& c : cases) {
         DWORD value = 0xDEADBEEF;
