@@ -84,6 +84,9 @@ public:
     // Starts a registered program; the process id, or 0 when there is no such program.
     DWORD StartProgram(const std::u16string& path, const std::u16string& cmdLine);
     // Exit code of an ended process, or STILL_ACTIVE / 0xFFFFFFFF for a running or unknown one.
+    // Ended processes are known by id while they still unwind or a handle to
+    // them is open, and after that as one of the last
+    // Kernel::kRecentExitCodes (1,024) to end; so nothing grows with them.
     DWORD ProcessExitCode(DWORD pid) const;
     bool IsProcessRunning(DWORD pid) const;
     // Another program sends WM_CLOSE to that window; false when there is none.

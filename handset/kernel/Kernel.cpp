@@ -329,10 +329,12 @@ void Kernel::EndProcess(Process& process) {
             m_endedProcesses[process.id] = std::move(*it);
             m_processes.erase(it);
         }
-        // Ids are handed out in order, so an ended process almost always goes last.
-        auto at = std::upper_bound(m_exitCodes.begin(), m_exitCodes.end(), process.id,
-                                   [](DWORD pid, const auto& entry) { return pid < entry.first; });
-        m_exitCodes.insert(at, {process.id, process.exitCode});
+        if (m_exitCodes.size() < kRecentExitCodes) {
+            m_exitCodes.emplace_back(process.id, process.exitCode);
+        } else {
+            m_exitCodes[m_nextExitCode] = {process.id, process.exitCode};
+            m_nextExitCode = (m_nextExitCode + 1) % kRecentExitCodes;
+        }
     }
     if (!process.system && !m_shuttingDown && m_hooks.event)
         m_hooks.event("exit " + std::to_string(process.id) + " " + FormatExitCode(process.exitCode));
@@ -411,11 +413,13 @@ std::shared_ptr<Process> Kernel::FindProcessShared(DWORD pid) {
 }
 
 bool Kernel::EndedExitCode(DWORD pid, DWORD* exitCode) const {
-    auto it = std::lower_bound(m_exitCodes.begin(), m_exitCodes.end(), pid,
-                               [](const auto& entry, DWORD id) { return entry.first < id; });
-    if (it == m_exitCodes.end() || it->first != pid) return false;
-    *exitCode = it->second;
-    return true;
+    // Asked only by the controller (tests, fuzzers), so a look at each will do.
+    for (const auto& [id, code] : m_exitCodes)
+        if (id == pid) {
+            *exitCode = code;
+            return true;
+        }
+    return false;
 }
 
 SimThread* Kernel::FindThread(DWORD tid) {

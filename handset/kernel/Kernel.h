@@ -174,8 +174,11 @@ public:
     Process* CurrentProcess();  // the controller counts as the system process
     Process* FindProcess(DWORD pid);
     Process* FindProcessByInstance(HINSTANCE instance);
-    // The exit code of a process that has ended, by id; false for an id that
-    // never belonged to an ended process.
+    // How many of the processes that ended last keep their exit code to be
+    // asked by id once their record has gone.
+    static constexpr size_t kRecentExitCodes = 1024;
+    // The exit code of one of the last kRecentExitCodes processes to end, by
+    // id; false for any other id.
     bool EndedExitCode(DWORD pid, DWORD* exitCode) const;
     SimThread* FindThread(DWORD tid);
     const std::vector<std::shared_ptr<SimThread>>& AllThreads() const { return m_threads; }
@@ -243,9 +246,11 @@ private:
     // Ended processes whose threads have not all been reaped yet; the record
     // leaves once they have (an open handle may still hold it).
     std::map<DWORD, std::shared_ptr<Process>> m_endedProcesses;
-    // The exit code of every ended process by id, in id order: what can still
-    // be asked of a process once its record has gone.
+    // The exit codes (by id) of the last kRecentExitCodes processes to end, in
+    // a ring: what can still be asked of a process once its record has gone,
+    // without growing with the processes that have ended.
     std::vector<std::pair<DWORD, DWORD>> m_exitCodes;
+    size_t m_nextExitCode = 0;  // the ring's oldest entry once it is full
     DeadlineHeap m_deadlines;
     std::shared_ptr<Process> m_system;
     std::map<std::u16string, const PROGRAM_IMAGE*> m_programs;

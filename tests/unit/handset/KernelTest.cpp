@@ -377,6 +377,20 @@ TEST_F(KernelTest, EndedProcessesAndThreadsLeaveTheKernelsLists) {
     for (DWORD pid : pids) EXPECT_EQ(hs.kernel().FindProcess(pid), nullptr);
 }
 
+// Exit codes are kept by id for the processes that ended last, a bounded
+// number of them: the oldest are forgotten as new ones end.
+TEST_F(KernelTest, ExitCodesStayForTheProcessesThatEndedLast) {
+    Program(u"\\Windows\\quick.exe", [](LPWSTR cmdLine) { return static_cast<int>(cmdLine[0]); });
+    const size_t ended = handset::Kernel::kRecentExitCodes + 3;
+    std::vector<DWORD> pids;
+    for (size_t i = 0; i < ended; ++i) {
+        pids.push_back(Start(u"\\Windows\\quick.exe", std::u16string(1, static_cast<char16_t>(u'A' + i % 50))));
+        hs.RunUntilIdle();
+    }
+    for (size_t i = 0; i < ended; ++i)
+        EXPECT_EQ(hs.ProcessExitCode(pids[i]), i < 3 ? 0xFFFFFFFFu : static_cast<DWORD>(u'A' + i % 50)) << i;
+}
+
 TEST_F(KernelTest, ALongLivedProcessKeepsOnlyItsMainAndRunningThreads) {
     DWORD pid = RunProcess([](LPWSTR) {
         for (int i = 0; i < 50; ++i) {
