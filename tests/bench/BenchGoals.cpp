@@ -44,8 +44,10 @@ const std::vector<RatioGoal>& RatioGoals() {
 
 const std::vector<LimitGoal>& LimitGoals() {
     static const std::vector<LimitGoal> goals = {
-        {"key event end to end through the handset and the installed hook",
+        {"key event end to end through the handset and the installed hook, CPU time",
          {"BM_KeyEventThroughTheActionHook", "", ""}, 1e-3, "us", 2},
+        {"key event end to end through the handset and the installed hook, wall time",
+         {"BM_KeyEventThroughTheActionHook", "", "", true}, 1e-3, "us", 2},
         {"busy year through qvsim, CPU time", {"BM_BusyYearThroughQvsim", "cpu_s", ""}, 1, "s", 1},
         {"busy year through qvsim, wall time", {"BM_BusyYearThroughQvsim", "wall_s", ""}, 1, "s", 1},
         {"busy year through qvsim, peak memory", {"BM_BusyYearThroughQvsim", "peak_mib", ""}, 1, "MiB", 20},
@@ -67,7 +69,7 @@ bool Value(const std::map<std::string, CollectedRun>& runs, const Figure& figure
     const CollectedRun* run = Find(runs, figure.benchmark);
     if (run == nullptr) return false;
     if (figure.counter.empty()) {
-        *value = run->cpuNsPerIteration;
+        *value = figure.wall ? run->realNsPerIteration : run->cpuNsPerIteration;
     } else {
         auto it = run->counters.find(figure.counter);
         if (it == run->counters.end()) return false;
@@ -90,7 +92,7 @@ std::string Number(double value) {
 }  // namespace
 
 void PrintGoals(const std::map<std::string, CollectedRun>& runs, std::ostream& out) {
-    out << "\nGoals (CPU time of the whole process; both sides of a ratio measured in this run):\n";
+    out << "\nGoals (CPU time of the whole process unless a line says wall time; both sides of a ratio measured in this run):\n";
     for (const RatioGoal& goal : RatioGoals()) {
         double numerator = 0, denominator = 0;
         if (!Value(runs, goal.numerator, &numerator) || !Value(runs, goal.denominator, &denominator) ||

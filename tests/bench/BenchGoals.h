@@ -11,12 +11,13 @@
 namespace qvbench {
 
 // One figure taken from a run: its CPU time per iteration in ns (counter
-// empty) or one of its counters, divided by another counter when perCounter
-// is given (the work one iteration does).
+// empty; its wall time with wall set) or one of its counters, divided by
+// another counter when perCounter is given (the work one iteration does).
 struct Figure {
     std::string benchmark;  // the run's name, up to its first '/' suffix that is not an argument
     std::string counter;
     std::string perCounter;
+    bool wall = false;
 };
 
 // What BenchMain collected: each run's CPU ns per iteration and counters.
