@@ -4,7 +4,8 @@
 # figure against its limit); arguments go to qv_bench (--benchmark_filter=...).
 # With valgrind installed it then counts, with callgrind, the instructions a
 # key event and a tap cost in the installed hook procedure against a bare
-# CallNextHookEx pass.
+# CallNextHookEx pass, and a message of the idle day against the bare
+# min-heap loop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${QV_BENCH_DIR:-build-release}
@@ -23,9 +24,10 @@ trap 'rm -rf "$work"' EXIT
 # Instructions per event of one counted side: only qvbench::RunCounted and
 # what it calls are collected.
 count() {
+  local n=${2:-$events}
   valgrind --tool=callgrind --callgrind-out-file="$work/$1.out" --collect-atstart=no \
-    --toggle-collect='qvbench::RunCounted(*' "$bench" --count-instructions "$1" "$events" >/dev/null 2>&1
-  awk -v n="$events" '/^summary:/ { printf "%.0f", $2 / n; exit }' "$work/$1.out"
+    --toggle-collect='qvbench::RunCounted(*' "$bench" --count-instructions "$1" "$n" >/dev/null 2>&1
+  awk -v n="$n" '/^summary:/ { printf "%.0f", $2 / n; exit }' "$work/$1.out"
 }
 bare=$(count bare-pass)
 for side in key tap; do
@@ -35,3 +37,8 @@ for side in key tap; do
     printf "RATIO %s event through the installed hook procedure against a bare CallNextHookEx pass (instructions, callgrind): action hook %d vs bare pass %d instructions/event = %.1fx (goal within 15x: %s)\n",
       s, h, b, r, (r <= 15 ? "met" : "NOT met") }'
 done
+handset=$(count idle-handset 20000)
+loop=$(count idle-bare 20000)
+awk -v h="$handset" -v b="$loop" 'BEGIN {
+  printf "RATIO idle day of a one-second timer (instructions, callgrind): handset %d vs bare min-heap loop %d instructions/message = %.1fx (goal within 10x: %s)\n",
+    h, b, h / b, (h / b <= 10 ? "met" : "NOT met") }'
