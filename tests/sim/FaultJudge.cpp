@@ -1,5 +1,7 @@
 #include "FaultJudge.h"
 
+#include "FaultCalls.h"
+
 namespace qvsimcheck {
 
 void FaultEpisodes::Armed(const std::string& call, unsigned long count, LocalMs now) {
@@ -8,7 +10,7 @@ void FaultEpisodes::Armed(const std::string& call, unsigned long count, LocalMs 
         m_open = true;
     }
     Episode& episode = m_episodes.back();
-    episode.failures += count;
+    if (!CostsNoRing(call)) episode.failures += count;
     episode.calls.push_back(call + " x" + std::to_string(count));
 }
 

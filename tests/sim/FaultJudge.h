@@ -12,11 +12,12 @@
 // read tried again a minute later), and the evaluation still rings an alarm
 // up to five minutes after its minute; so an exposed minute is met by a ring
 // within six minutes of it. An episode's exposed minutes that did not ring
-// must be no more than the calls it made fail.
+// must be no more than the calls it made fail, counting none of those that
+// cost no ring (FaultCalls.h), however often they fail.
 //
-// What no count can bound is left alone: a call armed to fail more often
-// than the episode has exposed minutes is judged only by that count, so a
-// fault that persists for good promises nothing here; the snooze series and
+// What no count can bound is left alone: any other call armed to fail more
+// often than the episode has exposed minutes is judged only by that count,
+// so such a fault that persists for good promises nothing here; the snooze series and
 // memorial-day notices of an episode are not judged (the replay stops
 // judging them when a fault is armed).
 #pragma once

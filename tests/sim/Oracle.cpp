@@ -655,6 +655,9 @@ private:
             _BreakAlerts(SnoozeBreak::InstanceEnded, _ElapsedOf(lastTime), lastTime);
             _NotificationsInstalled();
             ++m_generation;
+            // A fault still armed touches the new instance too: its sweep can
+            // leave a notification it could not read or clear, as the rules allow.
+            if (!m_armed.empty()) m_faultGeneration = m_generation;
             ++m_span;
             m_instancePid = m_newestPid;
             m_instanceAlive = true;

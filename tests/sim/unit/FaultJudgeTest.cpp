@@ -21,13 +21,17 @@ TEST(FaultJudge, AnEpisodeMayLoseNoMoreRingsThanItsFailedCalls) {
     faults.Armed("PostThreadMessageW", 1, t);
     faults.Armed("RegEnumKeyExW", 2, t + kMinute);
     faults.Disarmed(t + kHour);
-    faults.Armed("SHNotificationAdd", 1, t + 2 * kHour);
+    faults.Armed("FindWindowW", 1, t + 2 * kHour);
     EXPECT_EQ(faults.Current(), 1);
     EXPECT_FALSE(faults.Judge(0, {"a", "b", "c"}));
     EXPECT_TRUE(faults.Judge(0, {"a", "b", "c", "d"}));
     EXPECT_FALSE(faults.Judge(1, {"a"}));
     EXPECT_TRUE(faults.Judge(1, {"a", "b"}));
     EXPECT_FALSE(faults.Judge(-1, {"a", "b"}));
+    // The sound failing for good costs no ring at all.
+    faults.Disarmed(t + 3 * kHour);
+    faults.Armed("PlaySoundScript", 100000, t + 4 * kHour);
+    EXPECT_TRUE(faults.Judge(2, {"a"}));
 }
 
 // Monday 2026-01-05: First at 07:00 and Second at 07:30, daily. The notifier
@@ -103,6 +107,17 @@ TEST(FaultJudge, ARingAfterTheClockIsSetBackAnswersOnlyItsOwnMinute) {
     EXPECT_EQ(result.verdict.observedFires, 2);
     const std::string lastLost = EditLine(result.output, "OnFireAlarm: First 1$", 2, "");
     EXPECT_TRUE(Breaks(Judge(life, lastLost), "heal"));
+}
+
+// A failed read of one notification during the sweep of the instance started
+// after a close leaves that notification pending beside its new twin, as the
+// rules allow: the fault armed then touches the new instance too.
+TEST(FaultJudge, ASweepThatCouldNotReadANotificationMayLeaveItsTwin) {
+    const std::string life = MarkedScript("time 2026-01-05 06:50\nwait 500ms\n",
+                                          {"boot", "fail CeGetUserNotification", "close QVWND:MainClass QVWND:MainWindow",
+                                           "wait 1s", "notifications"});
+    const CheckResult result = CheckScript(QVSIM_PATH, life, 120, false);
+    for (const Violation& v : result.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
 }
 
 }  // namespace
