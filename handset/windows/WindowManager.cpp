@@ -340,9 +340,13 @@ BOOL WindowManager::GetMessage(MSG* msg, const MessageFilter& filter) {
                        static_cast<DWORD>(m_kernel.Tick()), {0, 0}};
             return FALSE;
         }
-        const uint64_t timerDue = EarliestTimerDue(*self);
-        if (timerDue <= m_kernel.Tick() && TakeTimer(*queue, filter, true, msg)) return TRUE;
-        if (!m_kernel.Await(ready, timerDue) && self->killed) return -1;
+        // Until something arrives, only a timer can come: the rest of the
+        // queue stays as it was just found.
+        do {
+            const uint64_t timerDue = EarliestTimerDue(*self);
+            if (timerDue <= m_kernel.Tick() && TakeTimer(*queue, filter, true, msg)) return TRUE;
+            if (!m_kernel.Await(ready, timerDue) && self->killed) return -1;
+        } while (self->queue == queue && queue->arrivals == queue->arrivalsSeen);
     }
 }
 
