@@ -38,5 +38,14 @@ TEST(OracleAfterFaults, AClockChangeHandledTwiceStartsLastNotifiedOverTwice) {
                 "a clock change handled twice");
 }
 
+TEST(OracleAfterFaults, AnInstanceStartedWhileASweepReadFailsMayKeepAnOldRegistration) {
+    // The new instance's sweep cannot read the old registrations: the old
+    // clock-change notification stays pending beside the new one (seed 1545).
+    ExpectClean(MarkedScript("time 2026-01-05 09:00\nwait 500ms\n",
+                             {"boot", "fail CeGetUserNotification 3", "close QVWND:MainClass QVWND:MainWindow", "wait 1m",
+                              "fail CeGetUserNotification 0", "wait 1m", "notifications"}),
+                "a sweep that could not read");
+}
+
 }  // namespace
 }  // namespace qvsimcheck
