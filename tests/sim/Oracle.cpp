@@ -547,6 +547,11 @@ private:
     LocalMs _ElapsedOf(LocalMs local) const { return m_stepElapsed + std::max<LocalMs>(0, local - m_stepLocalBase); }
 
     void _Arm(const std::string& call, unsigned long count) {
+        // A start that cannot make the mutex, or cannot find the running
+        // instance's window in its 25 tries, runs as an instance of its own,
+        // as the rules say; such instances live on after the fault, so neither
+        // one instance nor one ring per minute can be promised from then on.
+        if (count > 3 && (call == "CreateMutexW" || call == "FindWindowW")) m_unjudgeable = true;
         m_faults.Armed(call, count, m_now);
         m_armed.insert(call);
         m_oTaint = true;
@@ -908,7 +913,7 @@ private:
                         break;
                     }
                     const LocalMs due = next.due;
-                    if (due + 3 * kSecond > horizon - 2 * kSecond || alert.dismissed <= due + 3 * kSecond) {
+                    if (next.latest + 3 * kSecond > horizon - 2 * kSecond || alert.dismissed <= next.latest + 3 * kSecond) {
                         if (alert.dismissed > due - kSecond) judgedShowings = expected.size();
                         break;
                     }
@@ -921,7 +926,10 @@ private:
                     expected.push_back(due);
                     if (next.moved) ++m_verdict.judgedSnoozeBreaks;
                     const size_t i = expected.size() - 1;
-                    if (i >= observed.size() || observed[i].elapsed < due - kSecond || observed[i].elapsed > due + 3 * kSecond) {
+                    // A showing can also wait its turn behind another alert's
+                    // start (two seconds for the FM radio to stop).
+                    if (i >= observed.size() || observed[i].elapsed < due - kSecond ||
+                        observed[i].elapsed > next.latest + 3 * kSecond) {
                         same = false;
                         break;
                     }

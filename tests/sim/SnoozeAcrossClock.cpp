@@ -18,14 +18,14 @@ NextShowing NextSnoozeShowing(Showing previous, LocalMs interval, const std::vec
     LocalMs heldEarliest = FloorToSecond(previous.local) + interval;
     LocalMs heldLatest = heldEarliest + kArmDelay;
     LocalMs offset = previous.local - previous.elapsed;
-    NextShowing next{NextShowing::Due, heldEarliest - offset};
+    NextShowing next{NextShowing::Due, heldEarliest - offset, heldLatest - offset};
     for (const SnoozeBreak& b : breaks) {
         if (b.elapsed < previous.elapsed) continue;
         if (b.elapsed <= previous.elapsed + kSnoozeArmSlack) return {NextShowing::Unknown};
         if (b.elapsed > heldLatest - offset + kSnoozeArmSlack) break;  // it had fired
         if (b.elapsed >= heldEarliest - offset - kSnoozeArmSlack) return {NextShowing::Unknown};
         if (b.kind == SnoozeBreak::Unsure) return {NextShowing::Unknown};
-        if (b.kind != SnoozeBreak::ClockSet) return {NextShowing::Never, 0, true};
+        if (b.kind != SnoozeBreak::ClockSet) return {NextShowing::Never, 0, 0, true};
         // Re-armed from the new local time (to the second), unless that falls
         // in the minute already held.
         const LocalMs rearmed = FloorToSecond(b.local) + interval;
@@ -35,6 +35,7 @@ NextShowing NextSnoozeShowing(Showing previous, LocalMs interval, const std::vec
         if (!sameEarliest) heldEarliest = heldLatest = rearmed;
         offset = b.local - b.elapsed;
         next.due = heldEarliest - offset;
+        next.latest = heldLatest - offset;
         next.moved = true;
     }
     return next;

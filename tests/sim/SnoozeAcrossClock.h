@@ -47,7 +47,8 @@ struct NextShowing {
         Never,    // the timer was dropped: the alert is not shown again
         Unknown,  // a break fell too close to the arming or the expiry to say
     } state;
-    LocalMs due = 0;
+    LocalMs due = 0;     // the earliest it can be
+    LocalMs latest = 0;  // the latest the timer can be held for (the arming came up to two seconds late)
     bool moved = false;  // a break decided it (the showing is judged across a change)
 };
 

@@ -65,6 +65,30 @@ TEST(SnoozeAcrossClock, NextShowingFollowsTheRules) {
             EXPECT_EQ(next.due, c.due) << c.what;
         }
     }
+    // Held to within the arming's two seconds, until a re-arm sets it exactly.
+    EXPECT_EQ(NextSnoozeShowing({shown, at7}, interval, {}).latest, shown + interval + 2 * kSecond);
+    const std::vector<SnoozeBreak> set = {{SnoozeBreak::ClockSet, shown + 60 * kSecond, at7 + kHour + 60 * kSecond}};
+    EXPECT_EQ(NextSnoozeShowing({shown, at7}, interval, set).latest, shown + 60 * kSecond + interval);
+}
+
+// Found by seed 1838: with the FM radio playing, each start of a sound waits
+// two seconds for it, so each arming comes two seconds after its showing, and
+// the fourth showing waits two more behind Gym's fire at the same second.
+TEST(SnoozeAcrossClock, AShowingThatWaitsBehindAnotherAlertsFireIsOnTime) {
+    const std::string life = MarkedScript("time 2028-03-19 05:18\nwait 500ms\n",
+                                          {
+                                              "alarm 5 Hour=6 Minute=46 Repeat=7 RepeatMask=51 Snooze=0 Name=Gym",
+                                              "alarm 2 Hour=6 Minute=22 Repeat=0 Snooze=3 \"Sound Profile=1\" Name=Pills",
+                                              "boot",
+                                              "wait 1945s",
+                                              "fmradio playing",
+                                              "wait 2009s",
+                                              "settime 2028-03-19 06:25:54",
+                                              "wait 1459s",
+                                          });
+    const CheckResult result = CheckScript(QVSIM_PATH, life, 120, false);
+    for (const Violation& v : result.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
+    EXPECT_EQ(result.verdict.judgedSnoozes, 4);  // the fifth falls after the end
 }
 
 // Monday 2026-01-05: Daily (three-minute snooze) rings at 07:00 and the clock
