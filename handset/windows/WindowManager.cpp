@@ -268,6 +268,13 @@ bool WindowManager::TimerMatches(const ThreadTimer& timer, const MessageFilter& 
     return Matches(MSG{timer.hwnd, WM_TIMER, timer.id, 0, 0, {0, 0}}, filter);
 }
 
+uint64_t WindowManager::EarliestMatchingTimerDue(const ThreadQueue& queue, const MessageFilter& filter) const {
+    uint64_t due = UINT64_MAX;
+    for (auto& timer : queue.timers)
+        if (timer.due < due && TimerMatches(timer, filter)) due = timer.due;
+    return due;
+}
+
 bool WindowManager::TimerDue(const ThreadQueue& queue, const MessageFilter& filter) const {
     const uint64_t now = m_kernel.Tick();
     for (auto& timer : queue.timers)
@@ -342,8 +349,11 @@ BOOL WindowManager::GetMessage(MSG* msg, const MessageFilter& filter) {
         }
         // Until something arrives, only a timer can come: the rest of the
         // queue stays as it was just found.
+        // A filter that leaves some timers out waits only for the ones it
+        // takes: a due timer it cannot take would end every wait at once.
+        const bool everyTimer = filter.hwnd == nullptr && filter.min == 0 && filter.max == 0;
         do {
-            const uint64_t timerDue = EarliestTimerDue(*self);
+            const uint64_t timerDue = everyTimer ? EarliestTimerDue(*self) : EarliestMatchingTimerDue(*queue, filter);
             if (timerDue <= m_kernel.Tick() && TakeTimer(*queue, filter, true, msg)) return TRUE;
             if (!m_kernel.Await(ready, timerDue) && self->killed) return -1;
         } while (self->queue == queue && queue->arrivals == queue->arrivalsSeen);

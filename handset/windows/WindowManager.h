@@ -157,6 +157,9 @@ private:
     bool TakeTimer(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG* msg);
     bool TimerDue(const ThreadQueue& queue, const MessageFilter& filter) const;
     bool TimerMatches(const ThreadTimer& timer, const MessageFilter& filter) const;
+    // The earliest due time of a timer the filter lets through; what a
+    // filtered GetMessage can wait for (UINT64_MAX: none).
+    uint64_t EarliestMatchingTimerDue(const ThreadQueue& queue, const MessageFilter& filter) const;
     void DeliverSentMessages(ThreadQueue& queue);
     LRESULT CallWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     bool ThreadAlive(DWORD threadId);

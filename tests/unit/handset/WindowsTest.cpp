@@ -164,6 +164,35 @@ TEST_F(WindowsTest, PeekTakesOnlyTheRequestedRange) {
     EXPECT_EQ(order, (std::vector<UINT>{2, 2, 1}));
 }
 
+TEST_F(WindowsTest, AFilteredGetMessageWaitsPastADueTimerItLeavesOut) {
+    std::vector<std::pair<UINT, DWORD>> got;
+    RunProcess([&](LPWSTR) {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        const UINT_PTR timer = SetTimer(nullptr, 0, 10, nullptr);
+        static DWORD s_main;
+        s_main = GetCurrentThreadId();
+        CloseHandle(CreateThread(
+            nullptr, 0,
+            [](LPVOID) -> DWORD {
+                Sleep(50);
+                PostThreadMessageW(s_main, WM_APP + 3, 0, 0);
+                return 0;
+            },
+            nullptr, 0, nullptr));
+        // The timer falls due at 10 but the range leaves it out: the wait
+        // goes on to the posted message at 50, and the timer is still there.
+        GetMessageW(&msg, nullptr, WM_APP, WM_APP + 10);
+        got.emplace_back(msg.message, GetTickCount());
+        GetMessageW(&msg, nullptr, 0, 0);
+        got.emplace_back(msg.message, GetTickCount());
+        KillTimer(nullptr, timer);
+        return 0;
+    });
+    hs.RunFor(1000);
+    EXPECT_EQ(got, (std::vector<std::pair<UINT, DWORD>>{{WM_APP + 3, 50}, {WM_TIMER, 50}}));
+}
+
 TEST_F(WindowsTest, CloseFromAnotherProgramDestroysTheWindowAndEndsTheLoop) {
     std::vector<std::string> log;
     g_log = &log;
