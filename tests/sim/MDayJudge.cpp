@@ -112,7 +112,8 @@ std::string NoticeTimes(const std::vector<LocalMs>& times) {
     for (size_t i = 0; i < times.size();) {
         size_t same = 1;
         while (i + same < times.size() && times[i + same] == times[i]) ++same;
-        text += " " + FormatStamp(times[i]) + (same > 1 ? " (x" + std::to_string(same) + ")" : "");
+        text.append(" ").append(FormatStamp(times[i]));
+        if (same > 1) text.append(" (x").append(std::to_string(same)).append(")");
         i += same;
     }
     return text;

@@ -942,10 +942,10 @@ private:
             std::string text = "alert " + Hex(alert.id) + " of alarm " + alert.alarm + " (snooze " +
                                std::to_string(alert.timing.snooze) + ", rang " + FormatStamp(alert.firedLocal) +
                                ") came back at";
-            for (const Showing& showing : observed) text += " " + _After(alert.fired, showing.elapsed);
+            for (const Showing& showing : observed) text.append(" ").append(_After(alert.fired, showing.elapsed));
             text += observed.empty() ? " no time" : "";
             text += "; the rules say";
-            for (LocalMs t : expected) text += " " + _After(alert.fired, t);
+            for (LocalMs t : expected) text.append(" ").append(_After(alert.fired, t));
             if (!alert.breaks.empty()) text += " (times after the ring; the clock or zone moved)";
             text += expected.empty() ? " never" : "";
             _Violate("snooze", text);
