@@ -104,18 +104,26 @@ struct Alert {
     bool gone = false;  // the shell refused a re-show: the service dropped it
 };
 
+// A memorial-day notice, at the phone's local time and at the script's
+// elapsed time: a zone change set back repeats local minutes, so only the
+// elapsed time tells whether a notice came before the judging ended.
+struct NoticeMoment {
+    LocalMs local;
+    LocalMs elapsed;
+};
+
 struct MDayLife {
     std::string key;
     std::optional<MDayRule> rule;
     bool judged = false;
     LocalMs from = 0;
-    LocalMs judgedUntil = kNever;
+    LocalMs judgedUntil = kNever;  // elapsed
     bool seen = false;
     NotifiedMark mark;  // what "LastNotified" said when the life began
     std::optional<CivilDate> handled;  // the last occurrence notified or passed over
     std::optional<CivilDate> next;
-    std::vector<LocalMs> expected;
-    std::vector<LocalMs> observed;
+    std::vector<NoticeMoment> expected;
+    std::vector<NoticeMoment> observed;
 };
 
 struct ShownBubble {
@@ -310,7 +318,8 @@ private:
             for (MDayLife& life : m_lives) {
                 if (!life.rule || life.rule->notify == 0) continue;
                 while (life.next && NoticeOf(*life.rule, *life.next) > t0 && NoticeOf(*life.rule, *life.next) <= t1) {
-                    life.expected.push_back(NoticeOf(*life.rule, *life.next));
+                    const LocalMs notice = NoticeOf(*life.rule, *life.next);
+                    life.expected.push_back({notice, m_elapsed + (notice - t0)});
                     life.handled = life.next;
                     life.next = NextOccurrence(*life.rule, *life.next);
                 }
@@ -449,7 +458,7 @@ private:
         if (!withWrittenMark) life.mark = NotifiedMark{};
         life.judged = life.rule.has_value() && m_armed.empty() && !_Unjudgeable();
         life.from = m_now;
-        if (!life.judged) life.judgedUntil = m_now;
+        if (!life.judged) life.judgedUntil = m_elapsed;
         m_currentLife[name] = m_lives.size();
         m_lives.push_back(life);
         if (m_booted) _EvaluateMDay(m_lives.back(), m_now);
@@ -462,14 +471,14 @@ private:
             _StartMDayLife(name);
             return;
         }
-        m_lives[it->second].judgedUntil = std::min(m_lives[it->second].judgedUntil, m_now);
+        m_lives[it->second].judgedUntil = std::min(m_lives[it->second].judgedUntil, m_elapsed);
     }
 
     void _EndMDayLife(const std::string& name) {
         const auto it = m_currentLife.find(name);
         if (it == m_currentLife.end()) return;
         MDayLife& life = m_lives[it->second];
-        life.judgedUntil = std::min(life.judgedUntil, m_now);
+        life.judgedUntil = std::min(life.judgedUntil, m_elapsed);
         m_currentLife.erase(it);
     }
 
@@ -483,11 +492,11 @@ private:
             life.next = FirstToNotify(*life.rule, life.mark, minute, &life.handled);
         }
         for (int given = NoticesGivenAt(*life.rule, &life.next, minute, &life.handled); given > 0; --given)
-            life.expected.push_back(now);
+            life.expected.push_back({now, m_elapsed});
     }
 
     void _EndMDayLives() {
-        for (auto& [name, index] : m_currentLife) m_lives[index].judgedUntil = std::min(m_lives[index].judgedUntil, m_now);
+        for (auto& [name, index] : m_currentLife) m_lives[index].judgedUntil = std::min(m_lives[index].judgedUntil, m_elapsed);
     }
 
     // `told`: the service hears of it for certain (the time-change start
@@ -558,7 +567,7 @@ private:
         m_faultGeneration = m_generation;
         if (HealsAtNextRead(call)) m_lenientFault = true;
         _EndAlertJudging();
-        for (auto& [name, index] : m_currentLife) m_lives[index].judgedUntil = std::min(m_lives[index].judgedUntil, m_now);
+        for (auto& [name, index] : m_currentLife) m_lives[index].judgedUntil = std::min(m_lives[index].judgedUntil, m_elapsed);
     }
 
     void _Disarm(const std::string& call) {
@@ -728,15 +737,23 @@ private:
     }
 
     void _MDayFired(const std::string& id, LocalMs t) {
+        const LocalMs elapsed = _ElapsedOf(t);
         const auto it = m_currentLife.find(id);
         if (it == m_currentLife.end()) {
             if (!m_oTaint && !_Unjudgeable() && IsPlainNumber(id) && !m_mdayKeys[id].odd)
                 _Violate("mday", "memorial day " + id + " was noticed at " + FormatStamp(t) + " but there is no such entry");
             for (MDayLife& life : m_lives)
-                if (life.key == id) life.judgedUntil = std::min(life.judgedUntil, t);
+                if (life.key == id) life.judgedUntil = std::min(life.judgedUntil, elapsed);
             return;
         }
-        m_lives[it->second].observed.push_back(t);
+        MDayLife& life = m_lives[it->second];
+        // A service started with no boot (a `start` of a shrunk script) runs
+        // evaluations the oracle does not follow: the entry is judged up to here.
+        if (!m_booted) {
+            life.judgedUntil = std::min(life.judgedUntil, elapsed);
+            return;
+        }
+        life.observed.push_back({t, elapsed});
     }
 
     void _Event(const PrintedLine& printed) {
@@ -955,18 +972,21 @@ private:
     void _JudgeNotices() {
         for (const MDayLife& life : m_lives) {
             if (!life.judged || !life.rule) continue;
-            const LocalMs until = life.judgedUntil == kNever ? m_now : life.judgedUntil;
+            const LocalMs until = life.judgedUntil == kNever ? m_elapsed : life.judgedUntil;
             std::vector<LocalMs> expected, observed;
-            for (LocalMs t : life.expected)
-                if (t < until - 2 * kMinute) expected.push_back(t);
-            for (LocalMs t : life.observed)
-                if (t < until) observed.push_back(t);
+            for (const NoticeMoment& notice : life.expected)
+                if (notice.elapsed < until - 2 * kMinute) expected.push_back(notice.local);
+            bool same = true;
+            for (const NoticeMoment& notice : life.observed) {
+                if (notice.elapsed >= until) continue;
+                // A notice beyond those the rules give may only be one near the end.
+                if (observed.size() >= expected.size()) same = same && notice.elapsed >= until - 2 * kMinute;
+                observed.push_back(notice.local);
+            }
             m_verdict.judgedNotices += static_cast<long>(expected.size());
-            bool same = observed.size() >= expected.size();
+            same = same && observed.size() >= expected.size();
             for (size_t i = 0; same && i < expected.size(); ++i)
                 same = observed[i] >= FloorToMinute(expected[i]) && observed[i] < expected[i] + kMinute;
-            for (size_t i = expected.size(); same && i < observed.size(); ++i)
-                same = observed[i] >= until - 2 * kMinute;
             if (same) continue;
             std::string text = "memorial day " + life.key + " (seen from " + FormatStamp(life.from) + ") was noticed at";
             text += observed.empty() ? " no time" : NoticeTimes(observed);

@@ -160,5 +160,38 @@ TEST(MDayJudge, AWrittenMarkIsJudgedAndEachWrongCatchUpCaught) {
     EXPECT_TRUE(Breaks(Judge(MarkedLife(), markTooFar), "last-notified")) << "a mark run ahead is not caught";
 }
 
+// Pills (Tuesdays 12:30, noticed on the day) is noticed; then the Clock writes
+// a "LastNotified" the service cannot read (a string), which ends the oracle's
+// judging of the entry, and a zone change sets the clock back two hours. The
+// service reads the entry as never looked at and gives the notice again when
+// 12:30 comes round a second time (seed 2777). Opened by `boot`, or, as in a
+// shrunk script, by a start the oracle does not follow.
+std::string ZoneBackLife(const std::string& opening) {
+    const std::vector<std::string> steps = {
+        "mday 1 Name=Pills Year=2030 Month=3 Day=5 Hour=12 Minute=30 Notify=4 Repeat=2",
+        opening,
+        "wait 40m",
+        "reg setraw \"HKCU\\Software\\Harnova\\Clock\\Memorial Day\\1\" LastNotified 1 3100",
+        "setzone -02:00",
+        "wait 2h",
+        "notifications",
+    };
+    return MarkedScript("time 2030-03-05 12:00\nwait 500ms\n", steps);
+}
+
+TEST(MDayJudge, JudgingEndsAtItsMomentWhateverTheLocalClockSaysLater) {
+    const CheckResult result = CheckScript(QVSIM_PATH, ZoneBackLife("boot"), 120, true);
+    for (const Violation& v : result.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
+    EXPECT_EQ(result.verdict.judgedNotices, 1);
+    // Both notices are in the output at 12:30, and the first is still judged.
+    const Verdict doubled = Judge(ZoneBackLife("boot"), WithLine(result.output, "OnFireMDay: Pills 1", 1, true));
+    EXPECT_TRUE(Breaks(doubled, "mday")) << "a doubled notice before the judging ended is not caught";
+    const Verdict lost = Judge(ZoneBackLife("boot"), WithLine(result.output, "OnFireMDay: Pills 1", 1, false));
+    EXPECT_TRUE(Breaks(lost, "mday")) << "the notice before the judging ended, lost, is not caught";
+
+    const CheckResult unbooted = CheckScript(QVSIM_PATH, ZoneBackLife("start AppArgTimeChanged"), 120, true);
+    for (const Violation& v : unbooted.violations) ADD_FAILURE() << "with no boot: " << v.invariant << ": " << v.message;
+}
+
 }  // namespace
 }  // namespace qvsimcheck
