@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "AlertFixture.h"
+#include "app/Messages.h"
 #include "input/InputManager.h"
+#include "windows/WindowManager.h"
 
 namespace {
 
@@ -110,6 +112,34 @@ TEST_F(AlertReactionsTest, APowerOffEventStopsTheSoundAndHidesSnoozableBubblesEv
     PowerIdle();
     EXPECT_EQ(EventTimes("unbubble 0x01000001"), (Strings{"09:01:10", "09:06:50"}));
     EXPECT_EQ(Events("sound stop").size(), 2u);
+}
+
+// A message the hook posted for an alert it has stopped watching since (it
+// was in the queue when the hook moved on) leaves the hook as it is.
+TEST_F(AlertReactionsTest, AMessageForAnAlertTheHookNoLongerWatchesLeavesTheHookAlone) {
+    FireAlarms();
+    ASSERT_EQ(Count("CActionHook::Start("), 1u) << Output();
+    HWND notifier = hs.windows().FindWindowByName(u"QVWND:NotifierClass", u"QVWND:NotifierWindow");
+    ASSERT_NE(notifier, nullptr);
+    constexpr DWORD kOtherAlert = 0x01000077;
+    hs.windows().PostMessage(notifier, WM_NOTIFY_SOUND_STOP, 0, static_cast<LPARAM>(kOtherAlert));
+    hs.RunUntilIdle();
+    EXPECT_EQ(Count("OnNotifySoundStop(0x01000077)"), 1u) << Output();
+    EXPECT_EQ(Count("CActionHook::Stop()"), 0u);
+    EXPECT_EQ(Events("sound stop").size(), 0u);
+    EXPECT_EQ(Bubbles().size(), 1u);
+    // A user action for another alert: the sound and the snoozable bubble go
+    // as for any action, but the hook keeps watching its own alert.
+    hs.windows().PostMessage(notifier, WM_NOTIFY_USER_ACTION, 0, static_cast<LPARAM>(kOtherAlert));
+    hs.RunUntilIdle();
+    EXPECT_EQ(Count("OnNotifyUserAction(0x01000077)"), 1u) << Output();
+    EXPECT_EQ(Count("CActionHook::Stop()"), 0u);
+    EXPECT_EQ(Events("sound stop").size(), 1u);
+    EXPECT_TRUE(Bubbles().empty());
+    // Still installed: the next key is reported for the alert it watches.
+    Key(0x41);
+    EXPECT_EQ(Count("OnNotifyUserAction(0x01000001)"), 1u) << Output();
+    EXPECT_EQ(Count("CActionHook::Stop()"), 1u);
 }
 
 }  // namespace
