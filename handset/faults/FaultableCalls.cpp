@@ -31,6 +31,7 @@ constexpr std::string_view kFaultableCalls[] = {
     "GetModuleFileNameW",
     "GetProcAddressW",
     "GetTimeFormatW",
+    "InitCommonControlsEx",
     "LoadIconW",
     "LoadLibraryW",
     "LoadMenuW",

@@ -237,4 +237,7 @@ int WINAPI GetSystemMetrics(int nIndex) {
     }
 }
 
-BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* lpInitCtrls) { return lpInitCtrls != nullptr; }
+BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* lpInitCtrls) {
+    if (K().ShouldFail("InitCommonControlsEx")) return FALSE;
+    return lpInitCtrls != nullptr;
+}
