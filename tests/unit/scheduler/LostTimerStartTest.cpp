@@ -9,6 +9,7 @@
 #include "notify/UserNotifications.h"
 #include "kernel/Calendar.h"
 #include "unit/notifier/AlertFixture.h"
+#include "windows/WindowManager.h"
 
 namespace {
 
@@ -73,6 +74,21 @@ TEST_F(LostTimerStartTest, TheWatchWaitsForTheWallClockWhenTheClockIsSetBack) {
     WaitUntil(7, 1);
     EXPECT_EQ(EventTimes("bubble"), Strings{"07:00:00"}) << Output();
     EXPECT_EQ(Count("was not dispatched"), 0u);
+}
+
+TEST_F(LostTimerStartTest, AWindowTimerWithAnIdTheSchedulerDoesNotKnowIsIgnored) {
+    At(2026, 1, 5, 6, 0);
+    Alarm(u"1", u"Daily", {{u"Hour", 7}, {u"Minute", 0}, {u"Repeat", 1}, {u"RepeatMask", 127}, {u"Snooze", 0}});
+    Boot();
+    WaitUntil(6, 30);
+    HWND scheduler = hs.windows().FindWindowByName(u"QVWND:MainClass", u"QVWND:MainWindow");
+    ASSERT_NE(scheduler, nullptr);
+    const std::string before = Output();
+    hs.windows().PostMessage(scheduler, WM_TIMER, 0x77, 0);
+    hs.RunUntilIdle();
+    EXPECT_EQ(Output(), before);   // nothing logged, nothing set or cleared
+    WaitUntil(7, 1);
+    EXPECT_EQ(EventTimes("bubble"), Strings{"07:00:00"}) << Output();
 }
 
 }  // namespace
