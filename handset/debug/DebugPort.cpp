@@ -4,13 +4,11 @@
 
 #include "../../src/app/platform/Platform.h"
 #include "../Handset.h"
+#include "../text/Utf.h"
 
 namespace handset {
 
 namespace {
-
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // What the ASCII loop copies as one byte each: ASCII from U+000B on, so that
 // NUL and the line feed stop it (and '%' in a format). Anything else goes
@@ -33,7 +31,7 @@ void DebugPort::_PutUnit(char16_t unit) {
         const char16_t high = m_high;
         m_high = 0;
         if (IsLowSurrogate(unit)) {
-            point = 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (static_cast<char32_t>(unit) - 0xDC00);
+            point = JoinSurrogates(high, unit);
         } else {
             _PutUnit(0xFFFD);  // the high half alone cannot be read
         }
@@ -49,22 +47,7 @@ void DebugPort::_PutUnit(char16_t unit) {
         m_emitLine(m_line);
         return;
     }
-    char* p = _Reserve(1);
-    if (point < 0x80) {
-        *p++ = static_cast<char>(point);
-    } else if (point < 0x800) {
-        *p++ = static_cast<char>(0xC0 | (point >> 6));
-        *p++ = static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        *p++ = static_cast<char>(0xE0 | (point >> 12));
-        *p++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        *p++ = static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-        *p++ = static_cast<char>(0xF0 | (point >> 18));
-        *p++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        *p++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        *p++ = static_cast<char>(0x80 | (point & 0x3F));
-    }
+    char* const p = PutUtf8(_Reserve(1), point);
     m_length = static_cast<size_t>(p - m_pending.data());
 }
 

@@ -8,9 +8,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsHighSurrogate(char16_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
-bool IsLowSurrogate(char16_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
-
 void AppendUtf16(std::u16string& out, char32_t cp) {
     if (cp < 0x10000) {
         out += static_cast<char16_t>(cp);
@@ -57,30 +54,17 @@ void AppendUtf8(std::string* target, std::u16string_view text) {
     out.resize(start + text.size() * 3);
     char* const begin = out.data() + start;
     char* p = begin;
-    auto put = [&p](char32_t cp) {
-        if (cp < 0x800) {
-            *p++ = static_cast<char>(0xC0 | (cp >> 6));
-        } else if (cp < 0x10000) {
-            *p++ = static_cast<char>(0xE0 | (cp >> 12));
-            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        } else {
-            *p++ = static_cast<char>(0xF0 | (cp >> 18));
-            *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        }
-        *p++ = static_cast<char>(0x80 | (cp & 0x3F));
-    };
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t ch = text[i];
         if (ch < 0x80) {
             *p++ = static_cast<char>(ch);
         } else if (IsHighSurrogate(ch) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-            put(0x10000 + ((static_cast<char32_t>(ch) - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00));
+            p = PutUtf8(p, JoinSurrogates(ch, text[i + 1]));
             ++i;
         } else if (IsHighSurrogate(ch) || IsLowSurrogate(ch)) {
-            put(kReplacement);
+            p = PutUtf8(p, kReplacement);
         } else {
-            put(ch);
+            p = PutUtf8(p, ch);
         }
     }
     out.resize(start + static_cast<size_t>(p - begin));

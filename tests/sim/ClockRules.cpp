@@ -82,7 +82,6 @@ std::optional<MDayRule> RuleOf(const std::map<std::string, WrittenValue>& values
     const auto minute = NumberOf(values, "Minute", &ok);
     const auto notify = NumberOf(values, "Notify", &ok);
     const auto period = NumberOf(values, "Repeat", &ok);
-    if (values.count("LastNotified")) return std::nullopt;
     if (!ok || !year || !month || !day || !hour || !minute) return std::nullopt;
     if (*year < 1700 || *year > 9000 || *month > 12 || *hour > 23 || *minute > 59) return std::nullopt;
     if (!IsValidDate(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day))) return std::nullopt;

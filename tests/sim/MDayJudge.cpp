@@ -57,15 +57,13 @@ NotifiedMark ReadNotifiedMark(uint32_t value) {
 
 std::optional<MDayRule> RuleBesideMark(const std::map<std::string, WrittenValue>& values, NotifiedMark* mark) {
     *mark = NotifiedMark{};
-    std::map<std::string, WrittenValue> rest = values;
-    const auto written = rest.find("LastNotified");
-    if (written != rest.end()) {
+    const auto written = values.find("LastNotified");
+    if (written != values.end()) {
         if (!written->second.isNumber) return std::nullopt;
         *mark = ReadNotifiedMark(written->second.number);
-        rest.erase(written);
     }
     if (mark->kind == NotifiedMark::Unfollowed) return std::nullopt;
-    return RuleOf(rest);
+    return RuleOf(values);
 }
 
 uint32_t PackedMark(const CivilDate& occurrence) {
