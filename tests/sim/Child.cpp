@@ -13,7 +13,7 @@
 
 namespace qvsimcheck {
 
-ChildResult RunChild(const std::vector<std::string>& argv, int timeoutSeconds) {
+ChildResult RunChild(const std::vector<std::string>& argv, int timeoutSeconds, const std::string& stdinPath) {
     ChildResult result;
     int outPipe[2], errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -25,8 +25,8 @@ ChildResult RunChild(const std::vector<std::string>& argv, int timeoutSeconds) {
     if (pid == 0) {
         dup2(outPipe[1], STDOUT_FILENO);
         dup2(errPipe[1], STDERR_FILENO);
-        const int devNull = open("/dev/null", O_RDONLY);
-        if (devNull >= 0) dup2(devNull, STDIN_FILENO);
+        const int in = open(stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY);
+        if (in >= 0) dup2(in, STDIN_FILENO);
         execv(args[0], args.data());
         _exit(127);
     }

@@ -1,5 +1,6 @@
 // Runs a program as a child process with a wall-clock limit and collects what
-// it printed and how it ended. The campaign runs qvsim this way, many at once.
+// it printed and how it ended. The campaign runs qvsim this way, many at once,
+// and the unit tests of qvsim's command line run it so too (RunProgram.h).
 #pragma once
 
 #include <string>
@@ -15,7 +16,8 @@ struct ChildResult {
     std::string err;
 };
 
-ChildResult RunChild(const std::vector<std::string>& argv, int timeoutSeconds);
+// stdinPath: a file handed to the child's standard input; empty: /dev/null.
+ChildResult RunChild(const std::vector<std::string>& argv, int timeoutSeconds, const std::string& stdinPath = "");
 
 // A file holding text, removed when the object goes.
 class TempFile {
