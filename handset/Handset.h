@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "../src/app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 namespace handset {
 

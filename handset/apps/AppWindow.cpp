@@ -1,11 +1,11 @@
-#include "AppWindow.h"
+#include "apps/AppWindow.h"
 
 #include <cstdio>
 
-#include "../Handset.h"
-#include "../kernel/Kernel.h"
-#include "../text/Utf.h"
-#include "../windows/WindowManager.h"
+#include "Handset.h"
+#include "kernel/Kernel.h"
+#include "text/Utf.h"
+#include "windows/WindowManager.h"
 
 namespace handset {
 

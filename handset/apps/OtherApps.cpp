@@ -1,9 +1,9 @@
-#include "OtherApps.h"
+#include "apps/OtherApps.h"
 
-#include "../Handset.h"
-#include "../kernel/Kernel.h"
-#include "../registry/Registry.h"
-#include "PhoneSettings.h"
+#include "Handset.h"
+#include "apps/PhoneSettings.h"
+#include "kernel/Kernel.h"
+#include "registry/Registry.h"
 
 namespace handset {
 

@@ -8,7 +8,7 @@
 // controller runs the handset until the windows have appeared or gone.
 #pragma once
 
-#include "AppWindow.h"
+#include "apps/AppWindow.h"
 
 namespace handset {
 

@@ -1,6 +1,6 @@
-#include "PhoneSettings.h"
+#include "apps/PhoneSettings.h"
 
-#include "../registry/Registry.h"
+#include "registry/Registry.h"
 
 namespace handset {
 

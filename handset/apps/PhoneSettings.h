@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "../../src/app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 namespace handset {
 

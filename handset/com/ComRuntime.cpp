@@ -1,8 +1,8 @@
-#include "ComRuntime.h"
+#include "com/ComRuntime.h"
 
-#include "../Handset.h"
-#include "../faults/Faults.h"
-#include "../kernel/Kernel.h"
+#include "Handset.h"
+#include "faults/Faults.h"
+#include "kernel/Kernel.h"
 
 namespace handset {
 

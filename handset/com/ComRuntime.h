@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "../../src/app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 namespace handset {
 

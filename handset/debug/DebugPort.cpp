@@ -1,10 +1,10 @@
-#include "DebugPort.h"
+#include "debug/DebugPort.h"
 
 #include <cstdarg>
 
-#include "../../src/app/platform/Platform.h"
-#include "../Handset.h"
-#include "../text/Utf.h"
+#include "Handset.h"
+#include "app/platform/Platform.h"
+#include "text/Utf.h"
 
 namespace handset {
 

@@ -5,10 +5,10 @@
 // Faults: "CreateFileW" fails with INVALID_HANDLE_VALUE and
 // ERROR_DEVICE_NOT_CONNECTED; "DeviceIoControl" fails with FALSE and
 // ERROR_GEN_FAILURE, without reaching the device.
-#include "../Handset.h"
-#include "../faults/Faults.h"
-#include "../kernel/Kernel.h"
-#include "Devices.h"
+#include "Handset.h"
+#include "devices/Devices.h"
+#include "faults/Faults.h"
+#include "kernel/Kernel.h"
 
 using handset::Current;
 

@@ -1,4 +1,4 @@
-#include "Devices.h"
+#include "devices/Devices.h"
 
 namespace handset {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "FmRadioDriver.h"
-#include "SoundLibrary.h"
+#include "devices/FmRadioDriver.h"
+#include "devices/SoundLibrary.h"
 
 namespace handset {
 

@@ -1,8 +1,8 @@
-#include "FmRadioDriver.h"
+#include "devices/FmRadioDriver.h"
 
 #include <string>
 
-#include "../Handset.h"
+#include "Handset.h"
 
 namespace handset {
 

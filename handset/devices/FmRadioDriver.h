@@ -16,7 +16,7 @@
 
 #include <vector>
 
-#include "StreamDevice.h"
+#include "devices/StreamDevice.h"
 
 namespace handset {
 

@@ -1,11 +1,11 @@
-#include "SoundLibrary.h"
+#include "devices/SoundLibrary.h"
 
-#include "../Handset.h"
-#include "../com/ComRuntime.h"
-#include "../faults/Faults.h"
-#include "../kernel/Kernel.h"
-#include "../text/Utf.h"
-#include "Devices.h"
+#include "Handset.h"
+#include "com/ComRuntime.h"
+#include "devices/Devices.h"
+#include "faults/Faults.h"
+#include "kernel/Kernel.h"
+#include "text/Utf.h"
 
 namespace handset {
 

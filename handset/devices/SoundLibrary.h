@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "../../src/app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 namespace handset {
 

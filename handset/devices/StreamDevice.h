@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "../kernel/KernelObjects.h"
+#include "kernel/KernelObjects.h"
 
 namespace handset {
 

@@ -8,9 +8,9 @@
 // sanitizer that tracks new and delete still sees matching pairs.
 #include <new>
 
-#include "../Handset.h"
-#include "../kernel/Kernel.h"
-#include "Faults.h"
+#include "Handset.h"
+#include "faults/Faults.h"
+#include "kernel/Kernel.h"
 
 namespace handset {
 

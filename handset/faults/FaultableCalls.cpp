@@ -1,4 +1,4 @@
-#include "FaultableCalls.h"
+#include "faults/FaultableCalls.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Faults.h"
+#include "faults/Faults.h"
 
 namespace handset {
 

@@ -1,10 +1,10 @@
-#include "InputManager.h"
+#include "input/InputManager.h"
 
 #include <algorithm>
 
-#include "../Handset.h"
-#include "../kernel/Kernel.h"
-#include "JournalHookApi.h"
+#include "Handset.h"
+#include "input/JournalHookApi.h"
+#include "kernel/Kernel.h"
 
 namespace handset {
 

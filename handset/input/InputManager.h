@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-#include "../../src/app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 namespace handset {
 

@@ -1,11 +1,11 @@
 // QASetWindowsJournalHook, QAUnhookWindowsJournalHook and CallNextHookEx as
 // "coredll.dll" exports them: thin wrappers over the InputManager.
-#include "JournalHookApi.h"
+#include "input/JournalHookApi.h"
 
-#include "../Handset.h"
-#include "../faults/Faults.h"
-#include "../kernel/Kernel.h"
-#include "InputManager.h"
+#include "Handset.h"
+#include "faults/Faults.h"
+#include "input/InputManager.h"
+#include "kernel/Kernel.h"
 
 namespace {
 

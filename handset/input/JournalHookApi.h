@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "../../src/app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 namespace handset {
 

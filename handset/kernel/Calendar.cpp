@@ -1,4 +1,4 @@
-#include "Calendar.h"
+#include "kernel/Calendar.h"
 
 #include <cstdio>
 

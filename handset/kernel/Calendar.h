@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../../src/app/platform/Types.h"
+#include "app/platform/Types.h"
 
 namespace handset {
 

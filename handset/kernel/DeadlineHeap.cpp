@@ -1,6 +1,6 @@
-#include "DeadlineHeap.h"
+#include "kernel/DeadlineHeap.h"
 
-#include "Kernel.h"
+#include "kernel/Kernel.h"
 
 namespace handset {
 

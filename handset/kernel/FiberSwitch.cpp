@@ -1,4 +1,4 @@
-#include "FiberSwitch.h"
+#include "kernel/FiberSwitch.h"
 
 #include <boost/context/preallocated.hpp>
 #include <boost/context/protected_fixedsize_stack.hpp>

@@ -1,10 +1,10 @@
-#include "Kernel.h"
+#include "kernel/Kernel.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 
-#include "../text/Utf.h"
+#include "text/Utf.h"
 
 namespace handset {
 

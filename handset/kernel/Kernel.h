@@ -24,12 +24,12 @@
 #include <string>
 #include <vector>
 
-#include "../../src/app/platform/Platform.h"
-#include "Calendar.h"
-#include "DeadlineHeap.h"
-#include "FiberSwitch.h"
-#include "KernelObjects.h"
-#include "WaitCondition.h"
+#include "app/platform/Platform.h"
+#include "kernel/Calendar.h"
+#include "kernel/DeadlineHeap.h"
+#include "kernel/FiberSwitch.h"
+#include "kernel/KernelObjects.h"
+#include "kernel/WaitCondition.h"
 
 namespace handset {
 

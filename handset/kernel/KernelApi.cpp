@@ -3,11 +3,11 @@
 #include <array>
 #include <cstring>
 
-#include "../Handset.h"
-#include "../faults/Faults.h"
-#include "../windows/WindowManager.h"
-#include "Calendar.h"
-#include "Kernel.h"
+#include "Handset.h"
+#include "faults/Faults.h"
+#include "kernel/Calendar.h"
+#include "kernel/Kernel.h"
+#include "windows/WindowManager.h"
 
 using handset::Current;
 using handset::Kernel;

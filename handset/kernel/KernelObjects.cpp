@@ -1,6 +1,6 @@
-#include "KernelObjects.h"
+#include "kernel/KernelObjects.h"
 
-#include "Kernel.h"
+#include "kernel/Kernel.h"
 
 namespace handset {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../Handset.h"
-#include "Kernel.h"
+#include "Handset.h"
+#include "kernel/Kernel.h"
 
 using handset::Current;
 using handset::Kernel;

@@ -1,4 +1,4 @@
-#include "FormatPicture.h"
+#include "locale/FormatPicture.h"
 
 namespace handset::locale {
 

@@ -15,7 +15,7 @@
 // The tables here are the locale's data; TimeFormatApi.cpp is its one user.
 #pragma once
 
-#include "../../src/app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 namespace handset::locale {
 

@@ -18,12 +18,12 @@
 #include <string>
 #include <string_view>
 
-#include "../Handset.h"
-#include "../faults/Faults.h"
-#include "../kernel/Calendar.h"
-#include "../kernel/Kernel.h"
-#include "FormatPicture.h"
-#include "SystemLocale.h"
+#include "Handset.h"
+#include "faults/Faults.h"
+#include "kernel/Calendar.h"
+#include "kernel/Kernel.h"
+#include "locale/FormatPicture.h"
+#include "locale/SystemLocale.h"
 
 namespace {
 

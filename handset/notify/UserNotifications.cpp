@@ -1,12 +1,12 @@
-#include "UserNotifications.h"
+#include "notify/UserNotifications.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "../Handset.h"
-#include "../faults/Faults.h"
-#include "../text/Utf.h"
+#include "Handset.h"
+#include "faults/Faults.h"
+#include "text/Utf.h"
 
 namespace handset {
 

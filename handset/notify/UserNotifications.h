@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "../../src/app/platform/Platform.h"
-#include "../kernel/Calendar.h"
-#include "../kernel/Kernel.h"
+#include "app/platform/Platform.h"
+#include "kernel/Calendar.h"
+#include "kernel/Kernel.h"
 
 namespace handset {
 

@@ -1,9 +1,9 @@
 // The seam's power calls, as the handset implements them: thin wrappers over
 // the PowerManager.
-#include "../Handset.h"
-#include "../faults/Faults.h"
-#include "../kernel/Kernel.h"
-#include "PowerManager.h"
+#include "Handset.h"
+#include "faults/Faults.h"
+#include "kernel/Kernel.h"
+#include "power/PowerManager.h"
 
 using handset::Current;
 

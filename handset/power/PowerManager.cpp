@@ -1,12 +1,12 @@
-#include "PowerManager.h"
+#include "power/PowerManager.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
-#include "../Handset.h"
-#include "../kernel/Kernel.h"
-#include "../kernel/KernelObjects.h"
+#include "Handset.h"
+#include "kernel/Kernel.h"
+#include "kernel/KernelObjects.h"
 
 namespace handset {
 

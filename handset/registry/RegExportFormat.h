@@ -32,8 +32,8 @@
 #include <string_view>
 #include <vector>
 
-#include "../../src/app/platform/Types.h"
-#include "../text/TextLines.h"
+#include "app/platform/Types.h"
+#include "text/TextLines.h"
 
 namespace handset {
 

@@ -1,10 +1,10 @@
 // Reading the registry-export format (RegExportFormat.h).
 #include <algorithm>
 
-#include "../text/Utf.h"
-#include "RegExportFormat.h"
-#include "Registry.h"
-#include "RegistryData.h"
+#include "registry/RegExportFormat.h"
+#include "registry/Registry.h"
+#include "registry/RegistryData.h"
+#include "text/Utf.h"
 
 namespace handset {
 

@@ -1,11 +1,11 @@
 // Writing the registry-export format (RegExportFormat.h).
 #include <algorithm>
 
-#include "../text/TextLines.h"
-#include "../text/Utf.h"
-#include "RegExportFormat.h"
-#include "Registry.h"
-#include "RegistryText.h"
+#include "registry/RegExportFormat.h"
+#include "registry/Registry.h"
+#include "registry/RegistryText.h"
+#include "text/TextLines.h"
+#include "text/Utf.h"
 
 namespace handset {
 

@@ -1,11 +1,11 @@
-#include "Registry.h"
+#include "registry/Registry.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "../text/Utf.h"
-#include "RegistryData.h"
-#include "RegistryText.h"
+#include "registry/RegistryData.h"
+#include "registry/RegistryText.h"
+#include "text/Utf.h"
 
 namespace handset {
 

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "../../src/app/platform/Registry.h"
-#include "RegistryHost.h"
-#include "RegistryTree.h"
-#include "RegistryWatch.h"
+#include "app/platform/Registry.h"
+#include "registry/RegistryHost.h"
+#include "registry/RegistryTree.h"
+#include "registry/RegistryWatch.h"
 
 namespace handset {
 

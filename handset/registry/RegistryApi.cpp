@@ -12,10 +12,10 @@
 //   every Registry* call: E_FAIL (RegistryNotifyWindow and RegistryNotifyCallback
 //   also set the result handle to null).
 // A fault armed with an error code returns that code instead.
-#include "../../src/app/platform/Registry.h"
+#include "app/platform/Registry.h"
 
-#include "Registry.h"
-#include "RegistryHost.h"
+#include "registry/Registry.h"
+#include "registry/RegistryHost.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "RegistryData.h"
+#include "registry/RegistryData.h"
 
 namespace handset {
 

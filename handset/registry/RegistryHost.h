@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "../../src/app/platform/Types.h"
+#include "app/platform/Types.h"
 
 namespace handset {
 

@@ -2,7 +2,7 @@
 // and subkeys, and creating an empty key. Kept beside Registry.cpp so that
 // readers of the whole tree (export, the saved handset state) need nothing
 // of the store's insides.
-#include "Registry.h"
+#include "registry/Registry.h"
 
 namespace handset {
 

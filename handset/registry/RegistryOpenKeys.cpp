@@ -1,5 +1,5 @@
 // The key handles processes hold open, counted for the leak check.
-#include "Registry.h"
+#include "registry/Registry.h"
 
 namespace handset {
 

@@ -1,7 +1,7 @@
-#include "RegistryText.h"
+#include "registry/RegistryText.h"
 
-#include "../../src/app/platform/Registry.h"
-#include "../text/Utf.h"
+#include "app/platform/Registry.h"
+#include "text/Utf.h"
 
 namespace handset {
 

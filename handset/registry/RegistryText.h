@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../../src/app/platform/Types.h"
+#include "app/platform/Types.h"
 
 namespace handset {
 

@@ -1,4 +1,4 @@
-#include "RegistryTree.h"
+#include "registry/RegistryTree.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "../../src/app/platform/Types.h"
+#include "app/platform/Types.h"
 
 namespace handset {
 

@@ -1,4 +1,4 @@
-#include "RegistryWatch.h"
+#include "registry/RegistryWatch.h"
 
 #include <cstring>
 #include <type_traits>

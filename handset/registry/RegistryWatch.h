@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../src/app/platform/Registry.h"
+#include "app/platform/Registry.h"
 
 namespace handset {
 

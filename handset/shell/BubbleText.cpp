@@ -1,4 +1,4 @@
-#include "BubbleText.h"
+#include "shell/BubbleText.h"
 
 #include <cstdint>
 

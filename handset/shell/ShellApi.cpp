@@ -2,9 +2,9 @@
 // wrappers over the ShellManager. Results are Win32 error codes, 0 meaning
 // done; a failure armed by `fail SHNotificationAdd` is ERROR_OUTOFMEMORY, one
 // armed by `fail SHNotificationRemove` ERROR_GEN_FAILURE.
-#include "../Handset.h"
-#include "../faults/Faults.h"
-#include "ShellManager.h"
+#include "Handset.h"
+#include "faults/Faults.h"
+#include "shell/ShellManager.h"
 
 using handset::Current;
 

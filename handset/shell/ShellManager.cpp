@@ -1,13 +1,13 @@
-#include "ShellManager.h"
+#include "shell/ShellManager.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "../Handset.h"
-#include "../kernel/Kernel.h"
-#include "../text/Utf.h"
-#include "../windows/WindowManager.h"
-#include "BubbleText.h"
+#include "Handset.h"
+#include "kernel/Kernel.h"
+#include "shell/BubbleText.h"
+#include "text/Utf.h"
+#include "windows/WindowManager.h"
 
 namespace handset {
 

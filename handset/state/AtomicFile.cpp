@@ -1,4 +1,4 @@
-#include "AtomicFile.h"
+#include "state/AtomicFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>

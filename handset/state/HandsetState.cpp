@@ -1,4 +1,4 @@
-#include "HandsetState.h"
+#include "state/HandsetState.h"
 
 #include <cctype>
 #include <chrono>
@@ -6,9 +6,9 @@
 #include <map>
 #include <set>
 
-#include "../Handset.h"
-#include "../registry/Registry.h"
-#include "../text/Utf.h"
+#include "Handset.h"
+#include "registry/Registry.h"
+#include "text/Utf.h"
 
 namespace handset {
 

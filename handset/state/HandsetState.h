@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "../kernel/Calendar.h"
-#include "../notify/UserNotifications.h"
-#include "../registry/RegExportFormat.h"
-#include "../text/TextLines.h"
+#include "kernel/Calendar.h"
+#include "notify/UserNotifications.h"
+#include "registry/RegExportFormat.h"
+#include "text/TextLines.h"
 
 namespace handset {
 

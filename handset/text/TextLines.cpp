@@ -1,11 +1,11 @@
-#include "TextLines.h"
+#include "text/TextLines.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "Utf.h"
+#include "text/Utf.h"
 
 namespace handset {
 

@@ -1,5 +1,5 @@
 // The windows that exist, as the controller lists them.
-#include "WindowManager.h"
+#include "windows/WindowManager.h"
 
 namespace handset {
 

@@ -1,8 +1,8 @@
-#include "WindowManager.h"
+#include "windows/WindowManager.h"
 
 #include <algorithm>
 
-#include "../kernel/Kernel.h"
+#include "kernel/Kernel.h"
 
 namespace handset {
 

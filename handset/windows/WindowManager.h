@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../src/app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 namespace handset {
 

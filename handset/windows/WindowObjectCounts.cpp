@@ -1,5 +1,5 @@
 // The menus and icons processes hold loaded, counted for the leak check.
-#include "WindowManager.h"
+#include "windows/WindowManager.h"
 
 namespace handset {
 

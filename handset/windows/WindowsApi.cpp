@@ -1,9 +1,9 @@
 // The seam's window, message, timer and resource calls, as the handset implements them.
 #include <algorithm>
 
-#include "../Handset.h"
-#include "../kernel/Kernel.h"
-#include "WindowManager.h"
+#include "Handset.h"
+#include "kernel/Kernel.h"
+#include "windows/WindowManager.h"
 
 using handset::Current;
 

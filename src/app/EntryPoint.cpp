@@ -1,13 +1,13 @@
-#include "EntryPoint.h"
+#include "app/EntryPoint.h"
 
 #include <memory>
 #include <string_view>
 
-#include "../framework/AppModule.h"
-#include "../scheduler/AlarmScheduler.h"
-#include "../watchers/PhoneStateWatcher.h"
-#include "Messages.h"
-#include "Trace.h"
+#include "app/Messages.h"
+#include "app/Trace.h"
+#include "framework/AppModule.h"
+#include "scheduler/AlarmScheduler.h"
+#include "watchers/PhoneStateWatcher.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // window's loop and, when it ends, start the program again.
 #pragma once
 
-#include "platform/Platform.h"
+#include "app/platform/Platform.h"
 
 int WINAPI _tWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nShowCmd);
 

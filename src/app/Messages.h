@@ -1,7 +1,7 @@
 // The service's private messages and the ids that travel with them.
 #pragma once
 
-#include "platform/Platform.h"
+#include "app/platform/Platform.h"
 
 #define WM_DISPATCH_PERSISTENT_TIMER (WM_APP + 100)
 #define WM_SYSTEM_TIME_CHANGED (WM_APP + 101)

@@ -1,6 +1,6 @@
-#include "QuorvaleImage.h"
+#include "app/QuorvaleImage.h"
 
-#include "../resources/Resources.h"
-#include "EntryPoint.h"
+#include "app/EntryPoint.h"
+#include "resources/Resources.h"
 
 const PROGRAM_IMAGE g_QuorvaleImage = {&_tWinMain, &g_QuorvaleResources};

@@ -1,7 +1,7 @@
 // The program as the phone starts it: its entry point and its resources.
 #pragma once
 
-#include "platform/Platform.h"
+#include "app/platform/Platform.h"
 
 #define QV_EXECUTABLE_PATH u"\\Windows\\Quorvale.exe"
 

@@ -6,7 +6,7 @@
 // device-event watchers. Levels: I information, D detail, E error.
 #pragma once
 
-#include "platform/Platform.h"
+#include "app/platform/Platform.h"
 
 enum class TraceLevel { AI, AD, AE, EI, ED, EE };
 

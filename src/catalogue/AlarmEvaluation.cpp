@@ -1,14 +1,14 @@
 // The alarm evaluation of the scheduler: which alarms are due now, and the
 // minute the one alarm timer falls on next.
-#include "AlarmEvaluation.h"
+#include "catalogue/AlarmEvaluation.h"
 
 #include <new>
 
-#include "../app/Trace.h"
-#include "../scheduler/AlarmScheduler.h"
-#include "../scheduler/PersistentTimer.h"
-#include "AlarmSettings.h"
-#include "SettingListLoader.h"
+#include "app/Trace.h"
+#include "catalogue/AlarmSettings.h"
+#include "catalogue/SettingListLoader.h"
+#include "scheduler/AlarmScheduler.h"
+#include "scheduler/PersistentTimer.h"
 
 namespace {
 

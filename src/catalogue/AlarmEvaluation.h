@@ -3,7 +3,7 @@
 // its tests.
 #pragma once
 
-#include "../app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 // The last minute of the next-alarm time, counted from midnight of the day of
 // the evaluation: eight days on.

@@ -1,12 +1,12 @@
-#include "AlarmSettings.h"
+#include "catalogue/AlarmSettings.h"
 
 #include <algorithm>
 
-#include "../app/Trace.h"
-#include "../resources/ResourceText.h"
-#include "../resources/Resources.h"
-#include "SettingListLoader.h"
-#include "SettingValues.h"
+#include "app/Trace.h"
+#include "catalogue/SettingListLoader.h"
+#include "catalogue/SettingValues.h"
+#include "resources/ResourceText.h"
+#include "resources/Resources.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../app/platform/Platform.h"
-#include "DefaultAlarmTone.h"
+#include "app/platform/Platform.h"
+#include "catalogue/DefaultAlarmTone.h"
 
 #define QV_ALARM_ROOT_KEY u"Software\\Harnova\\Clock\\Alarm"
 #define QV_SHELL_ALARMS_KEY u"System\\State\\Shell\\Alarms"

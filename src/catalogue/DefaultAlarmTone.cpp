@@ -1,4 +1,4 @@
-#include "DefaultAlarmTone.h"
+#include "catalogue/DefaultAlarmTone.h"
 
 namespace {
 

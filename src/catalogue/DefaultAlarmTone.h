@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 // "CSC_Operator" of HKEY_LOCAL_MACHINE "System\State\Harnova\Phone"; 0 when it
 // cannot be read.

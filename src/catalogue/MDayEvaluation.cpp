@@ -2,10 +2,10 @@
 // notified now, and the earliest coming notice for the one memorial-day timer.
 #include <new>
 
-#include "../app/Trace.h"
-#include "../scheduler/AlarmScheduler.h"
-#include "MDaySettings.h"
-#include "SettingListLoader.h"
+#include "app/Trace.h"
+#include "catalogue/MDaySettings.h"
+#include "catalogue/SettingListLoader.h"
+#include "scheduler/AlarmScheduler.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 // time or fails, so passing over gone occurrences stops at the present, and an
 // entry whose day can never be reached again, or whose period is not one of
 // the three, simply has no further occurrence.
-#include "../scheduler/PersistentTimer.h"
-#include "MDaySettings.h"
+#include "catalogue/MDaySettings.h"
+#include "scheduler/PersistentTimer.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "MDaySettings.h"
+#include "catalogue/MDaySettings.h"
 
-#include "../resources/ResourceText.h"
-#include "../resources/Resources.h"
-#include "SettingListLoader.h"
-#include "SettingValues.h"
+#include "catalogue/SettingListLoader.h"
+#include "catalogue/SettingValues.h"
+#include "resources/ResourceText.h"
+#include "resources/Resources.h"
 
 namespace {
 

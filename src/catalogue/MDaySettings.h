@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../app/platform/Platform.h"
-#include "DefaultAlarmTone.h"
+#include "app/platform/Platform.h"
+#include "catalogue/DefaultAlarmTone.h"
 
 #define QV_MDAY_ROOT_KEY u"Software\\Harnova\\Clock\\Memorial Day"
 

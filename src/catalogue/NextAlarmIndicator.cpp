@@ -4,8 +4,8 @@
 // one that holds no time when no alarm is on; a "Next" with both halves set
 // belongs to whoever wrote it. Running it twice changes nothing the second
 // time, so the callback its own change provokes ends there.
-#include "../app/Trace.h"
-#include "AlarmSettings.h"
+#include "app/Trace.h"
+#include "catalogue/AlarmSettings.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <new>
 #include <vector>
 
-#include "../app/Trace.h"
-#include "../app/platform/Platform.h"
-#include "SettingValues.h"
+#include "app/Trace.h"
+#include "app/platform/Platform.h"
+#include "catalogue/SettingValues.h"
 
 // The longest subkey name the enumeration takes, with its NUL; a longer name
 // ends the enumeration there.

@@ -1,4 +1,4 @@
-#include "SettingValues.h"
+#include "catalogue/SettingValues.h"
 
 namespace {
 

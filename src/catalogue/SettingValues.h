@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "../app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 // The longest text a string setting may hold, without its NUL.
 constexpr DWORD kMaxSettingTextChars = MAX_PATH - 1;

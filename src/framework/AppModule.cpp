@@ -1,4 +1,4 @@
-#include "AppModule.h"
+#include "framework/AppModule.h"
 
 CMessageLoop* CAppModule::GetMessageLoop() const {
     auto it = m_loops.find(GetCurrentThreadId());

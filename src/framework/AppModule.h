@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "../app/platform/Platform.h"
-#include "MessageLoop.h"
+#include "app/platform/Platform.h"
+#include "framework/MessageLoop.h"
 
 class CAppModule {
 public:

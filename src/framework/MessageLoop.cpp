@@ -1,4 +1,4 @@
-#include "MessageLoop.h"
+#include "framework/MessageLoop.h"
 
 #include <algorithm>
 

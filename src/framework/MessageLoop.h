@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "../app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 class CMessageFilter {
 public:

@@ -8,7 +8,7 @@
 // living on the thread that created the window.
 #pragma once
 
-#include "../app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 struct CWindowClassInfo {
     LPCWSTR pszClassName;

@@ -4,14 +4,14 @@
 // whose alarm was changed meanwhile.
 #include <string>
 
-#include "../app/Trace.h"
-#include "../catalogue/AlarmSettings.h"
-#include "../resources/ResourceText.h"
-#include "../scheduler/AlarmScheduler.h"
-#include "../sound/AlarmSoundManager.h"
-#include "../sound/FmRadioDrvInterface.h"
-#include "../watchers/ActionHook.h"
-#include "AlarmNotifier.h"
+#include "app/Trace.h"
+#include "catalogue/AlarmSettings.h"
+#include "notifier/AlarmNotifier.h"
+#include "resources/ResourceText.h"
+#include "scheduler/AlarmScheduler.h"
+#include "sound/AlarmSoundManager.h"
+#include "sound/FmRadioDrvInterface.h"
+#include "watchers/ActionHook.h"
 
 namespace {
 

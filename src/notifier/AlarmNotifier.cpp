@@ -1,7 +1,7 @@
-#include "AlarmNotifier.h"
+#include "notifier/AlarmNotifier.h"
 
-#include "../app/Trace.h"
-#include "../watchers/PhoneStateWatcher.h"
+#include "app/Trace.h"
+#include "watchers/PhoneStateWatcher.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 
 #include <map>
 
-#include "../app/Messages.h"
-#include "../app/platform/Platform.h"
-#include "../framework/MessageLoop.h"
-#include "../framework/Window.h"
-#include "../resources/Resources.h"
-#include "../watchers/PowerEventThread.h"
-#include "AlertRecords.h"
+#include "app/Messages.h"
+#include "app/platform/Platform.h"
+#include "framework/MessageLoop.h"
+#include "framework/Window.h"
+#include "notifier/AlertRecords.h"
+#include "resources/Resources.h"
+#include "watchers/PowerEventThread.h"
 
 class CAlarmNotifier : public CWindowImpl<CAlarmNotifier>, public CMessageFilter {
 public:

@@ -1,4 +1,4 @@
-#include "AlertHtmlText.h"
+#include "notifier/AlertHtmlText.h"
 
 std::u16string EscapeHtmlText(std::u16string_view text) {
     std::u16string escaped;

@@ -1,12 +1,12 @@
 // The notifier's answers to what happens outside the bubbles while an alert
 // sounds: a key or tap (the action hook), a call coming or going, the power
 // manager going idle or unattended, and the sound running out by itself.
-#include "../app/Trace.h"
-#include "../catalogue/AlarmSettings.h"
-#include "../sound/AlarmSoundManager.h"
-#include "../watchers/ActionHook.h"
-#include "../watchers/PhoneStateWatcher.h"
-#include "AlarmNotifier.h"
+#include "app/Trace.h"
+#include "catalogue/AlarmSettings.h"
+#include "notifier/AlarmNotifier.h"
+#include "sound/AlarmSoundManager.h"
+#include "watchers/ActionHook.h"
+#include "watchers/PhoneStateWatcher.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "../app/platform/Platform.h"
-#include "../catalogue/SettingValues.h"
-#include "AlertHtmlText.h"
+#include "app/platform/Platform.h"
+#include "catalogue/SettingValues.h"
+#include "notifier/AlertHtmlText.h"
 
 class AlarmSetting;
 class MDaySetting;

@@ -2,10 +2,10 @@
 // only, and every alert id comes from the one counter m_dwAlertSeq.
 #include <new>
 
-#include "../app/Trace.h"
-#include "../catalogue/AlarmSettings.h"
-#include "../catalogue/MDaySettings.h"
-#include "AlarmNotifier.h"
+#include "app/Trace.h"
+#include "catalogue/AlarmSettings.h"
+#include "catalogue/MDaySettings.h"
+#include "notifier/AlarmNotifier.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // says no bubble shows them any more, and destroys them then.
 #include <new>
 
-#include "AlarmNotifier.h"
+#include "notifier/AlarmNotifier.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // No snooze, no timer, no check for changed settings.
 #include <string>
 
-#include "../app/Trace.h"
-#include "../catalogue/AlarmSettings.h"
-#include "../catalogue/MDaySettings.h"
-#include "../resources/ResourceText.h"
-#include "../sound/AlarmSoundManager.h"
-#include "../watchers/ActionHook.h"
-#include "AlarmNotifier.h"
+#include "app/Trace.h"
+#include "catalogue/AlarmSettings.h"
+#include "catalogue/MDaySettings.h"
+#include "notifier/AlarmNotifier.h"
+#include "resources/ResourceText.h"
+#include "sound/AlarmSoundManager.h"
+#include "watchers/ActionHook.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "NotifierThread.h"
+#include "notifier/NotifierThread.h"
 
 #include <memory>
 
-#include "../app/Trace.h"
-#include "../catalogue/AlarmSettings.h"
-#include "../catalogue/MDaySettings.h"
-#include "../framework/AppModule.h"
-#include "../scheduler/AlarmScheduler.h"
-#include "AlarmNotifier.h"
+#include "app/Trace.h"
+#include "catalogue/AlarmSettings.h"
+#include "catalogue/MDaySettings.h"
+#include "framework/AppModule.h"
+#include "notifier/AlarmNotifier.h"
+#include "scheduler/AlarmScheduler.h"
 
 namespace {
 

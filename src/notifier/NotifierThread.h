@@ -2,7 +2,7 @@
 // message loop for the life of the thread.
 #pragma once
 
-#include "../app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 // The parameter is the scheduler; the thread only sets its m_hNotifierReady
 // once its window (and so its queue) exists. The exit code is the wParam of

@@ -1,4 +1,4 @@
-#include "ResourceText.h"
+#include "resources/ResourceText.h"
 
 std::u16string LoadResourceText(UINT uID) {
     WCHAR szText[512];

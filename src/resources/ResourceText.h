@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 // The string resource uID of the program's own module; empty when it is
 // missing or cannot be loaded.

@@ -1,6 +1,6 @@
 // The resource tables of the program, as the resource compiler would lay them
 // out for the phone.
-#include "Resources.h"
+#include "resources/Resources.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // own module).
 #pragma once
 
-#include "../app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 // ---- icons ---------------------------------------------------------------
 constexpr UINT IDI_ALARM_ALERT = 202;

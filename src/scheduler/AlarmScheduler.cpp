@@ -1,11 +1,11 @@
-#include "AlarmScheduler.h"
+#include "scheduler/AlarmScheduler.h"
 
 #include <new>
 
-#include "../app/Trace.h"
-#include "../catalogue/AlarmSettings.h"
-#include "../notifier/NotifierThread.h"
-#include "NotificationInfoReader.h"
+#include "app/Trace.h"
+#include "catalogue/AlarmSettings.h"
+#include "notifier/NotifierThread.h"
+#include "scheduler/NotificationInfoReader.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <map>
 #include <string>
 
-#include "../app/Messages.h"
-#include "../app/platform/Platform.h"
-#include "../framework/Window.h"
-#include "PersistentTimer.h"
+#include "app/Messages.h"
+#include "app/platform/Platform.h"
+#include "framework/Window.h"
+#include "scheduler/PersistentTimer.h"
 
 class CAlarmScheduler : public CWindowImpl<CAlarmScheduler> {
 public:

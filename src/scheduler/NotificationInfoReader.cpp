@@ -1,8 +1,8 @@
-#include "NotificationInfoReader.h"
+#include "scheduler/NotificationInfoReader.h"
 
 #include <new>
 
-#include "../app/Trace.h"
+#include "app/Trace.h"
 
 namespace {
 constexpr DWORD kFirstSize = 128;

@@ -4,7 +4,7 @@
 // trace of a timer just set.
 #pragma once
 
-#include "../app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 class CNotificationInfoReader {
 public:

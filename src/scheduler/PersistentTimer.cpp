@@ -1,4 +1,4 @@
-#include "PersistentTimer.h"
+#include "scheduler/PersistentTimer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the process. The scheduler's table holds one record per timer id.
 #pragma once
 
-#include "../app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 // One timer of the table; owned by the table.
 struct PersistentTimer {

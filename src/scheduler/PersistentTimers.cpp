@@ -3,9 +3,9 @@
 // owner window.
 #include <new>
 
-#include "../app/Trace.h"
-#include "AlarmScheduler.h"
-#include "NotificationInfoReader.h"
+#include "app/Trace.h"
+#include "scheduler/AlarmScheduler.h"
+#include "scheduler/NotificationInfoReader.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // the camera's "AlarmState" flag, the media player's pause and resume, and the
 // clock's "RingPlaying" flag for its etiquette pause. Failed writes and a
 // missing window are ignored.
-#include "../app/Trace.h"
-#include "AlarmSoundManager.h"
+#include "app/Trace.h"
+#include "sound/AlarmSoundManager.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The sound manager's FM radio steps: playing the radio for an FM alert, and
 // keeping the phone's own FM radio application out of the way meanwhile.
-#include "../app/Trace.h"
-#include "AlarmSoundManager.h"
-#include "FmRadioDrvInterface.h"
+#include "app/Trace.h"
+#include "sound/AlarmSoundManager.h"
+#include "sound/FmRadioDrvInterface.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "AlarmSoundManager.h"
+#include "sound/AlarmSoundManager.h"
 
-#include "../app/Messages.h"
-#include "../app/Trace.h"
-#include "../catalogue/DefaultAlarmTone.h"
-#include "../watchers/PhoneStateWatcher.h"
-#include "FmRadioDrvInterface.h"
-#include "SoundScriptLibrary.h"
+#include "app/Messages.h"
+#include "app/Trace.h"
+#include "catalogue/DefaultAlarmTone.h"
+#include "sound/FmRadioDrvInterface.h"
+#include "sound/SoundScriptLibrary.h"
+#include "watchers/PhoneStateWatcher.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include <string>
 
-#include "../app/platform/Platform.h"
-#include "SoundTypes.h"
+#include "app/platform/Platform.h"
+#include "sound/SoundTypes.h"
 
 class CAlarmSoundManager {
 public:

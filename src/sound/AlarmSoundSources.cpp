@@ -1,9 +1,9 @@
 // The sound manager's choice of what to play: the phone's ring-tone setting
 // for SOUND_SYSTEM, and the default tone in place of one the library rejects.
-#include "../app/Trace.h"
-#include "../catalogue/DefaultAlarmTone.h"
-#include "AlarmSoundManager.h"
-#include "SoundScriptLibrary.h"
+#include "app/Trace.h"
+#include "catalogue/DefaultAlarmTone.h"
+#include "sound/AlarmSoundManager.h"
+#include "sound/SoundScriptLibrary.h"
 
 void CAlarmSoundManager::_SetSoundName(UINT uSoundType, LPCWSTR pszSound) {
     if (uSoundType == SOUND_SYSTEM && CSoundScriptLibrary::GetInstance()->GetRingToneKind() == RINGTONE_VIBRATE)

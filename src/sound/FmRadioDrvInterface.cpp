@@ -1,4 +1,4 @@
-#include "FmRadioDrvInterface.h"
+#include "sound/FmRadioDrvInterface.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 // driver is opened on the first request and after a request that failed.
 #pragma once
 
-#include "../app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 // The driver's control codes: device type FILE_DEVICE_UNKNOWN, METHOD_BUFFERED, FILE_ANY_ACCESS.
 constexpr DWORD IOCTL_FMR_POWER_ON = CTL_CODE(FILE_DEVICE_UNKNOWN, 1, METHOD_BUFFERED, FILE_ANY_ACCESS);   // region

@@ -1,7 +1,7 @@
-#include "SoundScriptLibrary.h"
+#include "sound/SoundScriptLibrary.h"
 
-#include "../app/Trace.h"
-#include "SoundTypes.h"
+#include "app/Trace.h"
+#include "sound/SoundTypes.h"
 
 namespace {
 

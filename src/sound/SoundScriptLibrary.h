@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "../app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 // What GetRingToneKind makes of the phone's ring tone.
 constexpr UINT RINGTONE_UNKNOWN = 0;  // "Sound" cannot be read

@@ -4,7 +4,7 @@
 // sounds nothing but still runs its status machine and time-out).
 #pragma once
 
-#include "../app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 constexpr UINT SOUND_RING = 0;      // a ring-tone file, by the alarm script
 constexpr UINT SOUND_VIBRATE = 1;   // "*vibrate*", by the ring-tone script

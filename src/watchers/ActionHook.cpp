@@ -1,6 +1,6 @@
-#include "ActionHook.h"
+#include "watchers/ActionHook.h"
 
-#include "../app/Trace.h"
+#include "app/Trace.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 // thread the platform delivers input on and only reads the members and posts.
 #pragma once
 
-#include "../app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 class CActionHook;
 

@@ -1,6 +1,6 @@
-#include "PhoneStateWatcher.h"
+#include "watchers/PhoneStateWatcher.h"
 
-#include "../app/Trace.h"
+#include "app/Trace.h"
 
 namespace {
 

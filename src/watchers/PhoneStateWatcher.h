@@ -8,7 +8,7 @@
 // false.
 #pragma once
 
-#include "../app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 // HKEY_LOCAL_MACHINE "System\State\Phone" "Status" and its two call bits.
 #define PHONE_STATE_KEY u"System\\State\\Phone"

@@ -1,12 +1,12 @@
-#include "PowerEventThread.h"
+#include "watchers/PowerEventThread.h"
 
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "../app/Messages.h"
-#include "../app/Trace.h"
+#include "app/Messages.h"
+#include "app/Trace.h"
 
 namespace {
 

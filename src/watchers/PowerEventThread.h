@@ -6,7 +6,7 @@
 // the object, so the object must outlive it.
 #pragma once
 
-#include "../app/platform/Platform.h"
+#include "app/platform/Platform.h"
 
 class CPowerEventThread {
 public:

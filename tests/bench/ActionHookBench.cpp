@@ -11,9 +11,9 @@
 
 #include <functional>
 
-#include "CountedWork.h"
 #include "Handset.h"
 #include "app/Messages.h"
+#include "bench/CountedWork.h"
 #include "input/InputManager.h"
 #include "watchers/ActionHook.h"
 #include "windows/WindowManager.h"

@@ -1,4 +1,4 @@
-#include "BenchGoals.h"
+#include "bench/BenchGoals.h"
 
 #include <cstdio>
 #include <vector>

@@ -22,8 +22,8 @@
 #include <string>
 #include <utility>
 
-#include "BenchGoals.h"
-#include "CountedWork.h"
+#include "bench/BenchGoals.h"
+#include "bench/CountedWork.h"
 
 namespace qvbench {
 

@@ -1,4 +1,4 @@
-#include "BusyPhoneScript.h"
+#include "bench/BusyPhoneScript.h"
 
 #include <cstdio>
 

@@ -14,8 +14,8 @@
 #include <sstream>
 #include <string>
 
-#include "BusyPhoneScript.h"
 #include "Session.h"
+#include "bench/BusyPhoneScript.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <queue>
 #include <vector>
 
-#include "CountedWork.h"
 #include "Handset.h"
+#include "bench/CountedWork.h"
 
 namespace {
 

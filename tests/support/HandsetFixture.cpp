@@ -1,4 +1,4 @@
-#include "HandsetFixture.h"
+#include "support/HandsetFixture.h"
 
 namespace qvtest {
 

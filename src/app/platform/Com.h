@@ -1,7 +1,7 @@
 // COM start-up and in-process object creation.
 #pragma once
 
-#include "Types.h"
+#include "app/platform/Types.h"
 
 #define COINIT_MULTITHREADED 0x0
 #define COINIT_APARTMENTTHREADED 0x2

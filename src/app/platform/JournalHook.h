@@ -2,7 +2,7 @@
 // The service finds these entry points by name in "coredll.dll".
 #pragma once
 
-#include "Types.h"
+#include "app/platform/Types.h"
 
 #define WH_JOURNALRECORD 0
 #define HC_ACTION 0

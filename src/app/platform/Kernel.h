@@ -2,7 +2,7 @@
 // message queues, time, modules and stream devices.
 #pragma once
 
-#include "Types.h"
+#include "app/platform/Types.h"
 
 // ---- waits -------------------------------------------------------------
 #define WAIT_OBJECT_0 0x00000000u

@@ -3,7 +3,7 @@
 // when that event happens").
 #pragma once
 
-#include "Types.h"
+#include "app/platform/Types.h"
 
 #define CNT_EVENT 1
 #define CNT_TIME 2

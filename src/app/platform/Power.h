@@ -2,7 +2,7 @@
 // manager's transition notifications.
 #pragma once
 
-#include "Types.h"
+#include "app/platform/Types.h"
 
 #define POWER_STATE_ON 0x00010000u
 #define POWER_STATE_OFF 0x00020000u

@@ -3,7 +3,7 @@
 // them when the process ends and a restarted service starts clean.
 #pragma once
 
-#include "Types.h"
+#include "app/platform/Types.h"
 
 typedef void (*PFN_PROCESS_LOCAL_FREE)(void* pObject);
 

@@ -3,7 +3,7 @@
 // out. The handset loads them for LoadStringW, LoadMenuW and LoadIconW.
 #pragma once
 
-#include "Types.h"
+#include "app/platform/Types.h"
 
 typedef int(WINAPI* PFN_WINMAIN)(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nShowCmd);
 

@@ -4,7 +4,7 @@
 // callback or start a program).
 #pragma once
 
-#include "Types.h"
+#include "app/platform/Types.h"
 
 #define HKEY_CLASSES_ROOT ((HKEY)(ULONG_PTR)0x80000000u)
 #define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)0x80000001u)

@@ -2,8 +2,8 @@
 // window helpers.
 #pragma once
 
-#include "Types.h"
-#include "Windowing.h"
+#include "app/platform/Types.h"
+#include "app/platform/Windowing.h"
 
 enum SHNP {
     SHNP_INFORM = 0x1B1,

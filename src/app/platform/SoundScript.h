@@ -5,7 +5,7 @@
 // until it is stopped.
 #pragma once
 
-#include "Types.h"
+#include "app/platform/Types.h"
 
 #define VELSONA_LIBRARY_NAME u"Velsona.dll"
 #define VELSONA_PLAY_SOUND_SCRIPT "PlaySoundScript"

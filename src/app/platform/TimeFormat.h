@@ -1,7 +1,7 @@
 // Time and date formatting for the system locale.
 #pragma once
 
-#include "Types.h"
+#include "app/platform/Types.h"
 
 #define LOCALE_SYSTEM_DEFAULT 0x0800
 #define LOCALE_USER_DEFAULT 0x0400

@@ -1,7 +1,7 @@
 // The bounded UTF-16 printf: one pass over the format, writing straight into
 // the caller's buffer. Nothing is allocated; once the buffer is full the rest
 // of the format is not looked at, since the result can no longer change.
-#include "WideFormat.h"
+#include "app/platform/WideFormat.h"
 
 #include <cstdint>
 

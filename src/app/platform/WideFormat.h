@@ -11,7 +11,7 @@
 
 #include <cstdarg>
 
-#include "Types.h"
+#include "app/platform/Types.h"
 
 #define STRSAFE_E_INSUFFICIENT_BUFFER ((HRESULT)0x8007007A)
 #define STRSAFE_E_INVALID_PARAMETER ((HRESULT)0x80070057)

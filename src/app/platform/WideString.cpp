@@ -1,6 +1,6 @@
 // The UTF-16 string helpers of the seam. Each accepts a null pointer as an
 // empty text, so a missing argument gives a plain result instead of a crash.
-#include "WideString.h"
+#include "app/platform/WideString.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Small UTF-16 string helpers the C library offers only for wchar_t.
 #pragma once
 
-#include "Types.h"
+#include "app/platform/Types.h"
 
 // Decimal text to a signed 32-bit number: leading white space and one sign
 // are accepted, reading stops at the first non-digit, no digits give 0.

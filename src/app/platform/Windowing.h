@@ -2,7 +2,7 @@
 // resources and system metrics.
 #pragma once
 
-#include "Types.h"
+#include "app/platform/Types.h"
 
 // ---- messages --------------------------------------------------------------
 #define WM_NULL 0x0000

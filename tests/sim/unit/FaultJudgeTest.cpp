@@ -9,8 +9,8 @@
 
 #include "Campaign.h"
 #include "FaultJudge.h"
-#include "OutputEdits.h"
 #include "StepMarker.h"
+#include "unit/OutputEdits.h"
 
 namespace qvsimcheck {
 namespace {

@@ -12,9 +12,9 @@
 #include "Campaign.h"
 #include "Generator.h"
 #include "Oracle.h"
-#include "OutputEdits.h"
 #include "ScriptText.h"
 #include "StepMarker.h"
+#include "unit/OutputEdits.h"
 
 namespace qvsimcheck {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Campaign.h"
-#include "OutputEdits.h"
 #include "SnoozeAcrossClock.h"
 #include "StepMarker.h"
+#include "unit/OutputEdits.h"
 
 namespace qvsimcheck {
 namespace {

@@ -2,8 +2,8 @@
 // within which window, and where the one alarm timer goes next.
 #include <gtest/gtest.h>
 
-#include "CatalogueFixture.h"
 #include "catalogue/AlarmEvaluation.h"
+#include "unit/catalogue/CatalogueFixture.h"
 
 namespace {
 

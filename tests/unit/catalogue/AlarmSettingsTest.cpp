@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "CatalogueFixture.h"
+#include "unit/catalogue/CatalogueFixture.h"
 
 namespace {
 

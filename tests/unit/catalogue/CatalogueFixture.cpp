@@ -1,4 +1,4 @@
-#include "CatalogueFixture.h"
+#include "unit/catalogue/CatalogueFixture.h"
 
 #include <cstdio>
 

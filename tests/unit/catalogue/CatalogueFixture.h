@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "HandsetFixture.h"
 #include "catalogue/AlarmSettings.h"
 #include "catalogue/MDaySettings.h"
 #include "faults/Faults.h"
 #include "registry/Registry.h"
 #include "registry/RegistryData.h"
 #include "scheduler/AlarmScheduler.h"
+#include "support/HandsetFixture.h"
 
 namespace qvtest {
 

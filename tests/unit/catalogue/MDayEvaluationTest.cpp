@@ -3,7 +3,7 @@
 // and that no entry, however malformed, keeps an evaluation from ending.
 #include <gtest/gtest.h>
 
-#include "CatalogueFixture.h"
+#include "unit/catalogue/CatalogueFixture.h"
 
 namespace {
 

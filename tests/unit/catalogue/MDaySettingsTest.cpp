@@ -2,7 +2,7 @@
 // service writes back.
 #include <gtest/gtest.h>
 
-#include "CatalogueFixture.h"
+#include "unit/catalogue/CatalogueFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // is left alone.
 #include <gtest/gtest.h>
 
-#include "CatalogueFixture.h"
+#include "unit/catalogue/CatalogueFixture.h"
 
 namespace {
 

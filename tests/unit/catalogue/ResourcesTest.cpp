@@ -2,9 +2,9 @@
 // the texts the settings and the alerts use, and the soft-key menus.
 #include <gtest/gtest.h>
 
-#include "CatalogueFixture.h"
 #include "resources/ResourceText.h"
 #include "resources/Resources.h"
+#include "unit/catalogue/CatalogueFixture.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <new>
 
-#include "HandsetFixture.h"
 #include "faults/Faults.h"
+#include "support/HandsetFixture.h"
 
 namespace {
 

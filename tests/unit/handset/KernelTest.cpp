@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "HandsetFixture.h"
 #include "kernel/Kernel.h"
+#include "support/HandsetFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // window, WM_CLOSE from another program, and windows across processes.
 #include <gtest/gtest.h>
 
-#include "HandsetFixture.h"
+#include "support/HandsetFixture.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // for changed settings, and the alert ids the tables hand out.
 #include <gtest/gtest.h>
 
-#include "TestNames.h"
-#include "AlertFixture.h"
 #include "faults/Faults.h"
+#include "support/TestNames.h"
+#include "unit/notifier/AlertFixture.h"
 #include "windows/WindowManager.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // operator code.
 #include <gtest/gtest.h>
 
-#include "AlertFixture.h"
 #include "faults/Faults.h"
 #include "registry/Registry.h"
+#include "unit/notifier/AlertFixture.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "AlertFixture.h"
+#include "unit/notifier/AlertFixture.h"
 
 #include "app/QuorvaleImage.h"
+#include "input/InputManager.h"
 #include "kernel/Calendar.h"
 #include "notify/UserNotifications.h"
+#include "power/PowerManager.h"
 #include "registry/Registry.h"
 #include "shell/ShellManager.h"
-#include "input/InputManager.h"
-#include "power/PowerManager.h"
 #include "windows/WindowManager.h"
 
 namespace qvtest {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "HandsetFixture.h"
 #include "apps/PhoneSettings.h"
+#include "support/HandsetFixture.h"
 
 namespace qvtest {
 

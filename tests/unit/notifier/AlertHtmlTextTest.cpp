@@ -3,10 +3,10 @@
 // the longest name the settings hold.
 #include <gtest/gtest.h>
 
-#include "AlertFixture.h"
 #include "notifier/AlertHtmlText.h"
 #include "shell/ShellManager.h"
 #include "text/Utf.h"
+#include "unit/notifier/AlertFixture.h"
 
 namespace {
 

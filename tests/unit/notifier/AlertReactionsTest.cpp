@@ -2,9 +2,9 @@
 // that runs out by itself.
 #include <gtest/gtest.h>
 
-#include "AlertFixture.h"
 #include "app/Messages.h"
 #include "input/InputManager.h"
+#include "unit/notifier/AlertFixture.h"
 #include "windows/WindowManager.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // operator and IMEI country, its tone by profile, and its OK.
 #include <gtest/gtest.h>
 
-#include "TestNames.h"
-#include "AlertFixture.h"
 #include "faults/Faults.h"
 #include "registry/Registry.h"
+#include "support/TestNames.h"
+#include "unit/notifier/AlertFixture.h"
 
 namespace {
 

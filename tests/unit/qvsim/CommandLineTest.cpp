@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "RunProgram.h"
+#include "support/RunProgram.h"
 
 namespace {
 

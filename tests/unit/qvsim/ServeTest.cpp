@@ -8,8 +8,8 @@
 
 #include "Commands.h"
 #include "LineSource.h"
-#include "ServeMain.h"
 #include "Session.h"
+#include "serve/ServeMain.h"
 
 namespace qvsim {
 namespace {

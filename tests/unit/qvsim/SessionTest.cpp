@@ -8,11 +8,11 @@
 
 #include "Commands.h"
 #include "Handset.h"
-#include "PlayScript.h"
 #include "Session.h"
 #include "faults/Faults.h"
 #include "kernel/Calendar.h"
 #include "registry/Registry.h"
+#include "support/PlayScript.h"
 
 namespace qvsim {
 namespace {

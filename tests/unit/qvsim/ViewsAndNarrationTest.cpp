@@ -10,8 +10,8 @@
 #include "ClockValues.h"
 #include "CommandExamples.h"
 #include "Commands.h"
-#include "PlayScript.h"
 #include "Session.h"
+#include "support/PlayScript.h"
 
 namespace qvsim {
 namespace {

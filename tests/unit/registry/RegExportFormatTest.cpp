@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "RegistryFixture.h"
 #include "registry/RegExportFormat.h"
 #include "registry/RegistryData.h"
+#include "unit/registry/RegistryFixture.h"
 
 namespace handset::testing {
 namespace {

@@ -1,6 +1,6 @@
 // The controller's side of the registry: rooted paths, the key listing, and
 // the event lines that report what simulated processes change.
-#include "RegistryFixture.h"
+#include "unit/registry/RegistryFixture.h"
 
 namespace handset::testing {
 namespace {

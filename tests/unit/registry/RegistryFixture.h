@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "registry/Registry.h"
-#include "FakeRegistryHost.h"
+#include "unit/registry/FakeRegistryHost.h"
 
 namespace handset::testing {
 

@@ -1,7 +1,7 @@
 // Keys, values and handles as a process sees them through the Reg* calls.
 #include <cstring>
 
-#include "RegistryFixture.h"
+#include "unit/registry/RegistryFixture.h"
 
 namespace handset::testing {
 namespace {

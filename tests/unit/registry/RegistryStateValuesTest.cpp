@@ -1,5 +1,5 @@
 // The typed reads and writes of the state-value layer.
-#include "RegistryFixture.h"
+#include "unit/registry/RegistryFixture.h"
 
 namespace handset::testing {
 namespace {

@@ -1,6 +1,6 @@
 // Change watches: program watches by name, window watches with a mask, and
 // callback watches, and when each of them reports.
-#include "RegistryFixture.h"
+#include "unit/registry/RegistryFixture.h"
 
 namespace handset::testing {
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "HandsetFixture.h"
 #include "app/Messages.h"
 #include "catalogue/AlarmSettings.h"
 #include "catalogue/MDaySettings.h"
 #include "faults/Faults.h"
 #include "notifier/NotifierThread.h"
 #include "power/PowerManager.h"
+#include "support/HandsetFixture.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // dispatching timers as user notifications.
 #include <gtest/gtest.h>
 
-#include "HandsetFixture.h"
 #include "faults/Faults.h"
 #include "notify/UserNotifications.h"
 #include "scheduler/AlarmScheduler.h"
+#include "support/HandsetFixture.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // stale notifications, the watches it installs, and the first evaluation.
 #include <gtest/gtest.h>
 
-#include "HandsetFixture.h"
 #include "app/QuorvaleImage.h"
 #include "notify/UserNotifications.h"
 #include "registry/Registry.h"
 #include "scheduler/AlarmScheduler.h"
+#include "support/HandsetFixture.h"
 
 namespace {
 

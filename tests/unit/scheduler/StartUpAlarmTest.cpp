@@ -4,8 +4,8 @@
 // instance before it already rang.
 #include <gtest/gtest.h>
 
-#include "TestNames.h"
 #include "app/QuorvaleImage.h"
+#include "support/TestNames.h"
 #include "text/Utf.h"
 #include "unit/notifier/AlertFixture.h"
 #include "windows/WindowManager.h"

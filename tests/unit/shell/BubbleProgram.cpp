@@ -1,4 +1,4 @@
-#include "BubbleProgram.h"
+#include "unit/shell/BubbleProgram.h"
 
 #include <cstdio>
 #include <string>

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "BubbleProgram.h"
-#include "HandsetFixture.h"
 #include "faults/Faults.h"
 #include "shell/ShellManager.h"
+#include "support/HandsetFixture.h"
+#include "unit/shell/BubbleProgram.h"
 
 namespace {
 

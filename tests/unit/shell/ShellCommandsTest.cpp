@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "BubbleProgram.h"
 #include "Session.h"
+#include "unit/shell/BubbleProgram.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <iterator>
 #include <string>
 
-#include "HandsetFixture.h"
 #include "faults/Faults.h"
 #include "kernel/Calendar.h"
+#include "support/HandsetFixture.h"
 #include "text/Utf.h"
 
 namespace {

@@ -3,16 +3,16 @@
 // tells the other applications.
 #include <gtest/gtest.h>
 
-#include "ServiceThreadFixture.h"
-#include "SoundTestSupport.h"
 #include "apps/OtherApps.h"
 #include "apps/PhoneSettings.h"
 #include "devices/Devices.h"
 #include "faults/Faults.h"
 #include "kernel/Calendar.h"
-#include "registry/Registry.h"
 #include "power/PowerManager.h"
+#include "registry/Registry.h"
 #include "sound/AlarmSoundManager.h"
+#include "unit/sound/ServiceThreadFixture.h"
+#include "unit/sound/SoundTestSupport.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // "RadioOn" readers.
 #include <gtest/gtest.h>
 
-#include "ServiceThreadFixture.h"
 #include "apps/PhoneSettings.h"
 #include "devices/Devices.h"
 #include "faults/Faults.h"
 #include "registry/Registry.h"
 #include "sound/FmRadioDrvInterface.h"
+#include "unit/sound/ServiceThreadFixture.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // windows, and the phone's state values the controller writes.
 #include <gtest/gtest.h>
 
-#include "ServiceThreadFixture.h"
-#include "SoundTestSupport.h"
 #include "apps/OtherApps.h"
 #include "apps/PhoneSettings.h"
 #include "devices/Devices.h"
 #include "faults/Faults.h"
 #include "registry/Registry.h"
+#include "unit/sound/ServiceThreadFixture.h"
+#include "unit/sound/SoundTestSupport.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The call-state queries and the two watches on "Status".
 #include <gtest/gtest.h>
 
-#include "ServiceThreadFixture.h"
-#include "apps/PhoneSettings.h"
 #include "app/Messages.h"
+#include "apps/PhoneSettings.h"
 #include "faults/Faults.h"
+#include "unit/sound/ServiceThreadFixture.h"
 #include "watchers/PhoneStateWatcher.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ServiceThreadFixture.h"
+#include "unit/sound/ServiceThreadFixture.h"
 
 #include "app/Messages.h"
 #include "apps/PhoneSettings.h"

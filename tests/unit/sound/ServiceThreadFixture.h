@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "HandsetFixture.h"
+#include "support/HandsetFixture.h"
 
 namespace qvtest {
 

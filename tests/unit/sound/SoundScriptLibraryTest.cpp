@@ -3,13 +3,13 @@
 // works when the library or an entry point is missing.
 #include <gtest/gtest.h>
 
-#include "ServiceThreadFixture.h"
-#include "SoundTestSupport.h"
 #include "apps/PhoneSettings.h"
 #include "devices/Devices.h"
 #include "faults/Faults.h"
 #include "registry/Registry.h"
 #include "sound/SoundScriptLibrary.h"
+#include "unit/sound/ServiceThreadFixture.h"
+#include "unit/sound/SoundTestSupport.h"
 
 namespace {
 

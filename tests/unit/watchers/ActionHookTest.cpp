@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "HandsetFixture.h"
 #include "app/Messages.h"
 #include "faults/Faults.h"
 #include "input/InputManager.h"
 #include "registry/Registry.h"
+#include "support/HandsetFixture.h"
 #include "watchers/ActionHook.h"
 #include "windows/WindowManager.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "HandsetFixture.h"
 #include "faults/Faults.h"
 #include "input/InputManager.h"
+#include "support/HandsetFixture.h"
 #include "windows/WindowManager.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "HandsetFixture.h"
 #include "app/Messages.h"
 #include "faults/Faults.h"
 #include "power/PowerManager.h"
+#include "support/HandsetFixture.h"
 #include "watchers/PowerEventThread.h"
 #include "windows/WindowManager.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "HandsetFixture.h"
 #include "faults/Faults.h"
 #include "power/PowerManager.h"
+#include "support/HandsetFixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CommandInbox.h"
+#include "serve/CommandInbox.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 file(GLOB assets RELATIVE ${ASSET_DIR} ${ASSET_DIR}/*)
 list(SORT assets)
 set(body "// Written by EmbedWebAssets.cmake from tools/qvsim/serve/web; do not edit.\n")
-string(APPEND body "#include \"WebAssets.h\"\n\nnamespace qvsim {\n\nnamespace {\n\n")
+string(APPEND body "#include \"serve/WebAssets.h\"\n\nnamespace qvsim {\n\nnamespace {\n\n")
 set(rows "")
 set(index 0)
 foreach(name ${assets})

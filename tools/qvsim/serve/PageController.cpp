@@ -1,4 +1,4 @@
-#include "PageController.h"
+#include "serve/PageController.h"
 
 #include <algorithm>
 
@@ -6,8 +6,8 @@
 
 #include "Commands.h"
 #include "Handset.h"
-#include "PhoneFeed.h"
 #include "Session.h"
+#include "serve/PhoneFeed.h"
 
 namespace qvsim {
 

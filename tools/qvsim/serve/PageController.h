@@ -17,9 +17,9 @@
 #include <optional>
 #include <string>
 
-#include "CommandInbox.h"
 #include "LineSource.h"
-#include "PhoneSnapshot.h"
+#include "serve/CommandInbox.h"
+#include "serve/PhoneSnapshot.h"
 
 namespace qvsim {
 

@@ -1,14 +1,14 @@
-#include "PageServer.h"
+#include "serve/PageServer.h"
 
 #include <httplib.h>
 
 #include <chrono>
 #include <nlohmann/json.hpp>
 
-#include "CommandInbox.h"
 #include "LineSource.h"
-#include "PhoneFeed.h"
-#include "WebAssets.h"
+#include "serve/CommandInbox.h"
+#include "serve/PhoneFeed.h"
+#include "serve/WebAssets.h"
 
 namespace qvsim {
 

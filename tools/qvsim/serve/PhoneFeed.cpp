@@ -1,4 +1,4 @@
-#include "PhoneFeed.h"
+#include "serve/PhoneFeed.h"
 
 namespace qvsim {
 

@@ -1,4 +1,4 @@
-#include "PhoneSnapshot.h"
+#include "serve/PhoneSnapshot.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ServeMain.h"
+#include "serve/ServeMain.h"
 
 #include <signal.h>
 
@@ -6,11 +6,11 @@
 #include <iostream>
 #include <streambuf>
 
-#include "CommandInbox.h"
-#include "PageController.h"
-#include "PageServer.h"
-#include "PhoneFeed.h"
 #include "Session.h"
+#include "serve/CommandInbox.h"
+#include "serve/PageController.h"
+#include "serve/PageServer.h"
+#include "serve/PhoneFeed.h"
 
 namespace qvsim {
 
