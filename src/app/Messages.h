@@ -22,10 +22,14 @@ constexpr DWORD TIMER_ID_ALARM = 0x10000000;
 constexpr DWORD TIMER_ID_SNOOZE = 0x20000000;
 constexpr DWORD TIMER_ID_MDAY = 0x30000000;
 constexpr DWORD TIMER_ID_MASK = 0x0FFFFFFF;
-// The scheduler's own window timers that read a list again after a failed
-// read; apart from every persistent timer's id.
+// The scheduler's own window timers, apart from every persistent timer's id:
+// a list read again after a failed read, the settings watches registered
+// again after a refused registration, and the watch on the wall clock.
 constexpr DWORD TIMER_ID_ALARM_LIST_RETRY = 0x70000001;
 constexpr DWORD TIMER_ID_MDAY_LIST_RETRY = 0x70000002;
+constexpr DWORD TIMER_ID_WATCHES_RETRY = 0x70000003;
+constexpr DWORD TIMER_ID_CLOCK_CHECK = 0x70000004;
+constexpr DWORD TIMER_ID_CLOCK_MOVE_GRACE = 0x70000005;
 
 // Alert ids: a counter in bits 0 to 23 and the kind.
 constexpr DWORD ALERT_ID_ALARM = 0x01000000;

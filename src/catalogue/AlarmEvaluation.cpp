@@ -116,7 +116,7 @@ void CAlarmScheduler::_CheckAlarms() {
     m_stLastAlarmCheck = stNow;
     m_bAlarmTimerStart = false;
     _SetNextAlarmTimer(stNow);
-    _RetryListRead(TIMER_ID_ALARM_LIST_RETRY, TIMER_ID_ALARM, m_bReloadAlarms);
+    _RetryListRead(TIMER_ID_ALARM_LIST_RETRY, m_bReloadAlarms);
 }
 
 void CAlarmScheduler::_SetNextAlarmTimer(const SYSTEMTIME& stNow) {

@@ -46,7 +46,7 @@ void CAlarmScheduler::_CheckMDays() {
         setting.PassOverGoneNotices(stNow);
     }
     _SetNextMDayTimer(stNow);
-    _RetryListRead(TIMER_ID_MDAY_LIST_RETRY, TIMER_ID_MDAY, m_bReloadMDays);
+    _RetryListRead(TIMER_ID_MDAY_LIST_RETRY, m_bReloadMDays);
 }
 
 void CAlarmScheduler::_SetNextMDayTimer(const SYSTEMTIME& stNow) {

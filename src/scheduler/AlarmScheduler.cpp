@@ -21,8 +21,12 @@ constexpr DWORD kNotifierReadyWaitMs = 2000;
 // the 2.5 s (25 x 100 ms) a restarted instance looks for this one, so the
 // restart never gives up and runs beside an instance that is still ending.
 constexpr DWORD kNotifierEndWaitMs = 2200;
-// A list read that failed is tried again after this long, until one succeeds.
-constexpr UINT kListReadRetryMs = 60 * 1000;
+// A failed list read or watch registration is tried again after the short
+// delay while its run of failures is younger than the long one, which is an
+// alarm's late window; after the long delay from then on, until one succeeds.
+constexpr UINT kRetrySoonMs = 10 * 1000;
+constexpr UINT kRetryLaterMs = 60 * 1000;
+constexpr DWORD kRetrySoonForMs = 5 * 60 * 1000;
 
 const CWindowClassInfo kSchedulerClass = {QV_MAIN_CLASS, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, COLOR_WINDOW};
 
@@ -73,7 +77,15 @@ CAlarmScheduler::CAlarmScheduler()
       m_hNextNotify(nullptr),
       m_hNotifierReady(nullptr),
       m_bNotifierReadyWaited(false),
-      m_bAlarmTimerStart(false) {
+      m_bAlarmTimerStart(false),
+      m_dwAlarmReadFailingSince(0),
+      m_dwMDayReadFailingSince(0),
+      m_bAlarmWatchMissing(false),
+      m_bMDayWatchMissing(false),
+      m_dwWatchesFailingSince(0),
+      m_stClockBase{},
+      m_dwClockBaseTick(0),
+      m_bClockMoveUnheard(false) {
     m_sai.cbSize = 12;
     g_pAlarmScheduler() = this;
 }
@@ -111,8 +123,8 @@ LRESULT CAlarmScheduler::OnCreate(UINT, WPARAM, LPARAM, bool&) {
     _ClearGarbageNotifications();
     _InstallNotifications();
     _StartNotifierThread();
-    PostMessageW(m_hWnd, WM_ALARM_CHANGED, 0, 0);
-    PostMessageW(m_hWnd, WM_MDAY_CHANGED, 0, 0);
+    _StartClockWatch();
+    _PostFirstEvaluations();
     return 0;
 }
 
@@ -161,14 +173,24 @@ void CAlarmScheduler::_ClearGarbageNotifications() {
     delete[] pHandles;
 }
 
+bool CAlarmScheduler::_RegisterSettingsWatch(bool bAlarms) {
+    const std::u16string strQuoted = u"\"" + m_strModulePath + u"\"";
+    LPCWSTR pszName = bAlarms ? u"QVWTC:AlarmChanged" : u"QVWTC:MDayChanged";
+    RegistryStopNotification(pszName);
+    return SUCCEEDED(RegistryNotifyApp(HKEY_CURRENT_USER, bAlarms ? kAlarmRoot : kMDayRoot, u"Changed", pszName,
+                                       strQuoted.c_str(), QV_MAIN_CLASS, QV_MAIN_TITLE,
+                                       bAlarms ? WM_ALARM_CHANGED : WM_MDAY_CHANGED, RNAF_NONAMEONCMDLINE, nullptr));
+}
+
 void CAlarmScheduler::_InstallNotifications() {
-    std::u16string strQuoted = u"\"" + m_strModulePath + u"\"";
-    RegistryStopNotification(u"QVWTC:AlarmChanged");
-    RegistryNotifyApp(HKEY_CURRENT_USER, kAlarmRoot, u"Changed", u"QVWTC:AlarmChanged", strQuoted.c_str(),
-                      QV_MAIN_CLASS, QV_MAIN_TITLE, WM_ALARM_CHANGED, RNAF_NONAMEONCMDLINE, nullptr);
-    RegistryStopNotification(u"QVWTC:MDayChanged");
-    RegistryNotifyApp(HKEY_CURRENT_USER, kMDayRoot, u"Changed", u"QVWTC:MDayChanged", strQuoted.c_str(),
-                      QV_MAIN_CLASS, QV_MAIN_TITLE, WM_MDAY_CHANGED, RNAF_NONAMEONCMDLINE, nullptr);
+    m_bAlarmWatchMissing = !_RegisterSettingsWatch(true);
+    m_bMDayWatchMissing = !_RegisterSettingsWatch(false);
+    if (m_hWnd != nullptr && (m_bAlarmWatchMissing || m_bMDayWatchMissing)) {
+        SetTimer(m_hWnd, TIMER_ID_WATCHES_RETRY, _RetryDelayMs(&m_dwWatchesFailingSince), nullptr);
+    } else if (m_hWnd != nullptr) {
+        KillTimer(m_hWnd, TIMER_ID_WATCHES_RETRY);
+        m_dwWatchesFailingSince = 0;
+    }
 
     // A watch the sweep did not close is closed before the new one replaces it.
     if (m_hNextNotify != nullptr) {
@@ -204,6 +226,29 @@ void CAlarmScheduler::_InstallNotifications() {
     trigger.lpszApplication = strWakeApp.data();
     trigger.lpszArguments = nullptr;
     CeSetUserNotificationEx(nullptr, &trigger, nullptr);
+}
+
+void CAlarmScheduler::_OnWatchesRetry() {
+    KillTimer(m_hWnd, TIMER_ID_WATCHES_RETRY);
+    const bool bAlarms = m_bAlarmWatchMissing;
+    const bool bMDays = m_bMDayWatchMissing;
+    if (bAlarms) m_bAlarmWatchMissing = !_RegisterSettingsWatch(true);
+    if (bMDays) m_bMDayWatchMissing = !_RegisterSettingsWatch(false);
+    if (m_bAlarmWatchMissing || m_bMDayWatchMissing) {
+        SetTimer(m_hWnd, TIMER_ID_WATCHES_RETRY, _RetryDelayMs(&m_dwWatchesFailingSince), nullptr);
+    } else {
+        m_dwWatchesFailingSince = 0;
+    }
+    _WaitForNotifierQueue();
+    if (bAlarms) {
+        m_bReloadAlarms = true;
+        _CheckAlarms();
+        GetAlarmSettingList()->UpdateActiveAlarmFlag();
+    }
+    if (bMDays) {
+        m_bReloadMDays = true;
+        _CheckMDays();
+    }
 }
 
 void CAlarmScheduler::_StartNotifierThread() {
@@ -274,10 +319,17 @@ void CAlarmScheduler::_OnPersistentTimer(DWORD dwTimerId) {
     }
 }
 
-void CAlarmScheduler::_OnSystemTimeChanged() {
+void CAlarmScheduler::_OnSystemTimeChanged(DWORD dwUnheardForMs) {
     LogWithLocalTime(u"_OnSystemTimeChanged");
+    _RebaseClockWatch();
     _WaitForNotifierQueue();
     m_stLastAlarmCheck = GetLocalTimeToMinute();
+    // A move nobody told of came at the earliest this long ago: the alarm
+    // minutes since then, by the clock as it now stands, are still to come.
+    if (dwUnheardForMs != 0) {
+        m_stLastAlarmCheck.wMinute = static_cast<WORD>(m_stLastAlarmCheck.wMinute - (dwUnheardForMs + 59999) / 60000);
+        NormalizeSystemTime(m_stLastAlarmCheck);
+    }
     _ResetMDayNotified();
     _CheckAlarms();
     _CheckMDays();
@@ -286,13 +338,20 @@ void CAlarmScheduler::_OnSystemTimeChanged() {
 
 void CAlarmScheduler::_OnSystemTimeZoneChanged() {
     LogWithLocalTime(u"_OnSystemTimeZoneChanged");
+    _RebaseClockWatch();
     m_bReloadMDays = m_bReloadAlarms = true;
     m_stLastAlarmCheck = GetLocalTimeToMinute();
     _ClearGarbageNotifications();
     _EmptyTimerTable();
     _InstallNotifications();
-    PostMessageW(m_hWnd, WM_ALARM_CHANGED, 0, 0);
-    PostMessageW(m_hWnd, WM_MDAY_CHANGED, 0, 0);
+    _PostFirstEvaluations();
+}
+
+void CAlarmScheduler::_PostFirstEvaluations() {
+    // A refused post would leave its list unread, and no timer set, until the
+    // Clock's next edit: the list's retry reads it instead.
+    if (!PostMessageW(m_hWnd, WM_ALARM_CHANGED, 0, 0)) _RetryListRead(TIMER_ID_ALARM_LIST_RETRY, true);
+    if (!PostMessageW(m_hWnd, WM_MDAY_CHANGED, 0, 0)) _RetryListRead(TIMER_ID_MDAY_LIST_RETRY, true);
 }
 
 LRESULT CAlarmScheduler::OnDispatchPersistentTimerMessage(UINT, WPARAM wParam, LPARAM, bool&) {
@@ -343,19 +402,34 @@ LRESULT CAlarmScheduler::OnTimerMessage(UINT, WPARAM wParam, LPARAM, bool&) {
         Trace(TraceLevel::AI, u"Reading the memorial-day list again");
         _WaitForNotifierQueue();
         _CheckMDays();
+    } else if (dwTimerId == TIMER_ID_WATCHES_RETRY) {
+        _OnWatchesRetry();
+    } else if (dwTimerId == TIMER_ID_CLOCK_CHECK) {
+        _OnClockCheck();
+    } else if (dwTimerId == TIMER_ID_CLOCK_MOVE_GRACE) {
+        _OnClockMoveGrace();
     } else {
         _OnTimerWatch(dwTimerId);
     }
     return 0;
 }
 
-void CAlarmScheduler::_RetryListRead(UINT_PTR idRetry, DWORD dwListTimerId, bool bReadFailed) {
+void CAlarmScheduler::_RetryListRead(UINT_PTR idRetry, bool bReadFailed) {
     // A scheduler without a window (a test's) keeps no timers.
     if (m_hWnd == nullptr) return;
-    if (bReadFailed && m_mapTimers.count(dwListTimerId) == 0)
-        SetTimer(m_hWnd, idRetry, kListReadRetryMs, nullptr);
-    else
+    DWORD& dwFailingSince = idRetry == TIMER_ID_ALARM_LIST_RETRY ? m_dwAlarmReadFailingSince : m_dwMDayReadFailingSince;
+    if (bReadFailed) {
+        SetTimer(m_hWnd, idRetry, _RetryDelayMs(&dwFailingSince), nullptr);
+    } else {
         KillTimer(m_hWnd, idRetry);
+        dwFailingSince = 0;
+    }
+}
+
+UINT CAlarmScheduler::_RetryDelayMs(DWORD* pdwRunStart) {
+    const DWORD dwNow = GetTickCount();
+    if (*pdwRunStart == 0) *pdwRunStart = dwNow != 0 ? dwNow : 1;
+    return dwNow - *pdwRunStart < kRetrySoonForMs ? kRetrySoonMs : kRetryLaterMs;
 }
 
 // ---- window-shell glue ---------------------------------------------------------------

@@ -62,24 +62,52 @@ public:
     void _CheckMDays();
     void _SetNextMDayTimer(const SYSTEMTIME& stNow);
     void _ResetMDayNotified();
-    // After a list read that failed at an evaluation that left no timer for
-    // that list (dwListTimerId), a window timer evaluates again, reading the
-    // list, a minute later, until a read succeeds: nothing else would bring
-    // the next evaluation. A list that keeps a timer is read again when that
-    // timer comes. Otherwise the retry ends.
-    void _RetryListRead(UINT_PTR idRetry, DWORD dwListTimerId, bool bReadFailed);
+    // After a list read that failed, a window timer evaluates again, reading
+    // the list, soon, until a read succeeds, whatever timer the kept list
+    // leaves: an entry added meanwhile is in no kept timer. A read that
+    // succeeds ends the retry.
+    void _RetryListRead(UINT_PTR idRetry, bool bReadFailed);
+    // How long a retry waits: 10 seconds while the run of failures (begun at
+    // the tick *pdwRunStart, 0 for none, which this sets) is younger than an
+    // alarm's late window, so what fell due meanwhile can still ring; a minute
+    // after that.
+    UINT _RetryDelayMs(DWORD* pdwRunStart);
 
     // ---- handlers ----------------------------------------------------------------
     LRESULT OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
     LRESULT OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
-    void _OnSystemTimeChanged();
+    // dwUnheardForMs: for a move no start told of, how long ago it can have
+    // come at the earliest; 0 for a told one.
+    void _OnSystemTimeChanged(DWORD dwUnheardForMs = 0);
     void _OnSystemTimeZoneChanged();
     void _OnAlarmChanged(WPARAM wParam);
     void _OnMDayChanged(WPARAM wParam);
     void _OnPersistentTimer(DWORD dwTimerId);
     void _ClearGarbageNotifications();
     void _InstallNotifications();
+    // The persistent watch on one list's "Changed" value; false when the
+    // platform refused it.
+    bool _RegisterSettingsWatch(bool bAlarms);
+    // A settings watch the platform refused is registered again by a window
+    // timer until it holds, and its list is read at each try: an edit made
+    // while the watch was missing was heard by nobody.
+    void _OnWatchesRetry();
+
+    // ---- the watch on the wall clock (ClockWatch.cpp) ---------------------
+    // A start that brings a clock or zone change can be lost (its mutex, its
+    // posts). A window timer counts elapsed time, so the scheduler checks each
+    // minute whether the wall clock moved back against the tick count; a move
+    // no start announced within a grace is evaluated as if it had been told.
+    void _StartClockWatch();
+    // Takes the clock as it is now as the base of the next check; a told
+    // change does this, so the move it brought is not taken as unannounced.
+    void _RebaseClockWatch();
+    void _OnClockCheck();
+    void _OnClockMoveGrace();
     void _StartNotifierThread();
+    // Posts WM_ALARM_CHANGED and WM_MDAY_CHANGED to the window itself, so the
+    // first evaluations run from the loop, alarms first.
+    void _PostFirstEvaluations();
 
     // The first evaluation waits, bounded, until the notifier thread can take
     // thread messages, so no alert due at start-up is lost.
@@ -105,6 +133,18 @@ public:
     // due, which it would otherwise take as already checked. Set before the
     // window is created; cleared by that evaluation.
     bool m_bAlarmTimerStart;
+    // Ticks at which the current run of failed list reads began, 0 for none.
+    DWORD m_dwAlarmReadFailingSince;
+    DWORD m_dwMDayReadFailingSince;
+    // The settings watches the platform refused at the last registration.
+    bool m_bAlarmWatchMissing;
+    bool m_bMDayWatchMissing;
+    DWORD m_dwWatchesFailingSince;
+    // The clock watch's base: the wall clock and the tick count taken together.
+    SYSTEMTIME m_stClockBase;
+    DWORD m_dwClockBaseTick;
+    // A move was seen and its grace runs: no start has told of it yet.
+    bool m_bClockMoveUnheard;
 
 private:
     LRESULT OnDispatchPersistentTimerMessage(UINT, WPARAM wParam, LPARAM, bool&);

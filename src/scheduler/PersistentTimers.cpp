@@ -156,8 +156,16 @@ LRESULT CAlarmScheduler::_OnDispatchPersistentTimer(DWORD dwTimerId) {
         Trace(TraceLevel::AI, u"_OnDispatchPersistentTimer(%x): pending notification %x cleared", dwTimerId,
               TraceHandle(pTimer->hNotification));
     pTimer->hNotification = nullptr;
-    if (m_hWnd != nullptr) KillTimer(m_hWnd, dwTimerId);
-    PostMessageW(pTimer->hwndOwner, WM_PERSISTENT_TIMER, pTimer->dwTimerId, 0);
+    if (m_hWnd == nullptr) {
+        PostMessageW(pTimer->hwndOwner, WM_PERSISTENT_TIMER, pTimer->dwTimerId, 0);
+        return 0;
+    }
+    KillTimer(m_hWnd, dwTimerId);
+    // A refused post leaves the timer with nothing to bring it to its owner,
+    // and an alarm timer with nothing to set the next one: the watch
+    // dispatches it again shortly, until a post holds.
+    if (!PostMessageW(pTimer->hwndOwner, WM_PERSISTENT_TIMER, pTimer->dwTimerId, 0))
+        SetTimer(m_hWnd, dwTimerId, static_cast<UINT>(kWatchGraceMs), nullptr);
     return 0;
 }
 
