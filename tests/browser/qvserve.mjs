@@ -1,11 +1,14 @@
-// Starts `qvsim --serve 127.0.0.1:0 [OPTION]... SCRIPT` for a test, reads the address
+// Starts `qvsim --serve 127.0.0.1:0 [OPTION]... [SCRIPT]` for a test (no
+// SCRIPT when script is null), reads the address
 // from its first line and keeps every line it prints after that, so a test
 // can check the handset's own output beside the page.
 import { spawn } from 'node:child_process';
 import readline from 'node:readline';
 
 export async function startServe(qvsim, script, options = []) {
-  const child = spawn(qvsim, ['--serve', '127.0.0.1:0', ...options, script], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const args = ['--serve', '127.0.0.1:0', ...options];
+  if (script !== null) args.push(script);
+  const child = spawn(qvsim, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   const lines = [];
   const errors = [];
   readline.createInterface({ input: child.stderr }).on('line', (line) => errors.push(line));

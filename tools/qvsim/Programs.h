@@ -14,4 +14,11 @@ void RegisterPrograms(handset::Handset& handset);
 // it is not installed on the handset.
 bool BootService(handset::Handset& handset);
 
+// Switches the phone on: what is already due runs first, then the service
+// starts as at boot and runs until it waits.
+void SwitchOn(handset::Handset& handset);
+
+// True while the service runs (its main window exists).
+bool ServiceRunning(handset::Handset& handset);
+
 }  // namespace qvsim

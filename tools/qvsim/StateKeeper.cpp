@@ -56,9 +56,7 @@ void StateKeeper::Start(handset::Handset& handset) {
     m_handset = &handset;
     // Switched on: what fell due while the phone was off runs first, then the
     // service starts as at boot.
-    handset.RunUntilIdle();
-    BootService(handset);
-    handset.RunUntilIdle();
+    SwitchOn(handset);
     std::string unsaved;
     if (!_Content(&m_savedContent, &unsaved)) m_savedContent.clear();   // Save reports it
     m_savedOffset = handset.LocalNow() - m_hostClock();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Handset.h"
+#include "Programs.h"
 #include "apps/OtherApps.h"
 #include "apps/PhoneSettings.h"
 #include "devices/Devices.h"
@@ -191,6 +192,7 @@ std::string DescribePhone(handset::Handset& handset, const PaceInfo& pace) {
         {"radio", {{"on", radio.IsOn()}, {"frequency", radio.Frequency()}}},
         {"apps", AppsJson(handset)},
         {"power", PowerName(handset.power().StateFlags())},
+        {"service", ServiceRunning(handset) ? "running" : "stopped"},
         {"alarms", SettingsJson(handset.registry(), kAlarmRoot, kAlarmValues)},
         {"mdays", SettingsJson(handset.registry(), kMDayRoot, kMDayValues)},
     };

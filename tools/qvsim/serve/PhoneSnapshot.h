@@ -1,10 +1,10 @@
 // The picture of the phone that qvsim --serve's page draws, as one JSON
 // text: the clock and the pace it runs at, the screen's metrics, the caption
 // bar's indicators, the bubbles in the order shown, what sounds, the radio,
-// the other applications, the power state, and the Clock's alarms and
-// memorial days as the registry holds them. The controller builds it
-// between simulated steps (it reads the handset); only the text leaves the
-// controller's thread.
+// the other applications, the power state, whether the service runs, and
+// the Clock's alarms and memorial days as the registry holds them. The
+// controller builds it between simulated steps (it reads the handset); only
+// the text leaves the controller's thread.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <streambuf>
 
+#include "Programs.h"
 #include "Session.h"
 #include "serve/CommandInbox.h"
 #include "serve/PageController.h"
@@ -114,7 +115,12 @@ int RunServe(const std::string& address, int port, SessionOptions options, std::
     int status = kExitOk;
     {
         Session session(out, err, options);
-        if (state) state->Start(session.handset());
+        // Without a script nothing would start the service: the phone is
+        // switched on as a state file's is. A script decides for itself.
+        if (state)
+            state->Start(session.handset());
+        else if (!script)
+            SwitchOn(session.handset());
         PageController controller(session, inbox, feed, g_stopRequested);
         controller.Publish();
         server.Start();

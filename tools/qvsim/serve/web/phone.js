@@ -181,6 +181,10 @@ const qv = (() => {
     $('world').textContent = 'call ' + state.indicators.call + ' \u00b7 FM radio ' + state.apps.fmradio +
       ' \u00b7 media player ' + state.apps.mediaplayer + ' \u00b7 camera ' + state.apps.camera +
       ' \u00b7 power ' + state.power;
+    const running = state.service === 'running';
+    $('service').dataset.service = state.service;
+    $('service-text').textContent = running ? 'service running'
+      : 'service not running: alarms cannot ring. Power boots it.';
     drawSettings();
     tone.follow(state.sound);
   }
@@ -400,6 +404,7 @@ const qv = (() => {
     $('key-soft1').addEventListener('click', () => hardSoftKey(0));
     $('key-soft2').addEventListener('click', () => hardSoftKey(1));
     $('key-end').addEventListener('click', () => run('key 0x73 system'));
+    $('key-power').addEventListener('click', () => run('boot'));
     $('key-press').addEventListener('click', () => {
       const letter = ($('key-letter').value || 'A').toUpperCase();
       const code = letter.charCodeAt(0);
