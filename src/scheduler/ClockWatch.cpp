@@ -6,7 +6,7 @@
 // clock change. Only a move back: after one forward the pending timers are
 // past and fall due at once, and their evaluations go on from the new clock;
 // and a device that slept moves its wall clock ahead of its tick count too.
-#include "AlarmScheduler.h"
+#include "scheduler/AlarmScheduler.h"
 
 namespace {
 
