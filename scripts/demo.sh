@@ -17,7 +17,10 @@ case "${1:-}" in
   *) echo "usage: scripts/demo.sh [--trace | --serve [[ADDR:]PORT]]" >&2; exit 2 ;;
 esac
 scripts/setup.sh --demo
-cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DQV_BENCHMARKS=OFF >/dev/null
+# cmake's chatter is left out, but not what it could not find (readline
+# for the prompt's line editing, say).
+configured=$(cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DQV_BENCHMARKS=OFF)
+grep -i "not found" <<<"$configured" >&2 || true
 cmake --build build-demo -j"$(nproc)" --target qvsim
 [ -n "$serve_at" ] && exec ./build-demo/tools/qvsim/qvsim --serve "$serve_at" demo/demo.qv
 exec ./build-demo/tools/qvsim/qvsim "${view[@]}" --summary demo/demo.qv

@@ -10,8 +10,8 @@
 set -euo pipefail
 [ "${QV_SKIP_SETUP:-}" = 1 ] && exit 0
 
-packages=(cmake g++ make pkg-config libcpp-httplib-dev nlohmann-json3-dev libboost-context-dev)
-[ "${1:-}" = "--demo" ] || packages+=(libreadline-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+packages=(cmake g++ make pkg-config libcpp-httplib-dev nlohmann-json3-dev libboost-context-dev libreadline-dev)
+[ "${1:-}" = "--demo" ] || packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                                       chromium)
 
 install_debian_packages() {

@@ -107,11 +107,25 @@ void ReadlineInput::_OnLine(char* line) {
         self.m_ended = true;
         return;
     }
-    self.m_line = line;
-    self.m_haveLine = true;
-    if (*line) {
-        add_history(line);
-        if (!self.m_historyPath.empty()) append_history(1, self.m_historyPath.c_str());
+    // A pasted block comes as one line holding its line breaks; each of its
+    // lines runs, and is remembered, as a typed one would be. A break at the
+    // end of the block adds no empty line.
+    const std::string_view text(line);
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find_first_of("\r\n", start);
+        const std::string_view piece = text.substr(start, end == std::string_view::npos ? end : end - start);
+        const bool last = end == std::string_view::npos;
+        if (!(last && piece.empty() && start > 0)) {
+            self.m_pasted.emplace_back(piece);
+            if (!piece.empty()) {
+                add_history(self.m_pasted.back().c_str());
+                if (!self.m_historyPath.empty()) append_history(1, self.m_historyPath.c_str());
+            }
+        }
+        if (last) break;
+        // "\r\n" is one break.
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     std::free(line);
 }
@@ -151,7 +165,19 @@ void ReadlineInput::PrintAbove(const std::function<void()>& print) {
 }
 
 LineSource::Result ReadlineInput::NextLine(std::string* line) {
-    m_haveLine = false;
+    if (m_pasted.empty()) _ReadLine();
+    if (m_pasted.empty()) return Result::End;
+    std::string next = std::move(m_pasted.front());
+    m_pasted.pop_front();
+    if (next.size() > kMaxLineLength) {
+        line->clear();
+        return Result::TooLong;
+    }
+    line->swap(next);
+    return Result::Line;
+}
+
+void ReadlineInput::_ReadLine() {
     m_ended = false;
     g_interrupted = 0;
     rl_callback_handler_install(m_prompt.c_str(), _OnLine);
@@ -162,7 +188,7 @@ LineSource::Result ReadlineInput::NextLine(std::string* line) {
         rl_deprep_term_function = KeepTerminalPreparedToo;
     }
     WallTimeOwed owed;
-    while (!m_haveLine && !m_ended) {
+    while (m_pasted.empty() && !m_ended) {
         if (g_interrupted) {
             g_interrupted = 0;
             _DropTypedLine();
@@ -181,13 +207,6 @@ LineSource::Result ReadlineInput::NextLine(std::string* line) {
         rl_callback_handler_remove();
         m_reading = false;
     }
-    if (m_ended) return Result::End;
-    if (m_line.size() > kMaxLineLength) {
-        line->clear();
-        return Result::TooLong;
-    }
-    line->swap(m_line);
-    return Result::Line;
 }
 
 }  // namespace qvsim

@@ -7,11 +7,15 @@
 // phone prints meanwhile appears above the prompt, the typed line redrawn
 // below it (PrintAbove, which the Session calls for every line it prints).
 //
+// A block pasted at the prompt (bracketed paste hands it over as one line
+// with its line breaks) runs line by line, as if each line had been typed.
+//
 // Only main makes one, when standard input is a terminal; readline keeps its
 // state in globals, so at most one exists at a time.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -44,15 +48,16 @@ private:
     static void _OnLine(char* line);
     static char** _Complete(const char* text, int start, int end);
     void _DropTypedLine();
+    // Reads at the prompt until a line is accepted (into m_pasted) or the input ends.
+    void _ReadLine();
 
     std::string m_prompt;
     std::function<void(uint64_t)> m_letTimePass;
     std::string m_historyPath;
     bool m_reading = false;
     bool m_terminalPrepared = false;  // readline's terminal settings hold until the session ends
-    bool m_haveLine = false;
     bool m_ended = false;
-    std::string m_line;
+    std::deque<std::string> m_pasted;  // the lines of a pasted block still to run
 };
 
 }  // namespace qvsim

@@ -24,11 +24,12 @@ namespace {
 // qvsim on the far side of a pseudo-terminal, with HOME in a folder of the test's.
 class TerminalSession {
 public:
-    TerminalSession(const std::string& home, const std::vector<std::string>& args) {
+    // term: the terminal type readline is told (a dumb one has no bracketed paste).
+    TerminalSession(const std::string& home, const std::vector<std::string>& args, const char* term = "dumb") {
         m_child = forkpty(&m_master, nullptr, nullptr, nullptr);
         if (m_child == 0) {
             setenv("HOME", home.c_str(), 1);
-            setenv("TERM", "dumb", 1);
+            setenv("TERM", term, 1);
             unsetenv("INPUTRC");
             std::vector<char*> argv{const_cast<char*>(QVSIM_PATH)};
             for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -175,6 +176,31 @@ TEST(Prompt, UnderRealtimeThePhonesLinesAppearAboveTheLineBeingTyped) {
     session.Type("\r");
     ASSERT_TRUE(session.WaitFor("# typed")) << session.output();
     EXPECT_EQ(session.End(), 0);
+}
+
+TEST(Prompt, APastedBlockRunsLineByLineAsIfTyped) {
+    qvtest::TempFolder home;
+    {
+        TerminalSession session(home.path(), {"--events"}, "xterm");
+        ASSERT_TRUE(session.WaitFor("qv> "));
+        // What a terminal with bracketed paste sends for five pasted lines (one
+        // of them empty), then Enter.
+        session.Type("\x1b[200~time 2026-01-05 06:58\nalarm 1 Hour=7 Minute=0 Name=Pasted\n\nboot\n"
+                     "wait until 07:00:10\x1b[201~\r");
+        ASSERT_TRUE(session.WaitFor("bubble 0x01000001 \"Ring\" [Dismiss Snooze] Pasted")) << session.output();
+        EXPECT_EQ(session.output().find("control character"), std::string::npos) << session.output();
+        // An error in the block is reported with its own line, and the lines after it still run.
+        session.Type("\x1b[200~say before\nwiat 1s\nsay after\x1b[201~\r");
+        ASSERT_TRUE(session.WaitFor("# before")) << session.output();
+        ASSERT_TRUE(session.WaitFor(":7: unknown command \"wiat\"")) << session.output();
+        ASSERT_TRUE(session.WaitFor("# after")) << session.output();
+        EXPECT_EQ(session.End(), 2);
+    }
+    // Each pasted line is remembered on its own.
+    std::ifstream historyFile(home.path() + "/.qvsim_history");
+    std::stringstream history;
+    history << historyFile.rdbuf();
+    EXPECT_NE(history.str().find("\nboot\nwait until 07:00:10\n"), std::string::npos) << history.str();
 }
 
 }  // namespace
