@@ -13,10 +13,10 @@
 #include <sstream>
 #include <thread>
 
-#include "Child.h"
 #include "Generator.h"
 #include "ScriptText.h"
 #include "StepMarker.h"
+#include "support/Child.h"
 
 namespace qvsimcheck {
 

@@ -1,6 +1,6 @@
 #include "support/RunProgram.h"
 
-#include "Child.h"
+#include "support/Child.h"
 
 #include <cstdlib>
 #include <filesystem>

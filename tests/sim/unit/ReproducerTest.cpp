@@ -12,8 +12,8 @@
 #include <string>
 
 #include "Campaign.h"
-#include "Child.h"
 #include "StepMarker.h"
+#include "support/Child.h"
 
 namespace qvsimcheck {
 namespace {
