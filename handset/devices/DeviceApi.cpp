@@ -9,11 +9,13 @@
 #include "devices/Devices.h"
 #include "faults/Faults.h"
 #include "kernel/Kernel.h"
+#include "kernel/PlatformCall.h"
 
 using handset::Current;
 
 HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
                           DWORD, HANDLE) {
+    const handset::PlatformCall call;
     handset::Kernel& kernel = Current().kernel();
     if (Current().faults().ShouldFail("CreateFileW")) {
         kernel.SetLastError(ERROR_DEVICE_NOT_CONNECTED);
@@ -39,6 +41,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD, DWORD, LPSECURITY_ATTRIBUTE
 
 BOOL WINAPI DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuf, DWORD nInBufSize, LPVOID lpOutBuf,
                             DWORD nOutBufSize, LPDWORD lpBytesReturned, LPOVERLAPPED lpOverlapped) {
+    const handset::PlatformCall call;
     handset::Kernel& kernel = Current().kernel();
     if (Current().faults().ShouldFail("DeviceIoControl")) {
         kernel.SetLastError(ERROR_GEN_FAILURE);

@@ -5,6 +5,7 @@
 #include "devices/Devices.h"
 #include "faults/Faults.h"
 #include "kernel/Kernel.h"
+#include "kernel/PlatformCall.h"
 #include "text/Utf.h"
 
 namespace handset {
@@ -32,12 +33,17 @@ FARPROC AsExport(F* function) {
 SoundLibrary& Library() { return Current().devices().soundLibrary(); }
 
 HRESULT WINAPI ExportPlaySoundScript(LPCWSTR sound, LPCWSTR script, LPCWSTR event, DWORD eventParam, DWORD reserved) {
+    const handset::PlatformCall call;
     return Library().PlaySoundScript(sound, script, event, eventParam, reserved);
 }
 
-HRESULT WINAPI ExportStopEventSounds() { return Library().StopEventSounds(); }
+HRESULT WINAPI ExportStopEventSounds() {
+    const handset::PlatformCall call;
+    return Library().StopEventSounds();
+}
 
 HRESULT WINAPI ExportValidateSound(DWORD flags, LPCWSTR sound, DWORD reserved1, DWORD reserved2) {
+    const handset::PlatformCall call;
     return Library().ValidateSound(flags, sound, reserved1, reserved2);
 }
 

@@ -6,12 +6,14 @@
 #include "faults/Faults.h"
 #include "input/InputManager.h"
 #include "kernel/Kernel.h"
+#include "kernel/PlatformCall.h"
 
 namespace {
 
 using handset::Current;
 
 HHOOK WINAPI HandsetQASetWindowsJournalHook(int nFilterType, HOOKPROC pfnFilterProc, EVENTMSG* pEventMsg) {
+    const handset::PlatformCall call;
     if (Current().faults().ShouldFail("QASetWindowsJournalHook")) {
         Current().kernel().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -20,6 +22,7 @@ HHOOK WINAPI HandsetQASetWindowsJournalHook(int nFilterType, HOOKPROC pfnFilterP
 }
 
 BOOL WINAPI HandsetQAUnhookWindowsJournalHook(int nFilterType) {
+    const handset::PlatformCall call;
     if (Current().faults().ShouldFail("QAUnhookWindowsJournalHook")) {
         Current().kernel().SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -29,6 +32,7 @@ BOOL WINAPI HandsetQAUnhookWindowsJournalHook(int nFilterType) {
 
 // A failed call hands nothing on: the event stops at the calling hook.
 LRESULT WINAPI HandsetCallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam) {
+    const handset::PlatformCall call;
     if (Current().faults().ShouldFail("CallNextHookEx")) return 0;
     return Current().input().CallNextHook(hhk, nCode, wParam, lParam);
 }

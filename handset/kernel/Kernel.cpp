@@ -75,15 +75,50 @@ bool Kernel::IsRunnable(SimThread& thread) {
 }
 
 SimThread* Kernel::PickRunnable(const SimThread* checked) {
+    SimThread* best = nullptr;
     for (auto& thread : m_threads) {
+        if (best != nullptr && thread->priority <= best->priority) continue;
         // A thread that has just found its wait unsatisfied needs no second look.
-        if (thread.get() == checked) {
-            if (thread->killed || thread->deadline <= m_tick) return thread.get();
-            continue;
-        }
-        if (IsRunnable(*thread)) return thread.get();
+        const bool runnable = thread.get() == checked ? thread->killed || thread->deadline <= m_tick
+                                                       : IsRunnable(*thread);
+        if (!runnable) continue;
+        // Without a schedule every priority is 0: the first runnable one runs.
+        if (m_schedule == nullptr) return thread.get();
+        best = thread.get();
     }
-    return nullptr;
+    return best;
+}
+
+void Kernel::SetSchedule(uint64_t seed) {
+    m_schedule = std::make_unique<ThreadSchedule>(seed);
+    for (auto& thread : m_threads) thread->priority = m_schedule->StartingPriority();
+}
+
+void Kernel::EnterPlatformCall() {
+    SimThread* self = Current();
+    if (self == nullptr) return;
+    if (self->platformDepth == 0 && m_schedule != nullptr) _OfferHandOver(*self);
+    ++self->platformDepth;
+}
+
+void Kernel::LeavePlatformCall() {
+    SimThread* self = Current();
+    if (self != nullptr && self->platformDepth > 0) --self->platformDepth;
+}
+
+void Kernel::_OfferHandOver(SimThread& self) {
+    // A thread on its way out, or unwinding (whose exception state the
+    // operating-system thread holds, not its fiber), keeps the run.
+    if (self.killed || self.noKill || std::uncaught_exceptions() != 0) return;
+    if (m_schedule->CountSwitchPoint()) self.priority = m_schedule->LoweredPriority();
+    // self is Running, so it is not among the runnable ones.
+    SimThread* next = PickRunnable(nullptr);
+    if (next == nullptr || next->priority <= self.priority) return;
+    m_schedule->CountHandOver();
+    self.state = SimThread::State::Ready;
+    next->state = SimThread::State::Running;
+    _HandOver(&self, next, false);
+    // Whoever picked self again has made it Running.
 }
 
 uint64_t Kernel::SourcesDueTick() {
@@ -254,6 +289,7 @@ std::shared_ptr<SimThread> Kernel::StartThread(Process& process, std::function<D
     thread->process = &process;
     thread->body = std::move(body);
     thread->state = SimThread::State::Ready;
+    if (m_schedule != nullptr) thread->priority = m_schedule->StartingPriority();
     if (process.ended || m_shuttingDown) thread->killed = true;
     process.threads.push_back(thread);
     m_threads.push_back(thread);

@@ -5,7 +5,10 @@
 // runs at a time: the one holding the run token (m_running). A thread gives
 // the token away only inside a platform call that waits (Block), by switching
 // straight to the next runnable thread. Runnable threads are chosen lowest
-// serial first, so one script always gives one trace. When every thread
+// serial first, so one script always gives one trace; with a schedule
+// (SetSchedule) the highest-priority one runs instead, and a thread may also
+// hand the run over as it enters a platform call (PlatformCall.h), as a
+// preemptive phone may switch threads anywhere in a program's own code. When every thread
 // waits, the kernel moves the clock straight to the next deadline; when
 // nothing is due before the controller's limit, the token goes back to the
 // controller (qvsim or a test), whose context is the operating-system thread
@@ -29,6 +32,7 @@
 #include "kernel/DeadlineHeap.h"
 #include "kernel/FiberSwitch.h"
 #include "kernel/KernelObjects.h"
+#include "kernel/ThreadSchedule.h"
 #include "kernel/WaitCondition.h"
 
 namespace handset {
@@ -73,7 +77,9 @@ public:
     DWORD exitCode = STILL_ACTIVE;
     DWORD lastError = 0;
     bool noKill = false;  // while its process is torn down: waits fail at once instead of unwinding
-    Fiber fiber;          // its stack and where to resume it
+    uint64_t priority = 0;       // with a schedule: the ready thread of highest priority runs
+    unsigned platformDepth = 0;  // platform calls it is inside, counted since it last entered program code
+    Fiber fiber;                 // its stack and where to resume it
 };
 
 // One process-local slot (see ProcessLocal.h).
@@ -160,6 +166,17 @@ public:
     bool Await(WaitCondition ready, uint64_t deadline);
     bool InController() const { return Current() == nullptr; }
 
+    // ---- schedules ---------------------------------------------------------
+    // From now on threads run in the order the seed gives (ThreadSchedule.h):
+    // the controller sets it once, before the first thread starts.
+    void SetSchedule(uint64_t seed);
+    const ThreadSchedule* Schedule() const { return m_schedule.get(); }
+    // The calling thread enters or leaves a platform call (PlatformCall.h).
+    // Entering one from program code is a switch point: with a schedule, the
+    // run may go to a ready thread of higher priority there.
+    void EnterPlatformCall();
+    void LeavePlatformCall();
+
     // ---- processes and threads -------------------------------------------
     void RegisterProgram(const std::u16string& path, const PROGRAM_IMAGE* image);
     const PROGRAM_IMAGE* FindProgram(const std::u16string& path) const;
@@ -206,9 +223,12 @@ public:
     const Hooks& hooks() const { return m_hooks; }
 
 private:
-    // The runnable thread of lowest serial; `checked` has just found its own
-    // wait condition false.
+    // The runnable thread of lowest serial (with a schedule: of highest
+    // priority); `checked` has just found its own wait condition false.
     SimThread* PickRunnable(const SimThread* checked);
+    // At a switch point of the running thread: hands the run to a ready
+    // thread of higher priority, if there is one.
+    void _OfferHandOver(SimThread& self);
     uint64_t SourcesDueTick();
     bool IsRunnable(SimThread& thread);
     // The wait itself, once the caller has found ready() false.
@@ -252,6 +272,7 @@ private:
     std::vector<std::pair<DWORD, DWORD>> m_exitCodes;
     size_t m_nextExitCode = 0;  // the ring's oldest entry once it is full
     DeadlineHeap m_deadlines;
+    std::unique_ptr<ThreadSchedule> m_schedule;  // none: lowest serial first, no switch points
     std::shared_ptr<Process> m_system;
     std::map<std::u16string, const PROGRAM_IMAGE*> m_programs;
     std::map<std::u16string, std::weak_ptr<KernelObject>> m_named;

@@ -7,6 +7,7 @@
 #include "faults/Faults.h"
 #include "kernel/Calendar.h"
 #include "kernel/Kernel.h"
+#include "kernel/PlatformCall.h"
 #include "windows/WindowManager.h"
 
 using handset::Current;
@@ -140,6 +141,7 @@ HANDLE CreateNamedOrNew(LPCWSTR lpName, KernelObject::Kind kind, Make make) {
 }  // namespace
 
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("WaitForSingleObject")) {
         K().SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
@@ -150,6 +152,7 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
 }
 
 DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("WaitForMultipleObjects")) {
         K().SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
@@ -164,6 +167,7 @@ DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL 
 
 DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dwMilliseconds,
                                          DWORD dwWakeMask, DWORD dwFlags) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("MsgWaitForMultipleObjectsEx")) {
         K().SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
@@ -176,10 +180,12 @@ DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, D
 }
 
 void WINAPI Sleep(DWORD dwMilliseconds) {
+    const handset::PlatformCall call;
     K().Block([] { return false; }, DeadlineAfter(dwMilliseconds));
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("CloseHandle") || !K().CloseHandle(hObject)) {
         K().SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -187,10 +193,17 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
     return TRUE;
 }
 
-DWORD WINAPI GetLastError() { return K().GetLastError(); }
-void WINAPI SetLastError(DWORD dwErrCode) { K().SetLastError(dwErrCode); }
+DWORD WINAPI GetLastError() {
+    const handset::PlatformCall call;
+    return K().GetLastError();
+}
+void WINAPI SetLastError(DWORD dwErrCode) {
+    const handset::PlatformCall call;
+    K().SetLastError(dwErrCode);
+}
 
 HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("CreateMutexW")) {
         K().SetLastError(FaultError(ERROR_INVALID_HANDLE));
         return nullptr;
@@ -211,6 +224,7 @@ HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lp
 }
 
 BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
+    const handset::PlatformCall call;
     auto object = K().Lookup(hMutex);
     handset::SimThread* self = Kernel::Current();
     if (!object || object->kind() != KernelObject::Kind::Mutex) {
@@ -227,6 +241,7 @@ BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
 }
 
 HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCWSTR lpName) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("CreateEventW")) {
         K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -237,6 +252,7 @@ HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bIniti
 }
 
 BOOL WINAPI EventModify(HANDLE hEvent, DWORD func) {
+    const handset::PlatformCall call;
     auto object = K().Lookup(hEvent);
     if (K().ShouldFail("EventModify") || !object || object->kind() != KernelObject::Kind::Event) {
         K().SetLastError(ERROR_INVALID_HANDLE);
@@ -259,10 +275,17 @@ BOOL WINAPI EventModify(HANDLE hEvent, DWORD func) {
 
 // Critical sections keep their state in the caller's structure: the owner's
 // thread id and the recursion count.
-void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION cs) { std::memset(cs, 0, sizeof *cs); }
-void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION cs) { std::memset(cs, 0, sizeof *cs); }
+void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION cs) {
+    const handset::PlatformCall call;
+    std::memset(cs, 0, sizeof *cs);
+}
+void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION cs) {
+    const handset::PlatformCall call;
+    std::memset(cs, 0, sizeof *cs);
+}
 
 void WINAPI EnterCriticalSection(LPCRITICAL_SECTION cs) {
+    const handset::PlatformCall call;
     handset::SimThread* self = Kernel::Current();
     const uintptr_t me = self != nullptr ? self->id : 1;
     auto owner = [cs] { return reinterpret_cast<uintptr_t>(cs->OwnerThread); };
@@ -276,6 +299,7 @@ void WINAPI EnterCriticalSection(LPCRITICAL_SECTION cs) {
 }
 
 void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION cs) {
+    const handset::PlatformCall call;
     handset::SimThread* self = Kernel::Current();
     const uintptr_t me = self != nullptr ? self->id : 1;
     if (reinterpret_cast<uintptr_t>(cs->OwnerThread) != me || cs->LockCount == 0) return;
@@ -284,6 +308,7 @@ void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION cs) {
 
 HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, DWORD, LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
                            DWORD, LPDWORD lpThreadId) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("CreateThread") || lpStartAddress == nullptr) {
         K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -295,6 +320,7 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, DWORD, LPTHREAD_START_ROUTINE 
 }
 
 BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode) {
+    const handset::PlatformCall call;
     auto object = K().Lookup(hThread);
     if (K().ShouldFail("TerminateThread") || !object || object->kind() != KernelObject::Kind::Thread) {
         K().SetLastError(ERROR_INVALID_HANDLE);
@@ -305,6 +331,7 @@ BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode) {
 }
 
 BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
+    const handset::PlatformCall call;
     auto object = K().Lookup(hThread);
     if (!object || object->kind() != KernelObject::Kind::Thread || lpExitCode == nullptr) {
         K().SetLastError(ERROR_INVALID_HANDLE);
@@ -316,14 +343,19 @@ BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
 }
 
 DWORD WINAPI GetCurrentThreadId() {
+    const handset::PlatformCall call;
     handset::SimThread* self = Kernel::Current();
     return self != nullptr ? self->id : 0;
 }
 
-DWORD WINAPI GetCurrentProcessId() { return K().CurrentProcess()->id; }
+DWORD WINAPI GetCurrentProcessId() {
+    const handset::PlatformCall call;
+    return K().CurrentProcess()->id;
+}
 
 BOOL WINAPI CreateProcessW(LPCWSTR pszImageName, LPWSTR pszCmdLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
                            BOOL, DWORD, LPVOID, LPWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION pProcInfo) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("CreateProcessW")) {
         K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
@@ -348,6 +380,7 @@ BOOL WINAPI CreateProcessW(LPCWSTR pszImageName, LPWSTR pszCmdLine, LPSECURITY_A
 }
 
 BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
+    const handset::PlatformCall call;
     auto object = K().Lookup(hProcess);
     if (!object || object->kind() != KernelObject::Kind::Process || lpExitCode == nullptr) {
         K().SetLastError(ERROR_INVALID_HANDLE);
@@ -359,6 +392,7 @@ BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
 }
 
 DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
+    const handset::PlatformCall call;
     handset::Process& process = *K().CurrentProcess();
     std::u16string path;
     if (hModule == nullptr || hModule == process.instance) {
@@ -384,6 +418,7 @@ DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
 }
 
 HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
+    const handset::PlatformCall call;
     if (lpModuleName == nullptr) return K().CurrentProcess()->instance;
     HMODULE module = K().LoadModule(lpModuleName);
     if (module == nullptr) K().SetLastError(ERROR_MOD_NOT_FOUND);
@@ -391,6 +426,7 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
 }
 
 HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("LoadLibraryW")) {
         K().SetLastError(FaultError(ERROR_MOD_NOT_FOUND));
         return nullptr;
@@ -404,9 +440,13 @@ HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
     return module;
 }
 
-BOOL WINAPI FreeLibrary(HMODULE hLibModule) { return K().FindModule(hLibModule) != nullptr; }
+BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
+    const handset::PlatformCall call;
+    return K().FindModule(hLibModule) != nullptr;
+}
 
 FARPROC WINAPI GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName) {
+    const handset::PlatformCall call;
     const handset::ModuleImage* module = K().FindModule(hModule);
     if (K().ShouldFail("GetProcAddressW")) {
         K().SetLastError(FaultError(module == nullptr ? ERROR_INVALID_HANDLE : ERROR_PROC_NOT_FOUND));
@@ -426,17 +466,23 @@ FARPROC WINAPI GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName) {
     return it->second;
 }
 
-DWORD WINAPI GetTickCount() { return static_cast<DWORD>(K().Tick()); }
+DWORD WINAPI GetTickCount() {
+    const handset::PlatformCall call;
+    return static_cast<DWORD>(K().Tick());
+}
 
 void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime) {
+    const handset::PlatformCall call;
     if (lpSystemTime != nullptr) *lpSystemTime = handset::SystemTimeFromWall(K().LocalNow());
 }
 
 void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime) {
+    const handset::PlatformCall call;
     if (lpSystemTime != nullptr)
         *lpSystemTime = handset::SystemTimeFromWall(K().LocalNow() - K().zoneOffsetMinutes * handset::kMsPerMinute);
 }
 
 void** WINAPI ProcessLocalSlot(const void* pKey, PFN_PROCESS_LOCAL_FREE pfnFree) {
+    const handset::PlatformCall call;
     return K().ProcessLocalSlot(pKey, pfnFree);
 }

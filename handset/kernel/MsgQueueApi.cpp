@@ -6,6 +6,7 @@
 
 #include "Handset.h"
 #include "kernel/Kernel.h"
+#include "kernel/PlatformCall.h"
 
 using handset::Current;
 using handset::Kernel;
@@ -27,6 +28,7 @@ uint64_t DeadlineAfter(DWORD ms) { return ms == INFINITE ? UINT64_MAX : K().Tick
 }  // namespace
 
 HANDLE WINAPI CreateMsgQueue(LPCWSTR lpName, LPMSGQUEUEOPTIONS lpOptions) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("CreateMsgQueue")) {
         K().SetLastError(ERROR_OUTOFMEMORY);
         return nullptr;
@@ -56,6 +58,7 @@ HANDLE WINAPI CreateMsgQueue(LPCWSTR lpName, LPMSGQUEUEOPTIONS lpOptions) {
 
 BOOL WINAPI ReadMsgQueue(HANDLE hMsgQ, LPVOID lpBuffer, DWORD cbBufferSize, LPDWORD lpNumberOfBytesRead,
                          DWORD dwTimeout, DWORD* pdwFlags) {
+    const handset::PlatformCall call;
     std::shared_ptr<KernelObject> keep;
     MsgQueueObject* queue = LookupQueue(hMsgQ, &keep);
     if (K().ShouldFail("ReadMsgQueue") || queue == nullptr || !queue->readAccess) {
@@ -86,6 +89,7 @@ BOOL WINAPI ReadMsgQueue(HANDLE hMsgQ, LPVOID lpBuffer, DWORD cbBufferSize, LPDW
 }
 
 BOOL WINAPI WriteMsgQueue(HANDLE hMsgQ, LPVOID lpBuffer, DWORD cbDataSize, DWORD dwTimeout, DWORD) {
+    const handset::PlatformCall call;
     std::shared_ptr<KernelObject> keep;
     MsgQueueObject* queue = LookupQueue(hMsgQ, &keep);
     if (K().ShouldFail("WriteMsgQueue") || queue == nullptr || queue->readAccess) {
@@ -112,6 +116,7 @@ BOOL WINAPI WriteMsgQueue(HANDLE hMsgQ, LPVOID lpBuffer, DWORD cbDataSize, DWORD
 }
 
 BOOL WINAPI CloseMsgQueue(HANDLE hMsgQ) {
+    const handset::PlatformCall call;
     std::shared_ptr<KernelObject> keep;
     if (K().ShouldFail("CloseMsgQueue") || LookupQueue(hMsgQ, &keep) == nullptr) {
         K().SetLastError(ERROR_INVALID_HANDLE);

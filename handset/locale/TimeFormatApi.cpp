@@ -22,6 +22,7 @@
 #include "faults/Faults.h"
 #include "kernel/Calendar.h"
 #include "kernel/Kernel.h"
+#include "kernel/PlatformCall.h"
 #include "locale/FormatPicture.h"
 #include "locale/SystemLocale.h"
 
@@ -115,6 +116,7 @@ std::u16string DateField(const SYSTEMTIME& st, unsigned weekday, char16_t letter
 
 int WINAPI GetTimeFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpTime, LPCWSTR lpFormat, LPWSTR lpTimeStr,
                           int cchTime) {
+    const handset::PlatformCall call;
     if (Current().faults().ShouldFail("GetTimeFormatW")) return Fail(ERROR_INVALID_PARAMETER);
     if (!handset::locale::IsSystemLocale(Locale) || !BufferArgumentsValid(lpTimeStr, cchTime))
         return Fail(ERROR_INVALID_PARAMETER);
@@ -144,6 +146,7 @@ int WINAPI GetTimeFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpTime, 
 
 int WINAPI GetDateFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, LPCWSTR lpFormat, LPWSTR lpDateStr,
                           int cchDate) {
+    const handset::PlatformCall call;
     if (Current().faults().ShouldFail("GetDateFormatW")) return Fail(ERROR_INVALID_PARAMETER);
     if (!handset::locale::IsSystemLocale(Locale) || !BufferArgumentsValid(lpDateStr, cchDate))
         return Fail(ERROR_INVALID_PARAMETER);

@@ -6,6 +6,7 @@
 
 #include "Handset.h"
 #include "faults/Faults.h"
+#include "kernel/PlatformCall.h"
 #include "text/Utf.h"
 
 namespace handset {
@@ -210,6 +211,7 @@ using handset::Current;
 
 HANDLE WINAPI CeSetUserNotificationEx(HANDLE hNotification, CE_NOTIFICATION_TRIGGER* pcnt,
                                       CE_USER_NOTIFICATION* pceun) {
+    const handset::PlatformCall call;
     if (Current().faults().ShouldFail("CeSetUserNotificationEx")) {
         Current().kernel().SetLastError(ERROR_OUTOFMEMORY);
         return nullptr;
@@ -222,16 +224,19 @@ HANDLE WINAPI CeSetUserNotificationEx(HANDLE hNotification, CE_NOTIFICATION_TRIG
 }
 
 BOOL WINAPI CeClearUserNotification(HANDLE hNotification) {
+    const handset::PlatformCall call;
     if (Current().faults().ShouldFail("CeClearUserNotification")) return FALSE;
     return Current().notifications().Clear(hNotification) ? TRUE : FALSE;
 }
 
 BOOL WINAPI CeGetUserNotificationHandles(HANDLE* rghNotifications, DWORD cHandles, LPDWORD pcHandlesNeeded) {
+    const handset::PlatformCall call;
     if (Current().faults().ShouldFail("CeGetUserNotificationHandles")) return FALSE;
     return Current().notifications().GetHandles(rghNotifications, cHandles, pcHandlesNeeded);
 }
 
 BOOL WINAPI CeGetUserNotification(HANDLE hNotification, DWORD cBufferSize, LPDWORD pcBytesNeeded, LPBYTE pBuffer) {
+    const handset::PlatformCall call;
     if (Current().faults().ShouldFail("CeGetUserNotification")) return FALSE;
     return Current().notifications().Get(hNotification, cBufferSize, pcBytesNeeded, pBuffer);
 }

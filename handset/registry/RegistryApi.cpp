@@ -14,6 +14,7 @@
 // A fault armed with an error code returns that code instead.
 #include "app/platform/Registry.h"
 
+#include "kernel/PlatformCall.h"
 #include "registry/Registry.h"
 #include "registry/RegistryHost.h"
 
@@ -32,6 +33,7 @@ LONG FaultCode(LONG usual) { return static_cast<LONG>(Store().host().FaultError(
 
 LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*ulOptions*/, REGSAM /*samDesired*/,
                           PHKEY phkResult) {
+    const handset::PlatformCall call;
     if (Fails("RegOpenKeyExW")) {
         if (phkResult != nullptr) *phkResult = nullptr;
         return FaultCode(ERROR_ACCESS_DENIED);
@@ -43,6 +45,7 @@ LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, LPW
                             DWORD /*dwOptions*/, REGSAM /*samDesired*/,
                             LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/, PHKEY phkResult,
                             LPDWORD lpdwDisposition) {
+    const handset::PlatformCall call;
     if (Fails("RegCreateKeyExW")) {
         if (phkResult != nullptr) *phkResult = nullptr;
         return FaultCode(ERROR_ACCESS_DENIED);
@@ -52,6 +55,7 @@ LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, LPW
 
 LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
                              LPDWORD lpcbData) {
+    const handset::PlatformCall call;
     if (Fails("RegQueryValueExW")) return FaultCode(ERROR_ACCESS_DENIED);
     if (lpReserved != nullptr) return ERROR_INVALID_PARAMETER;
     return Store().QueryValueEx(Caller(), hKey, lpValueName, lpType, lpData, lpcbData);
@@ -59,54 +63,64 @@ LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved,
 
 LONG WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD /*Reserved*/, DWORD dwType, const BYTE* lpData,
                            DWORD cbData) {
+    const handset::PlatformCall call;
     if (Fails("RegSetValueExW")) return FaultCode(ERROR_ACCESS_DENIED);
     return Store().SetValueEx(Caller(), hKey, lpValueName, dwType, lpData, cbData);
 }
 
 LONG WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
+    const handset::PlatformCall call;
     if (Fails("RegDeleteKeyW")) return FaultCode(ERROR_ACCESS_DENIED);
     return Store().DeleteKeyEx(Caller(), hKey, lpSubKey);
 }
 
 LONG WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
+    const handset::PlatformCall call;
     if (Fails("RegDeleteValueW")) return FaultCode(ERROR_ACCESS_DENIED);
     return Store().DeleteValueEx(Caller(), hKey, lpValueName);
 }
 
 LONG WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
                           LPWSTR lpClass, LPDWORD lpcchClass, FILETIME* lpftLastWriteTime) {
+    const handset::PlatformCall call;
     if (Fails("RegEnumKeyExW")) return FaultCode(ERROR_ACCESS_DENIED);
     if (lpReserved != nullptr) return ERROR_INVALID_PARAMETER;
     return Store().EnumKeyEx(Caller(), hKey, dwIndex, lpName, lpcchName, lpClass, lpcchClass, lpftLastWriteTime);
 }
 
 LONG WINAPI RegFlushKey(HKEY hKey) {
+    const handset::PlatformCall call;
     if (Fails("RegFlushKey")) return FaultCode(ERROR_ACCESS_DENIED);
     return Store().FlushKey(Caller(), hKey);
 }
 
 LONG WINAPI RegCloseKey(HKEY hKey) {
+    const handset::PlatformCall call;
     if (Fails("RegCloseKey")) return FaultCode(ERROR_INVALID_HANDLE);
     return Store().CloseKey(Caller(), hKey);
 }
 
 HRESULT WINAPI RegistryGetDWORD(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, DWORD* pdwData) {
+    const handset::PlatformCall call;
     if (Fails("RegistryGetDWORD")) return FaultCode(E_FAIL);
     return Store().GetDWORD(Caller(), hKey, pszSubKey, pszValueName, pdwData);
 }
 
 HRESULT WINAPI RegistryGetString(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, LPWSTR pszData,
                                  UINT cchData) {
+    const handset::PlatformCall call;
     if (Fails("RegistryGetString")) return FaultCode(E_FAIL);
     return Store().GetString(Caller(), hKey, pszSubKey, pszValueName, pszData, cchData);
 }
 
 HRESULT WINAPI RegistrySetDWORD(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, DWORD dwData) {
+    const handset::PlatformCall call;
     if (Fails("RegistrySetDWORD")) return FaultCode(E_FAIL);
     return Store().SetDWORD(Caller(), hKey, pszSubKey, pszValueName, dwData);
 }
 
 HRESULT WINAPI RegistrySetString(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, LPCWSTR pszData) {
+    const handset::PlatformCall call;
     if (Fails("RegistrySetString")) return FaultCode(E_FAIL);
     return Store().SetString(Caller(), hKey, pszSubKey, pszValueName, pszData);
 }
@@ -114,6 +128,7 @@ HRESULT WINAPI RegistrySetString(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueN
 HRESULT WINAPI RegistryNotifyApp(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, LPCWSTR pszName,
                                  LPCWSTR pszApp, LPCWSTR pszClass, LPCWSTR pszWindow, UINT msg, DWORD dwFlags,
                                  NOTIFICATIONCONDITION* pCondition) {
+    const handset::PlatformCall call;
     if (Fails("RegistryNotifyApp")) return FaultCode(E_FAIL);
     return Store().NotifyApp(Caller(), hKey, pszSubKey, pszValueName, pszName, pszApp, pszClass, pszWindow, msg,
                              dwFlags, pCondition);
@@ -122,6 +137,7 @@ HRESULT WINAPI RegistryNotifyApp(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueN
 HRESULT WINAPI RegistryNotifyWindow(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, HWND hWnd, UINT msg,
                                     DWORD dwUserData, NOTIFICATIONCONDITION* pCondition,
                                     HREGNOTIFY* phNotify) {
+    const handset::PlatformCall call;
     if (Fails("RegistryNotifyWindow")) {
         if (phNotify != nullptr) *phNotify = nullptr;
         return FaultCode(E_FAIL);
@@ -133,6 +149,7 @@ HRESULT WINAPI RegistryNotifyWindow(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszVal
 HRESULT WINAPI RegistryNotifyCallback(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName,
                                       REGISTRYNOTIFYCALLBACK pfnRegistryNotifyCallback, DWORD dwUserData,
                                       NOTIFICATIONCONDITION* pCondition, HREGNOTIFY* phNotify) {
+    const handset::PlatformCall call;
     if (Fails("RegistryNotifyCallback")) {
         if (phNotify != nullptr) *phNotify = nullptr;
         return FaultCode(E_FAIL);
@@ -142,11 +159,13 @@ HRESULT WINAPI RegistryNotifyCallback(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszV
 }
 
 HRESULT WINAPI RegistryStopNotification(LPCWSTR pszName) {
+    const handset::PlatformCall call;
     if (Fails("RegistryStopNotification")) return FaultCode(E_FAIL);
     return Store().StopNotification(pszName);
 }
 
 HRESULT WINAPI RegistryCloseNotification(HREGNOTIFY hNotify) {
+    const handset::PlatformCall call;
     if (Fails("RegistryCloseNotification")) return FaultCode(E_FAIL);
     return Store().CloseNotification(Caller(), hNotify);
 }

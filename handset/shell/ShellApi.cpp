@@ -4,16 +4,19 @@
 // armed by `fail SHNotificationRemove` ERROR_GEN_FAILURE.
 #include "Handset.h"
 #include "faults/Faults.h"
+#include "kernel/PlatformCall.h"
 #include "shell/ShellManager.h"
 
 using handset::Current;
 
 LRESULT WINAPI SHNotificationAdd(SHNOTIFICATIONDATA* pndAdd) {
+    const handset::PlatformCall call;
     if (Current().faults().ShouldFail("SHNotificationAdd")) return ERROR_OUTOFMEMORY;
     return Current().shell().Add(pndAdd);
 }
 
 LRESULT WINAPI SHNotificationRemove(const CLSID* pclsid, DWORD dwID) {
+    const handset::PlatformCall call;
     if (Current().faults().ShouldFail("SHNotificationRemove")) return ERROR_GEN_FAILURE;
     return Current().shell().Remove(pclsid, dwID);
 }

@@ -5,6 +5,7 @@
 
 #include "Handset.h"
 #include "kernel/Kernel.h"
+#include "kernel/PlatformCall.h"
 #include "shell/BubbleText.h"
 #include "text/Utf.h"
 #include "windows/WindowManager.h"
@@ -153,6 +154,15 @@ std::vector<std::string> ShellManager::Describe() const {
 
 // The shell's window helpers keep the input panel and activation in step; the
 // handset has neither, so they only report success.
-BOOL WINAPI SHInitExtraControls() { return TRUE; }
-BOOL WINAPI SHHandleWMActivate(HWND, WPARAM, LPARAM, SHACTIVATEINFO* psai, DWORD) { return psai != nullptr; }
-BOOL WINAPI SHHandleWMSettingChange(HWND, WPARAM, LPARAM, SHACTIVATEINFO* psai) { return psai != nullptr; }
+BOOL WINAPI SHInitExtraControls() {
+    const handset::PlatformCall call;
+    return TRUE;
+}
+BOOL WINAPI SHHandleWMActivate(HWND, WPARAM, LPARAM, SHACTIVATEINFO* psai, DWORD) {
+    const handset::PlatformCall call;
+    return psai != nullptr;
+}
+BOOL WINAPI SHHandleWMSettingChange(HWND, WPARAM, LPARAM, SHACTIVATEINFO* psai) {
+    const handset::PlatformCall call;
+    return psai != nullptr;
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kernel/Kernel.h"
+#include "kernel/PlatformCall.h"
 
 namespace handset {
 
@@ -233,6 +234,7 @@ LRESULT WindowManager::CallWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     WindowEntry* window = FindWindow(hwnd);
     if (window == nullptr) return 0;
     WNDPROC proc = window->proc;  // the call may destroy the window
+    const ProgramCallout callout;
     return proc(hwnd, message, wParam, lParam);
 }
 
@@ -381,6 +383,7 @@ BOOL WindowManager::PeekMessage(MSG* msg, const MessageFilter& filter, bool remo
 LRESULT WindowManager::DispatchMessage(const MSG& msg) {
     if (msg.message == WM_TIMER && msg.lParam != 0) {
         TIMERPROC proc = reinterpret_cast<TIMERPROC>(msg.lParam);
+        const ProgramCallout callout;
         proc(msg.hwnd, WM_TIMER, msg.wParam, static_cast<DWORD>(m_kernel.Tick()));
         return 0;
     }

@@ -3,6 +3,7 @@
 
 #include "Handset.h"
 #include "kernel/Kernel.h"
+#include "kernel/PlatformCall.h"
 #include "windows/WindowManager.h"
 
 using handset::Current;
@@ -22,6 +23,7 @@ constexpr int kMenuHeight = 26;
 }  // namespace
 
 WORD WINAPI RegisterClassW(const WNDCLASSW* lpWndClass) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("RegisterClassW") || lpWndClass == nullptr) {
         K().SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -29,9 +31,13 @@ WORD WINAPI RegisterClassW(const WNDCLASSW* lpWndClass) {
     return W().RegisterClass(*lpWndClass);
 }
 
-BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE) { return W().UnregisterClass(lpClassName); }
+BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE) {
+    const handset::PlatformCall call;
+    return W().UnregisterClass(lpClassName);
+}
 
 BOOL WINAPI GetClassInfoW(HINSTANCE, LPCWSTR, WNDCLASSW*) {
+    const handset::PlatformCall call;
     K().SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
     return FALSE;
 }
@@ -39,6 +45,7 @@ BOOL WINAPI GetClassInfoW(HINSTANCE, LPCWSTR, WNDCLASSW*) {
 HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int x, int y,
                             int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                             LPVOID lpParam) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("CreateWindowExW")) {
         K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -47,19 +54,25 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
                             hInstance, lpParam);
 }
 
-BOOL WINAPI DestroyWindow(HWND hWnd) { return W().DestroyWindow(hWnd); }
+BOOL WINAPI DestroyWindow(HWND hWnd) {
+    const handset::PlatformCall call;
+    return W().DestroyWindow(hWnd);
+}
 
 BOOL WINAPI IsWindow(HWND hWnd) {
+    const handset::PlatformCall call;
     handset::WindowEntry* window = W().FindWindow(hWnd);
     return window != nullptr && !window->destroying;
 }
 
 HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("FindWindowW")) return nullptr;
     return W().FindWindowByName(lpClassName, lpWindowName);
 }
 
 LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM, LPARAM) {
+    const handset::PlatformCall call;
     switch (Msg) {
     case WM_NCCREATE:
         return TRUE;
@@ -72,6 +85,7 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM, LPARAM) {
 }
 
 LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
+    const handset::PlatformCall call;
     handset::WindowEntry* window = W().FindWindow(hWnd);
     if (window == nullptr || nIndex != GWL_USERDATA) {
         K().SetLastError(window == nullptr ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
@@ -83,6 +97,7 @@ LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
 }
 
 LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex) {
+    const handset::PlatformCall call;
     handset::WindowEntry* window = W().FindWindow(hWnd);
     if (window == nullptr || nIndex != GWL_USERDATA) {
         K().SetLastError(window == nullptr ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
@@ -92,40 +107,58 @@ LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex) {
 }
 
 LONG WINAPI SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong) {
+    const handset::PlatformCall call;
     return static_cast<LONG>(SetWindowLongPtrW(hWnd, nIndex, dwNewLong));
 }
 
-LONG WINAPI GetWindowLongW(HWND hWnd, int nIndex) { return static_cast<LONG>(GetWindowLongPtrW(hWnd, nIndex)); }
+LONG WINAPI GetWindowLongW(HWND hWnd, int nIndex) {
+    const handset::PlatformCall call;
+    return static_cast<LONG>(GetWindowLongPtrW(hWnd, nIndex));
+}
 
 DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
+    const handset::PlatformCall call;
     handset::WindowEntry* window = W().FindWindow(hWnd);
     if (window == nullptr) return 0;
     if (lpdwProcessId != nullptr) *lpdwProcessId = window->processId;
     return window->threadId;
 }
 
-HCURSOR WINAPI LoadCursorW(HINSTANCE, LPCWSTR) { return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(0x7F00)); }
+HCURSOR WINAPI LoadCursorW(HINSTANCE, LPCWSTR) {
+    const handset::PlatformCall call;
+    return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(0x7F00));
+}
 
 HBRUSH WINAPI GetSysColorBrush(int nIndex) {
+    const handset::PlatformCall call;
     return reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(0x1000 + static_cast<unsigned>(nIndex)));
 }
 
 BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("GetMessageW")) return -1;
     return W().GetMessage(lpMsg, handset::MessageFilter{hWnd, wMsgFilterMin, wMsgFilterMax});
 }
 
 BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("PeekMessageW")) return FALSE;
     return W().PeekMessage(lpMsg, handset::MessageFilter{hWnd, wMsgFilterMin, wMsgFilterMax},
                            (wRemoveMsg & PM_REMOVE) != 0);
 }
 
-BOOL WINAPI TranslateMessage(const MSG*) { return FALSE; }
+BOOL WINAPI TranslateMessage(const MSG*) {
+    const handset::PlatformCall call;
+    return FALSE;
+}
 
-LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) { return lpMsg != nullptr ? W().DispatchMessage(*lpMsg) : 0; }
+LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
+    const handset::PlatformCall call;
+    return lpMsg != nullptr ? W().DispatchMessage(*lpMsg) : 0;
+}
 
 BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("PostMessageW")) {
         K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
@@ -134,6 +167,7 @@ BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("PostThreadMessageW")) {
         K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
@@ -142,20 +176,29 @@ BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM l
 }
 
 LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("SendMessageW")) return 0;
     return W().SendMessage(hWnd, Msg, wParam, lParam);
 }
 
-void WINAPI PostQuitMessage(int nExitCode) { W().PostQuitMessage(nExitCode); }
+void WINAPI PostQuitMessage(int nExitCode) {
+    const handset::PlatformCall call;
+    W().PostQuitMessage(nExitCode);
+}
 
 UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("SetTimer")) return 0;
     return W().SetTimer(hWnd, nIDEvent, uElapse, lpTimerFunc);
 }
 
-BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent) { return W().KillTimer(hWnd, uIDEvent); }
+BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
+    const handset::PlatformCall call;
+    return W().KillTimer(hWnd, uIDEvent);
+}
 
 int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax) {
+    const handset::PlatformCall call;
     const PROGRAM_RESOURCES* resources = W().ResourcesOf(hInstance);
     const RESOURCE_STRING* found = nullptr;
     if (resources != nullptr && !K().ShouldFail("LoadStringW"))
@@ -180,20 +223,29 @@ int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBu
 }
 
 HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("LoadIconW") || !IS_INTRESOURCE(lpIconName)) return nullptr;
     return W().LoadIcon(hInstance, static_cast<UINT>(reinterpret_cast<uintptr_t>(lpIconName)));
 }
 
-BOOL WINAPI DestroyIcon(HICON hIcon) { return W().DestroyIcon(hIcon); }
+BOOL WINAPI DestroyIcon(HICON hIcon) {
+    const handset::PlatformCall call;
+    return W().DestroyIcon(hIcon);
+}
 
 HMENU WINAPI LoadMenuW(HINSTANCE hInstance, LPCWSTR lpMenuName) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("LoadMenuW") || !IS_INTRESOURCE(lpMenuName)) return nullptr;
     return W().LoadMenu(hInstance, static_cast<UINT>(reinterpret_cast<uintptr_t>(lpMenuName)));
 }
 
-BOOL WINAPI DestroyMenu(HMENU hMenu) { return W().DestroyMenu(hMenu); }
+BOOL WINAPI DestroyMenu(HMENU hMenu) {
+    const handset::PlatformCall call;
+    return W().DestroyMenu(hMenu);
+}
 
 BOOL WINAPI RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
+    const handset::PlatformCall call;
     handset::MenuEntry* menu = W().FindMenu(hMenu);
     if (menu == nullptr) {
         K().SetLastError(ERROR_INVALID_HANDLE);
@@ -212,17 +264,20 @@ BOOL WINAPI RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
 }
 
 int WINAPI GetMenuItemCount(HMENU hMenu) {
+    const handset::PlatformCall call;
     handset::MenuEntry* menu = W().FindMenu(hMenu);
     return menu != nullptr ? static_cast<int>(menu->items.size()) : -1;
 }
 
 UINT WINAPI GetMenuItemID(HMENU hMenu, int nPos) {
+    const handset::PlatformCall call;
     handset::MenuEntry* menu = W().FindMenu(hMenu);
     if (menu == nullptr || nPos < 0 || static_cast<size_t>(nPos) >= menu->items.size()) return 0xFFFFFFFFu;
     return menu->items[static_cast<size_t>(nPos)].uID;
 }
 
 int WINAPI GetSystemMetrics(int nIndex) {
+    const handset::PlatformCall call;
     switch (nIndex) {
     case SM_CXSCREEN:
         return kScreenWidth;
@@ -238,6 +293,7 @@ int WINAPI GetSystemMetrics(int nIndex) {
 }
 
 BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* lpInitCtrls) {
+    const handset::PlatformCall call;
     if (K().ShouldFail("InitCommonControlsEx")) return FALSE;
     return lpInitCtrls != nullptr;
 }

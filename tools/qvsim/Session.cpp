@@ -4,6 +4,7 @@
 #include "Handset.h"
 #include "Programs.h"
 #include "kernel/Calendar.h"
+#include "kernel/Kernel.h"
 
 namespace qvsim {
 
@@ -16,6 +17,7 @@ bool IsExpectation(const std::vector<ScriptWord>& words) { return !words.empty()
 Session::Session(std::ostream& out, std::ostream& err, SessionOptions options)
     : m_out(out), m_err(err), m_options(std::move(options)), m_handset(std::make_unique<handset::Handset>()) {
     m_handset->SetLineSink([this](const std::string& line) { _Print(line, LineKind::Phone); });
+    if (m_options.schedule) m_handset->kernel().SetSchedule(*m_options.schedule);
     if (m_options.realtime) m_handset->SetRealtime(true);
     RegisterPrograms(*m_handset);
     m_handset->RunUntilIdle();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -56,6 +57,9 @@ struct SessionOptions {
     bool echo = false;
     // --summary: when the run ends, a line of narration for each expectation met.
     bool summary = false;
+    // --schedule SEED: the simulated threads run in the order the seed gives,
+    // and may hand the run over at every platform call (handset/kernel/ThreadSchedule.h).
+    std::optional<uint64_t> schedule;
     // Called after each command has run and after time let pass between
     // commands, with the handset idle (qvsim --state saves there).
     std::function<void()> afterStep;

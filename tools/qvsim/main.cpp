@@ -4,18 +4,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "Handset.h"
 #include "RealtimeInput.h"
 #if QV_HAS_READLINE
 #include "ReadlineInput.h"
 #endif
 #include "Session.h"
 #include "StateKeeper.h"
+#include "kernel/Kernel.h"
 #include "serve/ServeMain.h"
 
 #ifndef QV_VERSION
@@ -31,6 +36,7 @@ struct MainOptions {
     std::string statePath;   // empty: the phone forgets
     bool stateGiven = false;
     std::string serveAt;     // --serve's [ADDR:]PORT; empty: no page
+    std::optional<std::string> schedule;  // --schedule's SEED as given; none: today's order
 };
 
 // One option. Adding one: a row here; valueName non-null when it takes a
@@ -52,6 +58,12 @@ constexpr OptionRow kOptionRows[] = {
      [](MainOptions& options, const std::string&) { options.session.echo = true; }},
     {"--summary", nullptr, "at the end, print a line for each expectation met",
      [](MainOptions& options, const std::string&) { options.session.summary = true; }},
+    {"--schedule", "SEED",
+     "the simulated threads run in an order drawn from SEED (a whole number): each gets a random priority, "
+     "and at every platform call the run may go to a ready thread of higher priority, with a few priority "
+     "changes a run; the same SEED gives the same output. At the end, standard error gets a line of the "
+     "schedule's figures",
+     [](MainOptions& options, const std::string& value) { options.schedule = value; }},
     {"--state", "FILE",
      "the phone remembers: load FILE (when it exists) and switch the phone on; save FILE at the end, and with "
      "--realtime or --serve after every change (docs/state-format.md)",
@@ -111,6 +123,23 @@ bool OpenScript(const std::string& path, std::ifstream* script, std::string* why
         return false;
     }
     return true;
+}
+
+bool ParseScheduleSeed(const std::string& text, uint64_t* seed) {
+    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE) return false;
+    *seed = value;
+    return true;
+}
+
+// The figures of a run under --schedule, for whoever runs many of them.
+void ReportSchedule(std::ostream& err, handset::Handset& handset) {
+    const handset::ThreadSchedule* schedule = handset.kernel().Schedule();
+    if (schedule == nullptr) return;
+    err << "qvsim: schedule " << schedule->Seed() << ": " << schedule->SwitchPoints() << " switch points, "
+        << schedule->HandOvers() << " hand-overs, " << schedule->PriorityChanges() << " priority changes\n";
 }
 
 bool StandardInputIsAFile() {
@@ -175,6 +204,12 @@ int main(int argc, char** argv) {
     }
 
     if (options.stateGiven && options.statePath.empty()) return BadUsage("--state wants FILE");
+    if (options.schedule) {
+        uint64_t seed = 0;
+        if (!ParseScheduleSeed(*options.schedule, &seed))
+            return BadUsage("--schedule wants SEED, a whole number from 0 to 18446744073709551615");
+        options.session.schedule = seed;
+    }
     const bool serving = !options.serveAt.empty();
     std::string address;
     int port = 0;
@@ -238,6 +273,7 @@ int main(int argc, char** argv) {
     }
     if (state) state->SaveReporting(std::cerr, false);
     std::cout.flush();
+    if (options.session.schedule) ReportSchedule(std::cerr, session.handset());
     if (state && state->SaveFailed() && status == qvsim::kExitOk) status = qvsim::kExitBadCommand;
     return status;
 }

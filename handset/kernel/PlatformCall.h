@@ -1,0 +1,48 @@
+// Where a platform call begins and ends, and where one calls back into a
+// program's own code (a window procedure, a timer procedure).
+//
+// Every call of the seam that the handset implements opens with a
+// PlatformCall. Entered from program code, that is a switch point: with a
+// schedule the kernel may hand the run to another ready thread there, before
+// the call has touched any of the handset's tables, as a preemptive phone
+// may switch threads anywhere in a program's own code. A platform call the
+// handset makes inside another one is no switch point: the handset's
+// bookkeeping is never cut in two. A ProgramCallout around a call into the
+// program's code makes the calls that code makes switch points again.
+#pragma once
+
+#include "Handset.h"
+#include "kernel/Kernel.h"
+
+namespace handset {
+
+class PlatformCall {
+public:
+    PlatformCall() : m_kernel(Current().kernel()) { m_kernel.EnterPlatformCall(); }
+    ~PlatformCall() { m_kernel.LeavePlatformCall(); }
+    PlatformCall(const PlatformCall&) = delete;
+    PlatformCall& operator=(const PlatformCall&) = delete;
+
+private:
+    Kernel& m_kernel;
+};
+
+class ProgramCallout {
+public:
+    ProgramCallout() : m_thread(Kernel::Current()) {
+        if (m_thread == nullptr) return;
+        m_savedDepth = m_thread->platformDepth;
+        m_thread->platformDepth = 0;
+    }
+    ~ProgramCallout() {
+        if (m_thread != nullptr) m_thread->platformDepth = m_savedDepth;
+    }
+    ProgramCallout(const ProgramCallout&) = delete;
+    ProgramCallout& operator=(const ProgramCallout&) = delete;
+
+private:
+    SimThread* m_thread;
+    unsigned m_savedDepth = 0;
+};
+
+}  // namespace handset
