@@ -12,7 +12,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libcpp-httplib-dev nlohmann-json3-dev libboost-context-dev libreadline-dev)
 [ "${1:-}" = "--demo" ] || packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-                                      chromium)
+                                      chromium g++-mingw-w64-x86-64 mingw-w64 wine wine64)
 
 install_debian_packages() {
 

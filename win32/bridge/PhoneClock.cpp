@@ -1,0 +1,61 @@
+#include "PhoneClock.h"
+
+#include "ShimStore.h"
+#include "kernel/Calendar.h"
+
+namespace bridge {
+
+namespace {
+
+int64_t RealUtcMs() {
+    FILETIME ft{};
+    Win32_GetSystemTimeAsFileTime(&ft);
+    const uint64_t ticks = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    return static_cast<int64_t>(ticks / 10000);
+}
+
+}  // namespace
+
+void SetLocalNowMs(int64_t localMs) {
+    HKEY key = OpenShimKey(u"Clock");
+    if (key == nullptr) return;
+    WriteQword(key, u"Start", static_cast<uint64_t>(localMs));
+    WriteQword(key, u"Origin", static_cast<uint64_t>(RealUtcMs()));
+    Win32_RegCloseKey(key);
+}
+
+int64_t LocalNowMs() {
+    HKEY key = OpenShimKey(u"Clock");
+    uint64_t start = 0, origin = 0;
+    const bool set = key != nullptr && ReadQword(key, u"Start", &start) && ReadQword(key, u"Origin", &origin);
+    if (key != nullptr) Win32_RegCloseKey(key);
+    if (!set) {
+        CShimLock lock;
+        const int64_t first = handset::WallFromParts(2026, 1, 5, 9, 0, 0);
+        SetLocalNowMs(first);
+        return first;
+    }
+    return static_cast<int64_t>(start) + (RealUtcMs() - static_cast<int64_t>(origin));
+}
+
+int64_t ZoneOffsetMinutes() {
+    HKEY key = OpenShimKey(u"Clock");
+    uint64_t minutes = 0;
+    if (key != nullptr) {
+        ReadQword(key, u"ZoneMinutes", &minutes);
+        Win32_RegCloseKey(key);
+    }
+    return static_cast<int64_t>(minutes);
+}
+
+}  // namespace bridge
+
+void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime) {
+    if (lpSystemTime != nullptr) *lpSystemTime = handset::SystemTimeFromWall(bridge::LocalNowMs());
+}
+
+void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime) {
+    if (lpSystemTime != nullptr)
+        *lpSystemTime =
+            handset::SystemTimeFromWall(bridge::LocalNowMs() - bridge::ZoneOffsetMinutes() * handset::kMsPerMinute);
+}

@@ -1,0 +1,331 @@
+#include "UserNotifications.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "PhoneClock.h"
+#include "PhoneOutput.h"
+#include "ProgramStart.h"
+#include "ShimStore.h"
+#include "kernel/Calendar.h"
+#include "text/Utf.h"
+
+namespace {
+
+#define QV_NOTIFICATIONS u"Notifications"
+const std::u16string kNamedEventPrefix = u"\\\\.\\Notifications\\NamedEvents\\";
+
+struct Entry {
+    uintptr_t handle = 0;
+    DWORD type = 0;
+    DWORD event = 0;
+    std::u16string application;
+    bool hasArguments = false;
+    std::u16string arguments;
+    SYSTEMTIME start{};
+    SYSTEMTIME end{};
+    int64_t due = 0;
+    bool hasUser = false;
+    CE_USER_NOTIFICATION user{};
+    std::u16string userTitle, userText, userSound;
+};
+
+std::string HandleText(uintptr_t handle) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "0x%08x", static_cast<unsigned>(handle));
+    return buf;
+}
+
+std::u16string KeyName(uintptr_t handle) { return handset::FromUtf8(HandleText(handle)); }
+
+bool IsValidTime(const SYSTEMTIME& st) {
+    return handset::IsValidDate(st.wYear, st.wMonth, st.wDay) && st.wHour < 24 && st.wMinute < 60 &&
+           st.wSecond < 60;
+}
+
+std::u16string CopyText(const WCHAR* text) { return text != nullptr ? std::u16string(text) : std::u16string(); }
+
+void Store(const Entry& e) {
+    HKEY key = bridge::OpenShimKey(std::u16string(QV_NOTIFICATIONS u"\\") + KeyName(e.handle));
+    if (key == nullptr) return;
+    bridge::WriteQword(key, u"Type", e.type);
+    bridge::WriteQword(key, u"Event", e.event);
+    bridge::WriteText(key, u"Application", e.application);
+    if (e.hasArguments) bridge::WriteText(key, u"Arguments", e.arguments);
+    bridge::WriteBytes(key, u"Start", &e.start, sizeof e.start);
+    bridge::WriteBytes(key, u"End", &e.end, sizeof e.end);
+    bridge::WriteQword(key, u"Due", static_cast<uint64_t>(e.due));
+    if (e.hasUser) {
+        bridge::WriteQword(key, u"UserFlags", e.user.ActionFlags);
+        bridge::WriteQword(key, u"UserMaxSound", e.user.nMaxSound);
+        bridge::WriteText(key, u"UserTitle", e.userTitle);
+        bridge::WriteText(key, u"UserText", e.userText);
+        bridge::WriteText(key, u"UserSound", e.userSound);
+    }
+    Win32_RegCloseKey(key);
+}
+
+bool Load(uintptr_t handle, Entry* e) {
+    HKEY list = bridge::OpenShimKey(QV_NOTIFICATIONS);
+    HKEY key = nullptr;
+    const bool found = list != nullptr && Win32_RegOpenKeyExW(list, KeyName(handle).c_str(), 0, KEY_QUERY_VALUE,
+                                                              &key) == ERROR_SUCCESS;
+    if (list != nullptr) Win32_RegCloseKey(list);
+    if (!found) return false;
+    *e = Entry{};
+    e->handle = handle;
+    uint64_t value = 0;
+    bridge::ReadQword(key, u"Type", &value);
+    e->type = static_cast<DWORD>(value);
+    bridge::ReadQword(key, u"Event", &value);
+    e->event = static_cast<DWORD>(value);
+    bridge::ReadText(key, u"Application", &e->application);
+    e->hasArguments = bridge::ReadText(key, u"Arguments", &e->arguments);
+    std::vector<BYTE> bytes;
+    if (bridge::ReadBytes(key, u"Start", &bytes) && bytes.size() == sizeof e->start)
+        std::memcpy(&e->start, bytes.data(), sizeof e->start);
+    if (bridge::ReadBytes(key, u"End", &bytes) && bytes.size() == sizeof e->end)
+        std::memcpy(&e->end, bytes.data(), sizeof e->end);
+    if (bridge::ReadQword(key, u"Due", &value)) e->due = static_cast<int64_t>(value);
+    e->hasUser = bridge::ReadText(key, u"UserTitle", &e->userTitle);
+    if (e->hasUser) {
+        bridge::ReadQword(key, u"UserFlags", &value);
+        e->user.ActionFlags = static_cast<DWORD>(value);
+        bridge::ReadQword(key, u"UserMaxSound", &value);
+        e->user.nMaxSound = static_cast<DWORD>(value);
+        bridge::ReadText(key, u"UserText", &e->userText);
+        bridge::ReadText(key, u"UserSound", &e->userSound);
+    }
+    Win32_RegCloseKey(key);
+    return true;
+}
+
+std::vector<uintptr_t> Handles() {
+    std::vector<uintptr_t> handles;
+    HKEY list = bridge::OpenShimKey(QV_NOTIFICATIONS);
+    if (list == nullptr) return handles;
+    for (const std::u16string& name : bridge::SubkeyNames(list))
+        handles.push_back(static_cast<uintptr_t>(std::strtoull(handset::ToUtf8(name).c_str(), nullptr, 16)));
+    Win32_RegCloseKey(list);
+    std::sort(handles.begin(), handles.end());
+    return handles;
+}
+
+void Remove(uintptr_t handle) {
+    HKEY list = bridge::OpenShimKey(QV_NOTIFICATIONS);
+    if (list == nullptr) return;
+    bridge::DeleteTree(list, KeyName(handle));
+    Win32_RegCloseKey(list);
+}
+
+void Run(const Entry& entry) {
+    if (entry.application.compare(0, kNamedEventPrefix.size(), kNamedEventPrefix) == 0) {
+        const std::u16string name = entry.application.substr(kNamedEventPrefix.size());
+        HANDLE event = Win32_CreateEventW(nullptr, FALSE, FALSE, name.c_str());
+        if (event != nullptr) {
+            Win32_SetEvent(event);
+            Win32_CloseHandle(event);
+        }
+        return;
+    }
+    bridge::StartProgram(entry.application.c_str(), entry.arguments.c_str(), nullptr);
+}
+
+}  // namespace
+
+namespace bridge {
+
+void RunDueNotifications() {
+    std::vector<Entry> due;
+    {
+        CShimLock lock;
+        const int64_t now = LocalNowMs();
+        for (uintptr_t handle : Handles()) {
+            Entry entry;
+            if (Load(handle, &entry) && entry.type != CNT_EVENT && entry.due <= now) due.push_back(entry);
+        }
+        std::stable_sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) { return a.due < b.due; });
+        for (const Entry& entry : due) Remove(entry.handle);
+    }
+    for (const Entry& entry : due) Run(entry);
+}
+
+int64_t NextNotificationDue() {
+    CShimLock lock;
+    int64_t best = INT64_MAX;
+    for (uintptr_t handle : Handles()) {
+        Entry entry;
+        if (Load(handle, &entry) && entry.type != CNT_EVENT) best = std::min(best, entry.due);
+    }
+    return best;
+}
+
+void FireNotificationEvent(uint32_t event) {
+    std::vector<Entry> due;
+    {
+        CShimLock lock;
+        for (uintptr_t handle : Handles()) {
+            Entry entry;
+            if (Load(handle, &entry) && entry.type == CNT_EVENT && entry.event == event) due.push_back(entry);
+        }
+    }
+    for (const Entry& entry : due) Run(entry);
+}
+
+std::vector<std::string> DescribeNotifications() {
+    CShimLock lock;
+    std::vector<std::string> lines;
+    for (uintptr_t handle : Handles()) {
+        Entry e;
+        if (!Load(handle, &e)) continue;
+        const std::string when =
+            e.type == CNT_EVENT ? "event " + std::to_string(e.event) : "time " + handset::FormatWall(e.due);
+        lines.push_back("  " + HandleText(handle) + " " + when + " \"" + handset::ToUtf8(e.application) + "\" \"" +
+                        handset::ToUtf8(e.arguments) + "\"");
+    }
+    return lines;
+}
+
+}  // namespace bridge
+
+HANDLE WINAPI CeSetUserNotificationEx(HANDLE hNotification, CE_NOTIFICATION_TRIGGER* pcnt,
+                                      CE_USER_NOTIFICATION* pceun) {
+    if (pcnt == nullptr) {
+        Win32_SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const bool timed = pcnt->dwType == CNT_TIME || pcnt->dwType == CNT_PERIOD;
+    if ((pcnt->dwType != CNT_EVENT && !timed) || pcnt->lpszApplication == nullptr || pcnt->lpszApplication[0] == 0 ||
+        (timed && !IsValidTime(pcnt->stStartTime))) {
+        Win32_SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    Entry entry;
+    entry.type = pcnt->dwType;
+    entry.event = pcnt->dwEvent;
+    entry.application = pcnt->lpszApplication;
+    entry.hasArguments = pcnt->lpszArguments != nullptr;
+    entry.arguments = CopyText(pcnt->lpszArguments);
+    entry.start = pcnt->stStartTime;
+    entry.end = pcnt->stEndTime;
+    entry.due = timed ? handset::WallFromSystemTime(pcnt->stStartTime) : 0;
+    entry.hasUser = pceun != nullptr;
+    if (pceun != nullptr) {
+        entry.user = *pceun;
+        entry.userTitle = CopyText(pceun->pwszDialogTitle);
+        entry.userText = CopyText(pceun->pwszDialogText);
+        entry.userSound = CopyText(pceun->pwszSound);
+    }
+    {
+        bridge::CShimLock lock;
+        uintptr_t handle = reinterpret_cast<uintptr_t>(hNotification);
+        Entry existing;
+        if (handle != 0 && !Load(handle, &existing)) {
+            Win32_SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
+        if (handle == 0) {
+            HKEY list = bridge::OpenShimKey(QV_NOTIFICATIONS);
+            uint64_t next = 0x00a00004u;
+            if (list != nullptr) {
+                bridge::ReadQword(list, u"NextHandle", &next);
+                bridge::WriteQword(list, u"NextHandle", next + 4);
+                Win32_RegCloseKey(list);
+            }
+            handle = static_cast<uintptr_t>(next);
+        }
+        entry.handle = handle;
+        Remove(handle);
+        Store(entry);
+    }
+    const std::string when = timed ? handset::FormatWall(entry.due) : "event " + std::to_string(entry.event);
+    bridge::PrintEvent("notify set " + HandleText(entry.handle) + " \"" + handset::ToUtf8(entry.arguments) + "\" " +
+                       when);
+    Win32_SetLastError(ERROR_SUCCESS);
+    return reinterpret_cast<HANDLE>(entry.handle);
+}
+
+BOOL WINAPI CeClearUserNotification(HANDLE hNotification) {
+    const uintptr_t handle = reinterpret_cast<uintptr_t>(hNotification);
+    {
+        bridge::CShimLock lock;
+        Entry entry;
+        if (!Load(handle, &entry)) {
+            Win32_SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        Remove(handle);
+    }
+    bridge::PrintEvent("notify clear " + HandleText(handle));
+    return TRUE;
+}
+
+BOOL WINAPI CeGetUserNotificationHandles(HANDLE* rghNotifications, DWORD cHandles, LPDWORD pcHandlesNeeded) {
+    std::vector<uintptr_t> handles;
+    {
+        bridge::CShimLock lock;
+        handles = Handles();
+    }
+    const DWORD total = static_cast<DWORD>(handles.size());
+    if (pcHandlesNeeded != nullptr) *pcHandlesNeeded = total;
+    if (cHandles < total || (total > 0 && rghNotifications == nullptr)) {
+        if (total == 0) return TRUE;
+        Win32_SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    for (DWORD i = 0; i < total; ++i) rghNotifications[i] = reinterpret_cast<HANDLE>(handles[i]);
+    return TRUE;
+}
+
+BOOL WINAPI CeGetUserNotification(HANDLE hNotification, DWORD cBufferSize, LPDWORD pcBytesNeeded, LPBYTE pBuffer) {
+    Entry entry;
+    {
+        bridge::CShimLock lock;
+        if (!Load(reinterpret_cast<uintptr_t>(hNotification), &entry)) {
+            Win32_SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+    }
+    // Layout: header, trigger, optional user record, then the texts they point to.
+    std::vector<const std::u16string*> texts = {&entry.application, &entry.arguments};
+    if (entry.hasUser) texts.insert(texts.end(), {&entry.userTitle, &entry.userText, &entry.userSound});
+    size_t size = sizeof(CE_NOTIFICATION_INFO_HEADER) + sizeof(CE_NOTIFICATION_TRIGGER) +
+                  (entry.hasUser ? sizeof(CE_USER_NOTIFICATION) : 0);
+    for (const std::u16string* text : texts) size += (text->size() + 1) * sizeof(WCHAR);
+    if (pcBytesNeeded != nullptr) *pcBytesNeeded = static_cast<DWORD>(size);
+    if (pBuffer == nullptr || cBufferSize < size) {
+        Win32_SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memset(pBuffer, 0, size);
+    auto* header = reinterpret_cast<CE_NOTIFICATION_INFO_HEADER*>(pBuffer);
+    auto* trigger = reinterpret_cast<CE_NOTIFICATION_TRIGGER*>(pBuffer + sizeof *header);
+    auto* user = entry.hasUser ? reinterpret_cast<CE_USER_NOTIFICATION*>(trigger + 1) : nullptr;
+    BYTE* cursor = user != nullptr ? reinterpret_cast<BYTE*>(user + 1) : reinterpret_cast<BYTE*>(trigger + 1);
+    auto place = [&cursor](const std::u16string& text) {
+        WCHAR* target = reinterpret_cast<WCHAR*>(cursor);
+        std::memcpy(target, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+        cursor += (text.size() + 1) * sizeof(WCHAR);
+        return target;
+    };
+    header->hNotification = hNotification;
+    header->pcent = trigger;
+    header->pceun = user;
+    trigger->dwSize = sizeof *trigger;
+    trigger->dwType = entry.type;
+    trigger->dwEvent = entry.event;
+    trigger->lpszApplication = place(entry.application);
+    WCHAR* arguments = place(entry.arguments);
+    trigger->lpszArguments = entry.hasArguments ? arguments : nullptr;
+    trigger->stStartTime = entry.start;
+    trigger->stEndTime = entry.end;
+    if (user != nullptr) {
+        *user = entry.user;
+        user->pwszDialogTitle = place(entry.userTitle);
+        user->pwszDialogText = place(entry.userText);
+        user->pwszSound = place(entry.userSound);
+    }
+    return TRUE;
+}

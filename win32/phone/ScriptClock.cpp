@@ -1,0 +1,37 @@
+#include "ScriptClock.h"
+
+#include "Parse.h"
+#include "kernel/Calendar.h"
+
+namespace phone {
+
+bool ParseMoment(const std::string& text, int64_t* when, std::string* error) {
+    const size_t blank = text.find(' ');
+    if (blank == std::string::npos) {
+        *error = "want DATE TIME";
+        return false;
+    }
+    qvsim::ScriptDate date;
+    qvsim::ScriptTime time;
+    if (!qvsim::ParseDate(text.substr(0, blank), &date, error) ||
+        !qvsim::ParseTime(text.substr(blank + 1), &time, error))
+        return false;
+    *when = handset::WallFromParts(date.year, date.month, date.day, time.hour, time.minute, time.second);
+    return true;
+}
+
+bool ParseUntil(const std::vector<std::string>& words, int64_t now, int64_t* when, std::string* error) {
+    if (words.size() == 2) return ParseMoment(words[0] + " " + words[1], when, error);
+    qvsim::ScriptTime time;
+    if (words.size() != 1) {
+        *error = "usage: wait until [DATE] TIME";
+        return false;
+    }
+    if (!qvsim::ParseTime(words[0], &time, error)) return false;
+    const SYSTEMTIME today = handset::SystemTimeFromWall(now);
+    *when = handset::WallFromParts(today.wYear, today.wMonth, today.wDay, time.hour, time.minute, time.second);
+    if (*when <= now) *when += handset::kMsPerDay;
+    return true;
+}
+
+}  // namespace phone
