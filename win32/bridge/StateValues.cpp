@@ -108,10 +108,10 @@ struct StoredCondition {
 };
 
 std::vector<BYTE> LastBytes(const handset::WatchedValue& value) {
-    std::vector<BYTE> bytes(8, 0);
-    const DWORD exists = value.exists ? 1 : 0;
-    std::memcpy(bytes.data(), &exists, 4);
-    std::memcpy(bytes.data() + 4, &value.type, 4);
+    std::vector<BYTE> bytes;
+    bytes.reserve(8 + value.data.size());
+    for (DWORD word : {static_cast<DWORD>(value.exists ? 1 : 0), value.type})
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<BYTE>(word >> shift));
     bytes.insert(bytes.end(), value.data.begin(), value.data.end());
     return bytes;
 }

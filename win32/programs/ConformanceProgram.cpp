@@ -1,6 +1,8 @@
 // A conformance program over the bridge: its _tWinMain and no resources.
 #include "ProgramImage.h"
-#include "app/EntryPoint.h"
+
+// The program's own entry, as the service's is declared.
+int WINAPI _tWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nShowCmd);
 
 namespace bridge {
 
