@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "text/HexText.h"
 #include "text/Utf.h"
 
 namespace handset {
@@ -26,12 +27,7 @@ std::u16string FoldCase(std::u16string_view text) {
 }
 
 std::string FormatExitCode(DWORD code) {
-    char buf[24];
-    if (static_cast<int32_t>(code) < 0)
-        std::snprintf(buf, sizeof buf, "0x%08x", code);
-    else
-        std::snprintf(buf, sizeof buf, "%u", code);
-    return buf;
+    return static_cast<int32_t>(code) < 0 ? HexId(code) : std::to_string(code);
 }
 
 // Set while a process ends: waits then fail at once instead of unwinding.

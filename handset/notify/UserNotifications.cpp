@@ -7,6 +7,7 @@
 #include "Handset.h"
 #include "faults/Faults.h"
 #include "kernel/PlatformCall.h"
+#include "text/HexText.h"
 #include "text/Utf.h"
 
 namespace handset {
@@ -28,12 +29,6 @@ UserNotifications::UserNotifications(Handset& handset) : m_handset(handset) {
 }
 
 UserNotifications::~UserNotifications() { m_handset.kernel().RemoveTimedSource(this); }
-
-std::string UserNotifications::HandleText(uintptr_t handle) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "0x%08x", static_cast<unsigned>(handle));
-    return buf;
-}
 
 bool UserNotifications::FromService() const { return Kernel::Current() != nullptr && !m_handset.kernel().CurrentProcess()->system; }
 
@@ -74,7 +69,7 @@ HANDLE UserNotifications::Set(HANDLE handle, const CE_NOTIFICATION_TRIGGER& trig
     if (FromService()) {
         const Entry& e = m_entries[value];
         std::string when = timed ? FormatWall(e.due) : "event " + std::to_string(e.event);
-        m_handset.Event("notify set " + HandleText(value) + " \"" + ToUtf8(e.arguments) + "\" " + when);
+        m_handset.Event("notify set " + HexId(static_cast<uint32_t>(value)) + " \"" + ToUtf8(e.arguments) + "\" " + when);
     }
     kernel.SetLastError(ERROR_SUCCESS);
     return reinterpret_cast<HANDLE>(value);
@@ -86,7 +81,7 @@ bool UserNotifications::Clear(HANDLE handle) {
         m_handset.kernel().SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
-    if (FromService()) m_handset.Event("notify clear " + HandleText(value));
+    if (FromService()) m_handset.Event("notify clear " + HexId(static_cast<uint32_t>(value)));
     return true;
 }
 
@@ -198,7 +193,7 @@ std::vector<std::string> UserNotifications::Describe() const {
     std::vector<std::string> lines;
     for (auto& [value, entry] : m_entries) {
         std::string when = entry.type == CNT_EVENT ? "event " + std::to_string(entry.event) : "time " + FormatWall(entry.due);
-        lines.push_back("  " + HandleText(value) + " " + when + " \"" + ToUtf8(entry.application) + "\" \"" +
+        lines.push_back("  " + HexId(static_cast<uint32_t>(value)) + " " + when + " \"" + ToUtf8(entry.application) + "\" \"" +
                         ToUtf8(entry.arguments) + "\"");
     }
     if (lines.empty()) lines.push_back("  none");

@@ -79,7 +79,6 @@ private:
 
     void Run(const Entry& entry);
     bool FromService() const;
-    static std::string HandleText(uintptr_t handle);
 
     Handset& m_handset;
     std::map<uintptr_t, Entry> m_entries;  // by handle, which is creation order

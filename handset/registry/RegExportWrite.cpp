@@ -4,6 +4,7 @@
 #include "registry/RegExportFormat.h"
 #include "registry/Registry.h"
 #include "registry/RegistryText.h"
+#include "text/HexText.h"
 #include "text/TextLines.h"
 #include "text/Utf.h"
 
@@ -29,11 +30,6 @@ std::string QuotedText(std::u16string_view text) {
     }
     out.push_back('"');
     return out;
-}
-
-std::string HexByte(BYTE b) {
-    static const char kDigits[] = "0123456789abcdef";
-    return {kDigits[b >> 4], kDigits[b & 0x0f]};
 }
 
 std::string HexNumber(DWORD value, int minDigits) {

@@ -1,19 +1,13 @@
 #include "registry/RegistryText.h"
 
 #include "app/platform/Registry.h"
+#include "text/HexText.h"
 #include "text/Utf.h"
 
 namespace handset {
 
 namespace {
 
-void AppendHex(std::string* out, const std::vector<BYTE>& data) {
-    static const char kDigits[] = "0123456789abcdef";
-    for (BYTE b : data) {
-        out->push_back(kDigits[b >> 4]);
-        out->push_back(kDigits[b & 0x0f]);
-    }
-}
 
 }  // namespace
 
@@ -47,7 +41,7 @@ std::string FormatRegistryData(DWORD type, const std::vector<BYTE>& data) {
     }
     if (!data.empty()) {
         out.push_back(' ');
-        AppendHex(&out, data);
+        out += HexBytes(data);
     }
     return out;
 }

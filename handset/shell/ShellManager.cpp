@@ -7,6 +7,7 @@
 #include "kernel/Kernel.h"
 #include "kernel/PlatformCall.h"
 #include "shell/BubbleText.h"
+#include "text/HexText.h"
 #include "text/Utf.h"
 #include "windows/WindowManager.h"
 
@@ -28,14 +29,8 @@ std::u16string BoundedText(LPCWSTR text, size_t maxLength) {
 
 }  // namespace
 
-std::string ShellManager::_IdText(DWORD id) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08x", static_cast<unsigned>(id));
-    return buf;
-}
-
 std::string ShellManager::_Describe(const Bubble& bubble) {
-    std::string line = _IdText(bubble.id) + " \"" + ToUtf8(bubble.title) + "\"";
+    std::string line = HexId(bubble.id) + " \"" + ToUtf8(bubble.title) + "\"";
     if (bubble.hasMenu) {
         line += " [";
         for (size_t i = 0; i < bubble.softKeys.size(); ++i) {
@@ -88,7 +83,7 @@ LRESULT ShellManager::Add(const SHNOTIFICATIONDATA* data) {
 void ShellManager::_Close(std::vector<Bubble>::iterator it) {
     const DWORD id = it->id;
     m_bubbles.erase(it);
-    m_handset.Event("unbubble " + _IdText(id));
+    m_handset.Event("unbubble " + HexId(id));
 }
 
 LRESULT ShellManager::Remove(const CLSID* clsid, DWORD id) {

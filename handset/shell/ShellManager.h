@@ -77,7 +77,6 @@ public:
 
 private:
     static std::string _Describe(const Bubble& bubble);
-    static std::string _IdText(DWORD id);
     std::vector<Bubble>::iterator _FindById(DWORD id);
     void _Close(std::vector<Bubble>::iterator it);
 

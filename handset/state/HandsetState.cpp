@@ -8,6 +8,7 @@
 
 #include "Handset.h"
 #include "registry/Registry.h"
+#include "text/HexText.h"
 #include "text/Utf.h"
 
 namespace handset {
@@ -83,9 +84,7 @@ std::string TriggerTypeName(DWORD type) {
 }
 
 void AppendNotification(const UserNotifications::Record& record, std::vector<std::string>* lines) {
-    char head[40];
-    std::snprintf(head, sizeof head, "[notification 0x%08x]", static_cast<unsigned>(record.handle));
-    lines->push_back(head);
+    lines->push_back("[notification " + HexId(static_cast<uint32_t>(record.handle)) + "]");
     lines->push_back("type " + TriggerTypeName(record.type));
     lines->push_back("event " + std::to_string(record.event));
     lines->push_back("start " + FormatSystemTime(record.start));

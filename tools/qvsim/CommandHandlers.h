@@ -11,10 +11,6 @@
 
 namespace qvsim {
 
-// ShellCommands.cpp: a bubble or alert id as the commands write it, 0x and
-// eight hex digits.
-std::string IdText(uint32_t id);
-
 // ClockCommands.cpp
 CommandResult OnTime(Session& session, const CommandArgs& args);
 CommandResult OnWait(Session& session, const CommandArgs& args);

@@ -12,6 +12,7 @@
 #include "Handset.h"
 #include "Session.h"
 #include "shell/ShellManager.h"
+#include "text/HexText.h"
 #include "text/Utf.h"
 
 namespace qvsim {
@@ -26,7 +27,7 @@ CommandResult OnNewest(Session& session, const CommandArgs& args) {
         }
         const DWORD id = bubbles.back().id;
         shell.Dismiss(id);
-        session.Answer("  " + IdText(id));
+        session.Answer("  " + handset::HexId(id));
         return CommandResult::Done();
     }
     if (args[0] == "softkey" && args.size() == 2) {
@@ -42,7 +43,7 @@ CommandResult OnNewest(Session& session, const CommandArgs& args) {
         }
         const DWORD id = it->id;
         shell.ChooseSoftKey(id, label);
-        session.Answer("  " + IdText(id));
+        session.Answer("  " + handset::HexId(id));
         return CommandResult::Done();
     }
     return CommandResult::Bad("usage: newest softkey LABEL | newest dismiss");

@@ -11,15 +11,10 @@
 #include "Parse.h"
 #include "Session.h"
 #include "shell/ShellManager.h"
+#include "text/HexText.h"
 #include "text/Utf.h"
 
 namespace qvsim {
-
-std::string IdText(uint32_t id) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(id));
-    return text;
-}
 
 namespace {
 
@@ -38,14 +33,14 @@ std::string ShowingBubbles(Session& session) {
     if (bubbles.empty()) return "no bubble shows";
     std::string showing = "showing:";
     for (const auto& bubble : bubbles) {
-        showing.append(" ").append(IdText(bubble.id)).append(" \"").append(handset::ToUtf8(bubble.title));
+        showing.append(" ").append(handset::HexId(bubble.id)).append(" \"").append(handset::ToUtf8(bubble.title));
         showing.append("\" [").append(SoftKeyLabels(bubble)).append("]");
     }
     return showing;
 }
 
 CommandResult NoSuchBubble(Session& session, DWORD id) {
-    return CommandResult::WrongState("no bubble " + IdText(id) + " shows; " + ShowingBubbles(session));
+    return CommandResult::WrongState("no bubble " + handset::HexId(id) + " shows; " + ShowingBubbles(session));
 }
 
 }  // namespace
@@ -66,7 +61,7 @@ CommandResult OnSoftKey(Session& session, const CommandArgs& args) {
     case handset::ShellManager::ChoiceResult::NoSuchSoftKey:
         for (const auto& bubble : shell.Bubbles())
             if (bubble.id == id)
-                return CommandResult::WrongState("bubble " + IdText(id) + " has no soft key \"" + args[1] +
+                return CommandResult::WrongState("bubble " + handset::HexId(id) + " has no soft key \"" + args[1] +
                                                  "\"; its soft keys: [" + SoftKeyLabels(bubble) + "]");
         return NoSuchBubble(session, id);
     case handset::ShellManager::ChoiceResult::Chosen:

@@ -15,6 +15,7 @@
 #include "registry/Registry.h"
 #include "registry/RegistryData.h"
 #include "shell/ShellManager.h"
+#include "text/HexText.h"
 #include "text/Utf.h"
 
 namespace qvsim {
@@ -34,22 +35,6 @@ const char16_t* const kMDayValues[] = {u"Name",   u"Notify",       u"Repeat",   
                                        u"Year",   u"Month",        u"Day",          u"Hour",
                                        u"Minute", u"RingToneName", u"RingTonePath", u"Vibrate",
                                        u"LastNotified"};
-
-std::string Hex(const std::vector<BYTE>& data) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (BYTE b : data) {
-        text += kDigits[b >> 4];
-        text += kDigits[b & 15];
-    }
-    return text;
-}
-
-std::string IdText(DWORD id) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(id));
-    return text;
-}
 
 std::string ClsidText(const CLSID& clsid) {
     char text[40];
@@ -71,7 +56,7 @@ json ValueJson(DWORD type, const std::vector<BYTE>& data) {
         while (!text.empty() && text.back() == u'\0') text.pop_back();
         return handset::ToUtf8(text);
     }
-    return json{{"type", type}, {"hex", Hex(data)}};
+    return json{{"type", type}, {"hex", handset::HexBytes(data)}};
 }
 
 // The subkeys of root in the registry's order, each with the values named.
@@ -124,7 +109,7 @@ json BubblesJson(const handset::ShellManager& shell) {
     for (const handset::ShellManager::Bubble& bubble : shell.Bubbles()) {
         json keys = json::array();
         for (const handset::ShellManager::SoftKey& key : bubble.softKeys) keys.push_back(handset::ToUtf8(key.label));
-        bubbles.push_back({{"id", IdText(bubble.id)},
+        bubbles.push_back({{"id", handset::HexId(bubble.id)},
                            {"clsid", ClsidText(bubble.clsid)},
                            {"title", handset::ToUtf8(bubble.title)},
                            {"html", handset::ToUtf8(bubble.html)},
@@ -152,7 +137,7 @@ std::string PowerName(DWORD flags) {
     if (flags & POWER_STATE_ON) return "on";
     if (flags & (POWER_STATE_IDLE | POWER_STATE_USERIDLE)) return "idle";
     if (flags & POWER_STATE_UNATTENDED) return "unattended";
-    return IdText(flags);
+    return handset::HexId(flags);
 }
 
 std::string ZoneText(int minutes) {

@@ -3,6 +3,7 @@
 // is left alone.
 #include <gtest/gtest.h>
 
+#include "text/HexText.h"
 #include "unit/service/catalogue/CatalogueFixture.h"
 
 namespace {
@@ -38,10 +39,7 @@ protected:
         DWORD type = 0;
         std::vector<BYTE> data;
         if (!hs.registry().GetValue(HKEY_CURRENT_USER, kShellAlarms, u"Next", &type, &data)) return "missing";
-        std::string text = std::to_string(type) + " ";
-        static const char kHex[] = "0123456789abcdef";
-        for (BYTE b : data) text += std::string{kHex[b >> 4], kHex[b & 15]};
-        return text;
+        return std::to_string(type) + " " + handset::HexBytes(data);
     }
 };
 
