@@ -1,7 +1,9 @@
 // Starts `qvsim --serve 127.0.0.1:0 [OPTION]... [SCRIPT]` for a test (no
-// SCRIPT when script is null), reads the address
-// from its first line and keeps every line it prints after that, so a test
-// can check the handset's own output beside the page.
+// SCRIPT when script is null), reads the address and the run's token from
+// its first line and keeps every line it prints after that, so a test can
+// check the handset's own output beside the page.
+// url is the address as printed (the page loaded from it keeps the token);
+// auth is the header a test's own requests carry it in.
 import { spawn } from 'node:child_process';
 import readline from 'node:readline';
 
@@ -13,14 +15,14 @@ export async function startServe(qvsim, script, options = []) {
   const errors = [];
   readline.createInterface({ input: child.stderr }).on('line', (line) => errors.push(line));
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
-  const url = await new Promise((resolve, reject) => {
+  const { url, token } = await new Promise((resolve, reject) => {
     const reader = readline.createInterface({ input: child.stdout });
     let first = true;
     reader.on('line', (line) => {
       if (first) {
         first = false;
-        const match = /^serving (http:\/\/127\.0\.0\.1:\d+\/)$/.exec(line);
-        if (match) resolve(match[1]);
+        const match = /^serving (http:\/\/127\.0\.0\.1:\d+\/\?token=([0-9a-f]{48}))$/.exec(line);
+        if (match) resolve({ url: match[1], token: match[2] });
         else reject(new Error('first line was ' + JSON.stringify(line)));
         return;
       }
@@ -30,6 +32,8 @@ export async function startServe(qvsim, script, options = []) {
   });
   return {
     url,
+    token,
+    auth: { Authorization: 'Token ' + token },
     lines,
     errors,
     // The lines printed from index on (a test keeps its own mark).

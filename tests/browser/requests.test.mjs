@@ -4,7 +4,9 @@
 // and a command word survives any text the page quotes into it.
 //   QVSIM=path/to/qvsim node --test requests.test.mjs
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import test from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -43,21 +45,101 @@ const badRequests = [
   ['both at once', 'POST', '/clock', json, '{"rate": 1, "advance": "next"}', 400, /advance/],
 ];
 
+// Plain HTTP, so that a test may send any header (fetch keeps Host to itself).
+function request(serve, method, where, headers = {}, body = null) {
+  return new Promise((resolve, reject) => {
+    const sent = http.request(new URL(where, serve.url), { method, headers }, (response) => {
+      let text = '';
+      response.setEncoding('utf8');
+      response.on('data', (chunk) => { text += chunk; });
+      response.on('end', () => resolve({ status: response.statusCode, headers: response.headers, text, json: () => JSON.parse(text) }));
+    });
+    sent.on('error', reject);
+    sent.end(body === null ? undefined : body);
+  });
+}
+
+test('only requests with the run\'s token, under one of the server\'s own names, are taken', { timeout: 60000 }, async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-serve-files-'));
+  fs.mkdirSync(path.join(dir, 'files'));
+  const serve = await startServe(qvsim, path.join(here, 'morning.qv'));
+  const withFiles = await startServe(qvsim, path.join(here, 'morning.qv'), ['--files', path.join(dir, 'files')]);
+  t.after(async () => {
+    await serve.stop();
+    await withFiles.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  });
+  const port = new URL(serve.url).port;
+  const wrong = 'Token ' + '0'.repeat(48);
+  const cases = [
+    // [what, method, path, headers, body, status]
+    ['state without the token', 'GET', '/state', {}, null, 403],
+    ['events without the token', 'GET', '/events', {}, null, 403],
+    ['a command without the token', 'POST', '/command', json, '{"command": "boot"}', 403],
+    ['a wrong token', 'GET', '/state', { Authorization: wrong }, null, 403],
+    ['a wrong token as a cookie', 'GET', '/state', { Cookie: 'qvsim-token-' + port + '=' + '0'.repeat(48) }, null, 403],
+    ['another run\'s token', 'GET', '/state', withFiles.auth, null, 403],
+    ['the token in the query', 'GET', '/state?token=' + serve.token, {}, null, 200],
+    ['the token in the header', 'GET', '/state', serve.auth, null, 200],
+    ['the token as the cookie', 'GET', '/state', { Cookie: 'x=1; qvsim-token-' + port + '=' + serve.token }, null, 200],
+    ['the page without the token', 'GET', '/', {}, null, 200],
+    ['the page\'s script without the token', 'GET', '/phone.js', {}, null, 200],
+    ['an IPv4-mapped name', 'GET', '/state', { ...serve.auth, Host: '[::ffff:127.0.0.1]:' + port }, null, 403],
+    ['a name without the port', 'GET', '/state', { ...serve.auth, Host: '127.0.0.1' }, null, 403],
+    ['a page elsewhere, with the token', 'POST', '/command', { ...json, ...serve.auth, Origin: 'http://rebound.example:' + port },
+      '{"command": "boot"}', 403],
+    ['a page elsewhere naming itself as Host', 'POST', '/command',
+      { ...json, ...serve.auth, Host: 'rebound.example:' + port, Origin: 'http://rebound.example:' + port }, '{"command": "boot"}', 403],
+    ['the page\'s own origin', 'POST', '/command', { ...json, ...serve.auth, Origin: 'http://localhost:' + port }, '{"command": "bubbles"}', 200],
+  ];
+  for (const [what, method, where, headers, body, status] of cases) {
+    await t.test(what, async () => {
+      const response = await request(serve, method, where, headers, body);
+      assert.equal(response.status, status, response.text);
+    });
+  }
+
+  await t.test('the page loaded with the token keeps it in a cookie no script reads', async () => {
+    const response = await request(serve, 'GET', '/?token=' + serve.token);
+    assert.equal(response.status, 200);
+    const cookie = String(response.headers['set-cookie']);
+    assert.match(cookie, new RegExp('^qvsim-token-' + port + '=' + serve.token + ';'));
+    assert.match(cookie, /HttpOnly/);
+    assert.match(cookie, /SameSite=Strict/);
+  });
+
+  const command = (server, line) => request(server, 'POST', '/command', { ...json, ...server.auth }, JSON.stringify({ command: line }));
+  await t.test('without --files no command reaches a file of this computer', async () => {
+    const target = path.join(dir, 'written.reg');
+    const exported = await command(serve, 'reg export HKCU\\Software ' + target);
+    assert.equal(exported.status, 400);
+    assert.match(exported.json().error, /--files/);
+    assert.equal(fs.existsSync(target), false);
+    const imported = await command(serve, 'reg import /etc/passwd');
+    assert.equal(imported.status, 400);
+    assert.match(imported.json().error, /--files/);
+  });
+
+  await t.test('with --files DIR the commands reach files inside DIR only', async () => {
+    const exported = await command(withFiles, 'reg export HKCU\\Software kept.reg');
+    assert.equal(exported.status, 200, exported.text);
+    assert.ok(fs.existsSync(path.join(dir, 'files', 'kept.reg')));
+    assert.equal((await command(withFiles, 'reg import kept.reg')).status, 200);
+    for (const name of ['../escaped.reg', path.join(dir, 'escaped.reg')]) {
+      const refused = await command(withFiles, 'reg export HKCU\\Software ' + name);
+      assert.equal(refused.status, 400, name);
+      assert.match(refused.json().error, /\.\.|outside/);
+    }
+    assert.equal(fs.existsSync(path.join(dir, 'escaped.reg')), false);
+  });
+});
+
 test('qvsim --serve answers bad requests with a 4xx and goes on', { timeout: 60000 }, async (t) => {
   assert.ok(qvsim, 'QVSIM names the qvsim to test');
   const serve = await startServe(qvsim, path.join(here, 'morning.qv'));
   t.after(() => serve.stop());
   // Plain HTTP, so that a test may send any header (fetch keeps Host to itself).
-  const ask = (method, where, headers = {}, body = null) => new Promise((resolve, reject) => {
-    const request = http.request(new URL(where, serve.url), { method, headers }, (response) => {
-      let text = '';
-      response.setEncoding('utf8');
-      response.on('data', (chunk) => { text += chunk; });
-      response.on('end', () => resolve({ status: response.statusCode, json: () => JSON.parse(text) }));
-    });
-    request.on('error', reject);
-    request.end(body === null ? undefined : body);
-  });
+  const ask = (method, where, headers = {}, body = null) => request(serve, method, where, { ...serve.auth, ...headers }, body);
 
   for (const [what, method, where, headers, body, status, message] of badRequests) {
     await t.test(what, async () => {
@@ -141,7 +223,7 @@ test('the page shows any bubble HTML inertly and quotes any text into a command'
   });
 
   await t.test('the settings editors write an alarm and a memorial day the way the Clock does', async () => {
-    const command = (line) => fetch(new URL('/command', serve.url), { method: 'POST', headers: json, body: JSON.stringify({ command: line }) })
+    const command = (line) => fetch(new URL('/command', serve.url), { method: 'POST', headers: { ...json, ...serve.auth }, body: JSON.stringify({ command: line }) })
       .then((r) => r.json());
     const changed = async (root) => (await command('reg show "HKCU\\Software\\Harnova\\Clock\\' + root + '"')).lines
       .find((line) => line.startsWith('  Changed = '));
@@ -189,7 +271,7 @@ test('the page shows any bubble HTML inertly and quotes any text into a command'
       assert.equal(await page.evaluate((c) => qv.run(c), command), true, command);
     }
     const response = await fetch(new URL('/command', serve.url), {
-      method: 'POST', headers: json, body: JSON.stringify({ command: 'reg show HKCU\\Quoting' }),
+      method: 'POST', headers: { ...json, ...serve.auth }, body: JSON.stringify({ command: 'reg show HKCU\\Quoting' }),
     });
     const { lines } = await response.json();
     assert.deepEqual(lines, texts.map((v, i) => '  v' + i + ' = sz "' + v + '"'));

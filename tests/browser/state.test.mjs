@@ -18,7 +18,7 @@ const script = path.join(here, 'morning.qv');
 async function command(serve, line) {
   const response = await fetch(new URL('/command', serve.url), {
     method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
+    headers: { 'Content-Type': 'application/json', ...serve.auth },
     body: JSON.stringify({ command: line }),
   });
   return response.json();

@@ -140,7 +140,9 @@ CommandResult OnRegExport(Session& session, const CommandArgs& args) {
         }
         return CommandResult::Bad("reg export: " + error);
     }
-    if (!handset::WriteFileAtomically(args[1], handset::EncodeRegExportFile(lines), &error))
+    std::string path;
+    if (!session.hostFiles().Resolve(args[1], &path, &error)) return CommandResult::Bad("reg export: " + error);
+    if (!handset::WriteFileAtomically(path, handset::EncodeRegExportFile(lines), &error))
         return CommandResult::Bad("reg export: " + error);
     return CommandResult::Done();
 }
@@ -149,8 +151,9 @@ CommandResult OnRegExport(Session& session, const CommandArgs& args) {
 // file that is not there is a world unlike the script assumed (status 1); a
 // file that cannot be read as the format is a bad argument (status 2).
 CommandResult OnRegImport(Session& session, const CommandArgs& args) {
-    std::string bytes, error;
-    if (!handset::ReadWholeFile(args[0], &bytes, &error))
+    std::string path, bytes, error;
+    if (!session.hostFiles().Resolve(args[0], &path, &error)) return CommandResult::Bad("reg import: " + error);
+    if (!handset::ReadWholeFile(path, &bytes, &error))
         return CommandResult::WrongState("reg import: cannot read " + args[0] + ": " + error);
     std::vector<std::string> lines;
     std::vector<handset::RegChange> changes;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ExpectWindow.h"
+#include "HostFiles.h"
 #include "LineSource.h"
 #include "ScriptLexer.h"
 
@@ -67,6 +68,8 @@ struct SessionOptions {
     // the press is then taken). The wait stops where the clock stands.
     // Unset, a wait always runs to its end.
     std::function<bool()> takeInterrupt;
+    // The files on this computer reg export and reg import may name.
+    HostFiles hostFiles;
 };
 
 class Session {
@@ -93,6 +96,7 @@ public:
     // FILE in later error reports: qvsim --serve names the page's lines
     // apart from its script's.
     void SetScriptName(std::string name) { m_options.scriptName = std::move(name); }
+    const HostFiles& hostFiles() const { return m_options.hostFiles; }
     // Lets ms of handset time pass between commands: the wall time that went
     // by while realtime input waited for a line.
     void LetTimePass(uint64_t ms);

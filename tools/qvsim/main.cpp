@@ -37,6 +37,7 @@ struct MainOptions {
     bool stateGiven = false;
     std::string serveAt;     // --serve's [ADDR:]PORT; empty: no page
     std::optional<std::string> schedule;  // --schedule's SEED as given; none: today's order
+    std::string filesFolder; // --files DIR; empty: none given
 };
 
 // One option. Adding one: a row here; valueName non-null when it takes a
@@ -75,6 +76,10 @@ constexpr OptionRow kOptionRows[] = {
      "plays SCRIPT, then shows the phone as a web page at http://ADDR:PORT/ with its clock running "
      "(ADDR 127.0.0.1 unless named, PORT 0 a free one); the first line printed is the address",
      [](MainOptions& options, const std::string& value) { options.serveAt = value.empty() ? "?" : value; }},
+    {"--files", "DIR",
+     "reg export and reg import reach files inside DIR only (names are taken inside it); a served phone "
+     "reaches no file on this computer without it",
+     [](MainOptions& options, const std::string& value) { options.filesFolder = value.empty() ? "?" : value; }},
 };
 
 std::string Usage() {
@@ -218,6 +223,13 @@ int main(int argc, char** argv) {
         if (options.scriptPath == "-") return BadUsage("--serve plays a script file, not standard input");
         std::string error;
         if (!qvsim::ParseServeAddress(options.serveAt, &address, &port, &error)) return BadUsage(error);
+    }
+
+    if (!options.filesFolder.empty()) {
+        std::string error;
+        if (!qvsim::HostFiles::Inside(options.filesFolder, &options.session.hostFiles, &error)) return BadUsage(error);
+    } else if (serving) {
+        options.session.hostFiles = qvsim::HostFiles::None();
     }
 
     // The state file is read and checked before anything runs: a refused

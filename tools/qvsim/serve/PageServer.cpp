@@ -2,12 +2,15 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "LineSource.h"
 #include "serve/CommandInbox.h"
 #include "serve/PhoneFeed.h"
+#include "serve/ServeAccess.h"
 #include "serve/WebAssets.h"
 
 namespace qvsim {
@@ -47,17 +50,11 @@ void SendReply(httplib::Response& response, const PageReply& reply) {
     response.set_content(reply.body, kJson);
 }
 
-// A POST of the page itself: JSON, and from this server's own page when the
-// browser names an origin (a page elsewhere may not drive the phone).
+// A POST of the page itself: a JSON object.
 bool ParseBody(const httplib::Request& request, httplib::Response& response, json* body) {
     const std::string type = request.get_header_value("Content-Type");
     if (type.rfind(kJson, 0) != 0) {
         SendError(response, 415, "the body must be JSON (Content-Type: application/json)");
-        return false;
-    }
-    const std::string origin = request.get_header_value("Origin");
-    if (!origin.empty() && origin != "http://" + request.get_header_value("Host")) {
-        SendError(response, 403, "requests from " + origin + " are not taken");
         return false;
     }
     *body = json::parse(request.body, nullptr, false);
@@ -86,8 +83,8 @@ std::string EventText(const char* kind, const std::string& data) {
 
 }  // namespace
 
-PageServer::PageServer(PhoneFeed& feed, CommandInbox& inbox)
-    : m_feed(feed), m_inbox(inbox), m_server(std::make_unique<httplib::Server>()) {
+PageServer::PageServer(PhoneFeed& feed, CommandInbox& inbox, std::string token)
+    : m_feed(feed), m_inbox(inbox), m_server(std::make_unique<httplib::Server>()), m_token(std::move(token)) {
     m_server->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
     m_server->set_payload_max_length(kMaxBodyBytes);
     _Routes();
@@ -102,10 +99,8 @@ int PageServer::Bind(const std::string& address, int port, std::string* error) {
         *error = "cannot listen on " + address + ":" + std::to_string(port);
         return bound;
     }
-    if (address == "localhost" || address == "::1" || address.rfind("127.", 0) == 0) {
-        const std::string portText = ":" + std::to_string(bound);
-        m_allowedHosts = {address + portText, "localhost" + portText, "127.0.0.1" + portText, "[::1]" + portText};
-    }
+    m_allowedHosts = AllowedHostsFor(address, bound);
+    m_cookieName = "qvsim-token-" + std::to_string(bound);
     return bound;
 }
 
@@ -121,12 +116,8 @@ void PageServer::Stop() {
 void PageServer::_Routes() {
     httplib::Server& server = *m_server;
     server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-        if (m_allowedHosts.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        const std::string host = request.get_header_value("Host");
-        for (const std::string& allowed : m_allowedHosts)
-            if (host == allowed) return httplib::Server::HandlerResponse::Unhandled;
-        SendError(response, 403, "this server answers to its own address only, not to \"" + host + "\"");
-        return httplib::Server::HandlerResponse::Handled;
+        return _Admit(request, response) ? httplib::Server::HandlerResponse::Unhandled
+                                         : httplib::Server::HandlerResponse::Handled;
     });
     server.set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {
         response.set_header("Cache-Control", "no-store");
@@ -171,6 +162,42 @@ void PageServer::_Routes() {
         response.set_content(std::string(asset->data), std::string(asset->contentType).c_str());
         if (asset->contentType.rfind("text/html", 0) == 0) response.set_header("Content-Security-Policy", kPagePolicy);
     });
+}
+
+bool PageServer::_IsAllowedHost(const std::string& host) const {
+    std::string name = host;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return std::find(m_allowedHosts.begin(), m_allowedHosts.end(), name) != m_allowedHosts.end();
+}
+
+bool PageServer::_Admit(const httplib::Request& request, httplib::Response& response) const {
+    const std::string host = request.get_header_value("Host");
+    if (!_IsAllowedHost(host)) {
+        SendError(response, 403, "this server answers to its own address only, not to \"" + host + "\"");
+        return false;
+    }
+    // A browser names the page a request comes from: it must be one of
+    // this server's own, whatever Host the request carries.
+    const std::string origin = request.get_header_value("Origin");
+    const std::string scheme = "http://";
+    if (!origin.empty() && (origin.rfind(scheme, 0) != 0 || !_IsAllowedHost(origin.substr(scheme.size())))) {
+        SendError(response, 403, "requests from " + origin + " are not taken");
+        return false;
+    }
+    const bool byQuery = TokenMatches(m_token, request.get_param_value("token"));
+    if (byQuery) {
+        // The page loaded from the printed address keeps the token for
+        // its own later requests; no script can read it.
+        response.set_header("Set-Cookie", m_cookieName + "=" + m_token + "; Path=/; HttpOnly; SameSite=Strict");
+        return true;
+    }
+    if (TokenMatches(m_token, TokenFromAuthorization(request.get_header_value("Authorization"))) ||
+        TokenMatches(m_token, CookieValue(request.get_header_value("Cookie"), m_cookieName)))
+        return true;
+    // The page's own files hold nothing of the phone.
+    if (request.method == "GET" && FindWebAsset(request.path) != nullptr) return true;
+    SendError(response, 403, "this server wants its token: open the address qvsim printed (with ?token=...)");
+    return false;
 }
 
 void PageServer::_OnCommand(const httplib::Request& request, httplib::Response& response) {

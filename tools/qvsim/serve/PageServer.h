@@ -16,9 +16,9 @@
 //                       error and qvsim's report (FILE:LINE: message)
 //   POST /clock         {"rate": N} (0 paused, 1 real time, 60, 3600) or
 //                       {"advance": "next"} (to the next thing due)
-// A POST must be JSON and, when the browser names its origin, come from this
-// server's own page; on a loopback address every request must name the
-// server by its address or "localhost" (no other name resolving to it).
+// Every request must name the server by one of its own names (Host, and
+// Origin when the browser gives one) and, but for the page's own files,
+// carry the run's token (ServeAccess.h); a POST must be JSON.
 #pragma once
 
 #include <atomic>
@@ -40,7 +40,8 @@ class PhoneFeed;
 
 class PageServer {
 public:
-    PageServer(PhoneFeed& feed, CommandInbox& inbox);
+    // token: what every request but the page's files must carry.
+    PageServer(PhoneFeed& feed, CommandInbox& inbox, std::string token);
     ~PageServer();
     PageServer(const PageServer&) = delete;
     PageServer& operator=(const PageServer&) = delete;
@@ -56,6 +57,9 @@ public:
 
 private:
     void _Routes();
+    // False, with the 403 in response, for a request this server does not take.
+    bool _Admit(const httplib::Request& request, httplib::Response& response) const;
+    bool _IsAllowedHost(const std::string& host) const;
     void _OnCommand(const httplib::Request& request, httplib::Response& response);
     void _OnClock(const httplib::Request& request, httplib::Response& response);
     void _OnEvents(const httplib::Request& request, httplib::Response& response);
@@ -65,9 +69,10 @@ private:
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     std::atomic<int> m_eventStreams{0};
-    // Bound to a loopback address: the Host names a request may carry, so
-    // that a page elsewhere cannot reach the phone under a name of its own
-    // that resolves here. Empty: any name (the user chose the address).
+    const std::string m_token;
+    std::string m_cookieName;  // per port: two runs on one machine keep their own
+    // The Host names a request may carry, so that a page elsewhere cannot
+    // reach the phone under a name of its own that resolves here.
     std::vector<std::string> m_allowedHosts;
 };
 

@@ -12,6 +12,7 @@
 #include "serve/PageController.h"
 #include "serve/PageServer.h"
 #include "serve/PhoneFeed.h"
+#include "serve/ServeAccess.h"
 
 namespace qvsim {
 
@@ -89,15 +90,23 @@ int RunServe(const std::string& address, int port, SessionOptions options, std::
              StateKeeper* state) {
     PhoneFeed feed;
     CommandInbox inbox;
-    PageServer server(feed, inbox);
+    const std::string token = MakeServeToken();
+    PageServer server(feed, inbox, token);
     std::string error;
     const int bound = server.Bind(address, port, &error);
     if (bound < 0) {
         std::cerr << "qvsim: " << error << '\n';
         return kExitBadCommand;
     }
+    if (!IsLoopbackOnly(address)) {
+        std::cerr << "qvsim: warning: " << address
+                  << " is reachable from other machines, over plain HTTP: anyone who learns the token "
+                     "can drive this phone";
+        if (options.hostFiles.Confined()) std::cerr << " and read and write the files in " << options.hostFiles.Folder();
+        std::cerr << "; serve on 127.0.0.1 unless that is meant" << std::endl;
+    }
     const std::string shownHost = address.find(':') != std::string::npos ? "[" + address + "]" : address;
-    std::cout << "serving http://" << shownHost << ":" << bound << "/" << std::endl;
+    std::cout << "serving http://" << shownHost << ":" << bound << "/?token=" << token << std::endl;
 
     struct sigaction action {};
     action.sa_handler = OnStopSignal;

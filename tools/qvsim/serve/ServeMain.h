@@ -1,7 +1,8 @@
 // qvsim --serve [ADDR:]PORT [SCRIPT]: plays SCRIPT, then keeps the handset
 // running and serves the phone as a web page at http://ADDR:PORT/ until the
 // page sends `quit` or the process gets SIGINT or SIGTERM. The first line on
-// standard output is "serving http://ADDR:PORT/" with the port bound; the
+// standard output is "serving http://ADDR:PORT/?token=TOKEN" with the port
+// bound and the run's token, which every request must carry; the
 // run's lines follow as qvsim prints them (errors on standard error), and
 // go to the page as well.
 // main calls RunServe; the parts are PageServer (HTTP), PageController (the
