@@ -5,7 +5,10 @@
 # With valgrind installed it then counts, with callgrind, the instructions a
 # key event and a tap cost in the installed hook procedure against a bare
 # CallNextHookEx pass, and a message of the idle day against the bare
-# min-heap loop.
+# min-heap loop. Then, with node, chromium and the browser test's packages
+# there, it prints the served page's figures in headless chromium
+# (tests/browser/pagebench.mjs): first draw with 2,000 and 20,000 lines of
+# history, a Dismiss with 100 bubbles stacked, the page's memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${QV_BENCH_DIR:-build-release}
@@ -13,6 +16,12 @@ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$dir" -j"${QV_BUILD_JOBS:-6}" --target qv_bench qvsim
 bench="$dir/tests/qv_bench"
 "$bench" "$@"
+
+if command -v node >/dev/null 2>&1 && [ -d tests/browser/node_modules/puppeteer-core ]; then
+  (cd tests/browser && QVSIM="../../$dir/tools/qvsim/qvsim" node pagebench.mjs)
+else
+  echo "PAGE figures: not measured (no node, or the browser test's packages are not installed)"
+fi
 
 if ! command -v valgrind >/dev/null 2>&1; then
   echo "RATIO hook instructions: not measured (no valgrind)"

@@ -1,6 +1,7 @@
 // What a new user meets on the served phone: a phone that works from the
 // first click (the service runs, or the page says it does not and the
-// Power key boots it).
+// Power key boots it), and a log that shows a window of a long history and
+// fetches the rest as it is scrolled.
 //   QVSIM=path/to/qvsim node --test page.test.mjs
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -53,5 +54,32 @@ test('a phone whose script did not boot says so, and its Power key boots it', { 
   assert.equal(await visible('#key-power'), true);
   await page.click('#key-power');
   await eventually(async () => (await text('#service-text')) === 'service running', 'the service booted');
+  assert.deepEqual(errors, []);
+});
+
+test('the log shows a window of a long history and fetches earlier lines as it is scrolled up', { timeout: 60000 }, async (t) => {
+  const lines = [];
+  for (let i = 1; i <= 1500; ++i) lines.push('say history ' + i);
+  const { page, errors } = await served(t, scriptFile(lines));
+  const shown = () => page.evaluate(() => qv.log());
+  const firstText = () => page.$eval('#log li', (e) => e.textContent);
+  await eventually(async () => (await shown()).last >= 1500, 'the newest lines');
+  const start = await shown();
+  assert.ok(start.count <= 600 && start.first > 1, JSON.stringify(start));
+  // Scrolled to the top, again and again, it reaches the first line, and
+  // the view never holds more than its window.
+  await eventually(async () => {
+    await page.$eval('#log', (e) => { e.scrollTop = 0; });
+    return (await firstText()) === '# history 1';
+  }, 'the first line of the history');
+  const back = await shown();
+  assert.ok(back.count <= 600, JSON.stringify(back));
+  assert.equal(back.detached, true, 'the newest lines have left the view');
+  // Back to the newest lines, and new ones are followed again.
+  await page.click('#log-latest');
+  await eventually(async () => (await shown()).last >= 1500 && !(await shown()).detached, 'the newest lines again');
+  await page.evaluate(() => qv.run('say after the history'));
+  await eventually(() => page.$eval('#log', (e) => e.lastElementChild.textContent === '# after the history'),
+    'a new line followed');
   assert.deepEqual(errors, []);
 });

@@ -43,6 +43,9 @@ const badRequests = [
   ['pace as text', 'POST', '/clock', json, '{"rate": "fast"}', 400, /rate/],
   ['bad advance', 'POST', '/clock', json, '{"advance": "tomorrow"}', 400, /advance/],
   ['both at once', 'POST', '/clock', json, '{"rate": 1, "advance": "next"}', 400, /advance/],
+  ['lines before no number', 'GET', '/lines?before=soon', {}, null, 400, /before must be a whole number/],
+  ['a negative count of lines', 'GET', '/lines?count=-5', {}, null, 400, /count must be a whole number/],
+  ['a tail of no number', 'GET', '/events?tail=all', {}, null, 400, /tail must be a whole number/],
 ];
 
 // Plain HTTP, so that a test may send any header (fetch keeps Host to itself).

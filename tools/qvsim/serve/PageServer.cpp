@@ -87,6 +87,9 @@ PageServer::PageServer(PhoneFeed& feed, CommandInbox& inbox, std::string token)
     : m_feed(feed), m_inbox(inbox), m_server(std::make_unique<httplib::Server>()), m_token(std::move(token)) {
     m_server->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
     m_server->set_payload_max_length(kMaxBodyBytes);
+    // The event stream's small writes go out at once, not held back for the
+    // page's acknowledgement of the one before.
+    m_server->set_tcp_nodelay(true);
     _Routes();
 }
 
@@ -139,6 +142,9 @@ void PageServer::_Routes() {
 
     server.Get("/state", [this](const httplib::Request&, httplib::Response& response) {
         response.set_content(m_feed.State(), kJson);
+    });
+    server.Get("/lines", [this](const httplib::Request& request, httplib::Response& response) {
+        _OnLines(request, response);
     });
     server.Get("/events", [this](const httplib::Request& request, httplib::Response& response) {
         _OnEvents(request, response);
@@ -241,7 +247,41 @@ void PageServer::_OnClock(const httplib::Request& request, httplib::Response& re
     Await(m_inbox.Submit(std::move(page)), response);
 }
 
-void PageServer::_OnEvents(const httplib::Request&, httplib::Response& response) {
+namespace {
+
+// A count from the query (?NAME=N), at most limit; fallback when absent.
+// False, with a 400 sent, when it is there but not a number.
+bool QueryCount(const httplib::Request& request, httplib::Response& response, const char* name, uint64_t limit,
+                uint64_t fallback, uint64_t* count) {
+    *count = fallback;
+    if (!request.has_param(name)) return true;
+    const std::string text = request.get_param_value(name);
+    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) {
+        SendError(response, 400, std::string(name) + " must be a whole number, not \"" + text + "\"");
+        return false;
+    }
+    *count = std::min<uint64_t>(std::stoull(text), limit);
+    return true;
+}
+
+json LineJson(const PhoneFeed::Line& line) { return {{"n", line.number}, {"text", line.text}, {"error", line.error}}; }
+
+}  // namespace
+
+void PageServer::_OnLines(const httplib::Request& request, httplib::Response& response) {
+    uint64_t before, count;
+    if (!QueryCount(request, response, "before", UINT64_MAX, UINT64_MAX, &before) ||
+        !QueryCount(request, response, "count", kMaxLinesAsked, 200, &count))
+        return;
+    uint64_t firstKept;
+    json lines = json::array();
+    for (const PhoneFeed::Line& line : m_feed.LinesBefore(before, count, &firstKept)) lines.push_back(LineJson(line));
+    response.set_content(Dump(json{{"first", firstKept}, {"lines", lines}}), kJson);
+}
+
+void PageServer::_OnEvents(const httplib::Request& request, httplib::Response& response) {
+    uint64_t tail;
+    if (!QueryCount(request, response, "tail", UINT64_MAX, UINT64_MAX, &tail)) return;
     if (++m_eventStreams > kMaxEventStreams) {
         --m_eventStreams;
         SendError(response, 503, "too many pages are open");
@@ -252,6 +292,9 @@ void PageServer::_OnEvents(const httplib::Request&, httplib::Response& response)
         uint64_t stateVersion = 0;
     };
     auto cursor = std::make_shared<Cursor>();
+    // With ?tail=N only the last N lines printed so far come first.
+    const uint64_t printed = m_feed.NextLineNumber() - 1;
+    if (tail < printed) cursor->lastLine = printed - tail;
     response.set_chunked_content_provider(
         "text/event-stream",
         [this, cursor](size_t, httplib::DataSink& sink) {
@@ -260,13 +303,15 @@ void PageServer::_OnEvents(const httplib::Request&, httplib::Response& response)
                 sink.done();
                 return false;
             }
+            // The state first, so that a page draws the phone before it
+            // reads the history.
             std::string text;
-            for (const PhoneFeed::Line& line : news.lines) {
-                text += EventText("line", Dump(json{{"n", line.number}, {"text", line.text}, {"error", line.error}}));
-                cursor->lastLine = line.number;
-            }
             if (!news.state.empty()) text += EventText("state", news.state);
             cursor->stateVersion = news.stateVersion;
+            for (const PhoneFeed::Line& line : news.lines) {
+                text += EventText("line", Dump(LineJson(line)));
+                cursor->lastLine = line.number;
+            }
             if (text.empty()) text = ": still here\n\n";
             return sink.write(text.data(), text.size());
         },

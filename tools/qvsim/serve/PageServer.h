@@ -8,9 +8,13 @@
 //
 //   GET  /, /NAME       the page and its files
 //   GET  /state         the phone's state (JSON)
-//   GET  /events        Server-Sent Events: "line" {n, text, error} for every
-//                       line printed (error: a report on standard error),
-//                       "state" for every change of the state
+//   GET  /events        Server-Sent Events: "state" for every change of the
+//                       state (the first event), "line" {n, text, error} for
+//                       every line printed (error: a report on standard
+//                       error); ?tail=N: of the lines printed before, the
+//                       last N only
+//   GET  /lines         ?before=N&count=M: the last M kept lines below line N,
+//                       {first (the oldest line kept), lines}
 //   POST /command       {"command": "LINE"}: one qvsim command; the reply
 //                       has the lines it printed and, when it failed, the
 //                       error and qvsim's report (FILE:LINE: message)
@@ -54,6 +58,8 @@ public:
 
     // Largest request body taken, in bytes.
     static constexpr size_t kMaxBodyBytes = 64 * 1024;
+    // Most lines one GET /lines answers with.
+    static constexpr uint64_t kMaxLinesAsked = 2000;
 
 private:
     void _Routes();
@@ -63,6 +69,7 @@ private:
     void _OnCommand(const httplib::Request& request, httplib::Response& response);
     void _OnClock(const httplib::Request& request, httplib::Response& response);
     void _OnEvents(const httplib::Request& request, httplib::Response& response);
+    void _OnLines(const httplib::Request& request, httplib::Response& response);
 
     PhoneFeed& m_feed;
     CommandInbox& m_inbox;

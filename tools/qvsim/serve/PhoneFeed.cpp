@@ -1,5 +1,7 @@
 #include "serve/PhoneFeed.h"
 
+#include <algorithm>
+
 namespace qvsim {
 
 void PhoneFeed::AddLine(const std::string& text, bool error) {
@@ -31,6 +33,17 @@ std::vector<std::string> PhoneFeed::LinesFrom(uint64_t first, bool errors) const
     std::vector<std::string> lines;
     for (const Line& line : m_lines)
         if (line.number >= first && line.error == errors) lines.push_back(line.text);
+    return lines;
+}
+
+std::vector<PhoneFeed::Line> PhoneFeed::LinesBefore(uint64_t before, size_t count, uint64_t* firstKept) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    *firstKept = m_lines.empty() ? m_nextLine : m_lines.front().number;
+    // Numbers are consecutive: the line numbered n is at n - first.
+    const uint64_t end = std::min<uint64_t>(before, m_nextLine);
+    const uint64_t begin = std::max<uint64_t>(*firstKept, end > count ? end - count : 0);
+    std::vector<Line> lines;
+    for (uint64_t n = begin; n < end; ++n) lines.push_back(m_lines[n - *firstKept]);
     return lines;
 }
 

@@ -44,6 +44,10 @@ public:
     // The texts of the lines (error reports, or the others) numbered from
     // first onward that are still kept.
     std::vector<std::string> LinesFrom(uint64_t first, bool errors) const;
+    // The last count (at most) of the kept lines numbered below before, and
+    // the number of the oldest line kept; the page fetches its log's earlier
+    // lines with it.
+    std::vector<Line> LinesBefore(uint64_t before, size_t count, uint64_t* firstKept) const;
     // Wakes every reader for good: the server is stopping.
     void Close();
 

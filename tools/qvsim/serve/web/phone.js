@@ -101,39 +101,42 @@ const qv = (() => {
     return state && state.bubbles.length ? state.bubbles[state.bubbles.length - 1] : null;
   }
 
+  // Only the top bubble is drawn (the ones under it are hidden by it on the
+  // phone as well), and only when what it shows changes: a stack of a
+  // hundred costs what one does.
   function drawBubbles() {
-    const key = JSON.stringify(state.bubbles);
-    if (key === shownBubbles) return;
-    shownBubbles = key;
-    const holder = $('bubbles');
-    holder.replaceChildren();
+    const top = topBubble();
     const count = state.bubbles.length;
-    state.bubbles.forEach((bubble, index) => {
-      const box = document.createElement('div');
-      box.className = 'bubble' + (index < count - 1 ? ' under' : '');
-      box.dataset.id = bubble.id;
-      box.dataset.top = String(index === count - 1);
-      const title = document.createElement('div');
-      title.className = 'bubble-title';
-      const text = document.createElement('span');
-      text.className = 'title-text';
-      text.textContent = bubble.title;
-      const time = document.createElement('span');
-      time.className = 'title-time';
-      if (bubble.titleTime) time.textContent = hhmm(state.clock.local);
-      const close = document.createElement('span');
-      close.className = 'dismiss';
-      close.textContent = '\u00d7';
-      title.append(bubbleIcon(bubble.clsid), text, time, close);
-      box.append(title, bubbleFrame(bubble.html));
-      if (count > 1 && index === count - 1) {
+    const key = top ? JSON.stringify([top, top.titleTime ? hhmm(state.clock.local) : '']) : '';
+    const holder = $('bubbles');
+    if (key !== shownBubbles) {
+      shownBubbles = key;
+      holder.replaceChildren();
+      if (top) {
+        const box = document.createElement('div');
+        box.className = 'bubble';
+        box.dataset.id = top.id;
+        box.dataset.top = 'true';
+        const title = document.createElement('div');
+        title.className = 'bubble-title';
+        const text = document.createElement('span');
+        text.className = 'title-text';
+        text.textContent = top.title;
+        const time = document.createElement('span');
+        time.className = 'title-time';
+        if (top.titleTime) time.textContent = hhmm(state.clock.local);
+        const close = document.createElement('span');
+        close.className = 'dismiss';
+        close.textContent = '\u00d7';
+        title.append(bubbleIcon(top.clsid), text, time, close);
         const badge = document.createElement('span');
         badge.className = 'bubble-count';
-        badge.textContent = count + ' bubbles';
-        box.append(badge);
+        box.append(title, bubbleFrame(top.html), badge);
+        holder.append(box);
       }
-      holder.append(box);
-    });
+    }
+    const badge = holder.querySelector('.bubble-count');
+    if (badge) badge.textContent = count > 1 ? count + ' bubbles' : '';
   }
 
   function drawMenuBar() {
@@ -351,17 +354,151 @@ const qv = (() => {
   })();
 
   // ---- the log -------------------------------------------------------------------------
-  function addLine(text, error) {
-    const log = $('log');
-    const item = document.createElement('li');
-    item.textContent = text;
-    if (error) item.className = 'error';
-    else if (!text.startsWith('@ ')) item.className = 'trace';
-    const atEnd = log.scrollTop + log.clientHeight >= log.scrollHeight - 4;
-    log.append(item);
-    while (log.childElementCount > 3000) log.firstElementChild.remove();
-    if (atEnd) log.scrollTop = log.scrollHeight;
-  }
+  // The log view holds a window of the run's lines, never all of them: it
+  // starts with the newest, follows new ones while it is scrolled to its
+  // end, and fetches earlier (or, after that, later) lines from /lines as it
+  // is scrolled to its top (or back down). Lines that arrive are drawn once
+  // a frame, together.
+  const log = (() => {
+    const kWindow = 600;  // lines in the view at most
+    const kFetch = 200;   // lines fetched at a time
+    let pending = [];
+    let scheduled = false;
+    let firstShown = 0;   // the numbers of the lines shown; 0: none yet
+    let lastShown = 0;
+    let newest = 0;       // the newest line the stream has brought
+    let detached = false; // later lines than the last shown exist and are not in the view
+    let fetching = false;
+    const view = () => $('log');
+
+    function item(line) {
+      const li = document.createElement('li');
+      li.textContent = line.text;
+      li.dataset.n = String(line.n);
+      if (line.error) li.className = 'error';
+      else if (line.text.startsWith('[')) li.className = 'trace';
+      return li;
+    }
+    function atEnd() {
+      const v = view();
+      return v.scrollTop + v.clientHeight >= v.scrollHeight - 4;
+    }
+    function trimTop() {
+      const v = view();
+      while (v.childElementCount > kWindow) v.firstElementChild.remove();
+      firstShown = v.firstElementChild ? Number(v.firstElementChild.dataset.n) : 0;
+    }
+    function trimBottom() {
+      const v = view();
+      let trimmed = false;
+      while (v.childElementCount > kWindow) { v.lastElementChild.remove(); trimmed = true; }
+      lastShown = v.lastElementChild ? Number(v.lastElementChild.dataset.n) : 0;
+      if (trimmed) setDetached(true);
+    }
+    function setDetached(on) {
+      detached = on;
+      $('log-latest').hidden = !on;
+    }
+    function append(lines) {
+      const fresh = lines.filter((line) => line.n > lastShown);
+      if (!fresh.length) return;
+      const v = view();
+      const follow = atEnd();
+      const fragment = document.createDocumentFragment();
+      for (const line of fresh) fragment.append(item(line));
+      v.append(fragment);
+      lastShown = fresh[fresh.length - 1].n;
+      if (!firstShown) firstShown = fresh[0].n;
+      if (follow) {
+        trimTop();
+        v.scrollTop = v.scrollHeight;
+      } else if (v.childElementCount > kWindow) {
+        trimBottom();
+      }
+    }
+    function flush() {
+      scheduled = false;
+      const lines = pending;
+      pending = [];
+      if (!detached) append(lines);
+    }
+    async function fetchLines(before, count) {
+      const response = await fetch('/lines?before=' + before + '&count=' + count);
+      if (!response.ok) throw new Error('the server answered ' + response.status);
+      return response.json();
+    }
+    async function earlier() {
+      if (fetching || !firstShown) return;
+      fetching = true;
+      try {
+        const { lines } = await fetchLines(firstShown, kFetch);
+        const older = lines.filter((line) => line.n < firstShown);
+        if (older.length) {
+          const v = view();
+          const height = v.scrollHeight;
+          const fragment = document.createDocumentFragment();
+          for (const line of older) fragment.append(item(line));
+          v.prepend(fragment);
+          firstShown = older[0].n;
+          v.scrollTop += v.scrollHeight - height;
+          trimBottom();
+        }
+      } catch (e) { /* the view stays as it is; the next scroll asks again */ }
+      fetching = false;
+    }
+    async function later() {
+      if (fetching || !detached) return;
+      fetching = true;
+      try {
+        const { lines } = await fetchLines(lastShown + 1 + kFetch, kFetch);
+        const v = view();
+        const fragment = document.createDocumentFragment();
+        const newer = lines.filter((line) => line.n > lastShown);
+        for (const line of newer) fragment.append(item(line));
+        v.append(fragment);
+        if (newer.length) lastShown = newer[newer.length - 1].n;
+        if (lastShown >= newest || newer.length < kFetch) setDetached(false);
+        const height = v.scrollHeight;
+        const top = v.scrollTop;
+        trimTop();
+        v.scrollTop = top - (height - v.scrollHeight);
+      } catch (e) { /* as above */ }
+      fetching = false;
+    }
+    async function latest() {
+      fetching = true;
+      try {
+        const { lines } = await fetchLines(newest + 1, kWindow);
+        const v = view();
+        v.replaceChildren();
+        firstShown = lastShown = 0;
+        setDetached(false);
+        append(lines);
+        v.scrollTop = v.scrollHeight;
+      } catch (e) { /* as above */ }
+      fetching = false;
+    }
+    return {
+      kWindow,
+      add(line) {
+        newest = Math.max(newest, line.n);
+        pending.push(line);
+        if (!scheduled) {
+          scheduled = true;
+          requestAnimationFrame(flush);
+        }
+      },
+      bind() {
+        view().addEventListener('scroll', () => {
+          const v = view();
+          if (v.scrollTop < 40) earlier();
+          else if (detached && v.scrollTop + v.clientHeight >= v.scrollHeight - 40) later();
+        });
+        $('log-latest').addEventListener('click', latest);
+      },
+      shown: () => ({ first: firstShown, last: lastShown, count: view().childElementCount, detached }),
+    };
+  })();
 
   // ---- input ------------------------------------------------------------------------------
   function screenPoint(event) {
@@ -429,6 +566,7 @@ const qv = (() => {
       const line = $('command-line').value;
       if (line.trim()) run(line);
     });
+    log.bind();
     $('full-trace').addEventListener('change', (e) => $('log').classList.toggle('events-only', !e.target.checked));
     $('log').classList.add('events-only');
 
@@ -459,11 +597,8 @@ const qv = (() => {
   }
 
   function connect() {
-    const events = new EventSource('/events');
-    events.addEventListener('line', (e) => {
-      const line = JSON.parse(e.data);
-      addLine(line.text, line.error);
-    });
+    const events = new EventSource('/events?tail=' + log.kWindow);
+    events.addEventListener('line', (e) => log.add(JSON.parse(e.data)));
     events.addEventListener('state', (e) => {
       state = JSON.parse(e.data);
       if (state.clock) draw();
@@ -475,5 +610,5 @@ const qv = (() => {
     connect();
   });
 
-  return { word, run, bubbleFrame, tone, state: () => state };
+  return { word, run, bubbleFrame, tone, state: () => state, log: log.shown };
 })();
