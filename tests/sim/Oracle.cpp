@@ -657,15 +657,21 @@ private:
     void _DebugLine(const std::string& line, LocalMs lastTime) {
         const std::string info = "[QV][A/I] ";
         const std::string text = StartsWith(line, info) ? line.substr(info.size()) : "";
+        // Starts are counted, not flagged: under a thread schedule two starts
+        // interleave, and a start that found the mutex but no window (the
+        // instance it belongs to is still ending) tries again and may become
+        // the instance.
         if (StartsWith(text, "_tWinMain Start TickCount")) {
-            m_startingUp = true;
+            ++m_startsUnsettled;
         } else if (StartsWith(line, "[QV][A/D] ERROR_ALREADY_EXISTS")) {
-            m_startingUp = false;
+            if (m_startsUnsettled > 0) --m_startsUnsettled;
+        } else if (StartsWith(line, "[QV][A/D] Colud not find Window")) {
+            ++m_startsUnsettled;
         }
         // A process that found no instance sweeps first: a new instance. The
         // same sweep follows a time-zone change inside the running instance.
-        if (text.find(" garbages cleared") != std::string::npos && m_startingUp) {
-            m_startingUp = false;
+        if (text.find(" garbages cleared") != std::string::npos && m_startsUnsettled > 0) {
+            --m_startsUnsettled;
             _BreakAlerts(SnoozeBreak::InstanceEnded, _ElapsedOf(lastTime), lastTime);
             _NotificationsInstalled();
             ++m_generation;
@@ -1134,7 +1140,7 @@ private:
     long m_instancePid = -1;
     long m_newestPid = -1;
     bool m_instanceAlive = false;
-    bool m_startingUp = false;
+    int m_startsUnsettled = 0;  // starts that may still become the instance
     std::map<long, LocalMs> m_live;
 
     std::vector<PendingFire> m_pendingFires;
