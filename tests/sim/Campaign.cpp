@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -62,6 +63,31 @@ std::string XmlEscape(const std::string& text) {
     }
     return out;
 }
+
+// qvsim's command line for one script, under the schedule when there is one.
+std::vector<std::string> QvsimCommand(const std::string& qvsim, const std::string& scriptPath,
+                                      std::optional<uint64_t> schedule) {
+    if (!schedule) return {qvsim, scriptPath};
+    return {qvsim, "--schedule", std::to_string(*schedule), scriptPath};
+}
+
+// The figures of qvsim's "qvsim: schedule SEED: N switch points, H hand-overs,
+// P priority changes" line.
+ScheduleFigures ReadScheduleFigures(const std::string& err) {
+    ScheduleFigures figures;
+    const size_t at = err.rfind("qvsim: schedule ");
+    if (at == std::string::npos) return figures;
+    unsigned long long seed = 0, points = 0, handOvers = 0, changes = 0;
+    if (std::sscanf(err.c_str() + at, "qvsim: schedule %llu: %llu switch points, %llu hand-overs, %llu priority changes",
+                    &seed, &points, &handOvers, &changes) == 4) {
+        figures.switchPoints = points;
+        figures.handOvers = handOvers;
+        figures.priorityChanges = changes;
+    }
+    return figures;
+}
+
+constexpr const char* kScheduleHead = "# Schedule: --schedule ";
 
 bool Breaks(const CheckResult& result, const std::string& invariant) {
     return std::any_of(result.violations.begin(), result.violations.end(),
@@ -141,6 +167,7 @@ struct SeedResult {
     double seconds = 0;
     long simulatedMinutes = 0;
     Verdict verdict;
+    ScheduleFigures schedule;
 };
 
 std::map<uint64_t, std::set<std::string>> ReadExpectedFailures(const std::string& path) {
@@ -160,13 +187,27 @@ std::map<uint64_t, std::set<std::string>> ReadExpectedFailures(const std::string
 
 }  // namespace
 
-CheckResult CheckScript(const std::string& qvsim, const std::string& script, int timeoutSeconds, bool twice) {
+std::optional<uint64_t> ScheduleOfScript(const std::string& script) {
+    for (const std::string& line : SplitLines(script)) {
+        if (line.empty() || line[0] != '#') break;  // the head comment ends
+        if (line.rfind(kScheduleHead, 0) != 0) continue;
+        const std::string seed = line.substr(std::strlen(kScheduleHead));
+        if (seed.empty() || seed.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+        return std::strtoull(seed.c_str(), nullptr, 10);
+    }
+    return std::nullopt;
+}
+
+CheckResult CheckScript(const std::string& qvsim, const std::string& script, int timeoutSeconds, bool twice,
+                        std::optional<uint64_t> schedule) {
     CheckResult result;
     TempFile file(script);
-    const ChildResult first = RunChild({qvsim, file.path()}, timeoutSeconds);
+    const std::vector<std::string> command = QvsimCommand(qvsim, file.path(), schedule);
+    const ChildResult first = RunChild(command, timeoutSeconds);
     JudgeEnding(first, &result.violations);
+    if (schedule) result.schedule = ReadScheduleFigures(first.err);
     if (twice && result.violations.empty()) {
-        const ChildResult second = RunChild({qvsim, file.path()}, timeoutSeconds);
+        const ChildResult second = RunChild(command, timeoutSeconds);
         JudgeEnding(second, &result.violations);
         if (result.violations.empty() && second.out != first.out)
             result.violations.push_back({"determinism", "two runs of the same script printed different output"});
@@ -180,12 +221,12 @@ CheckResult CheckScript(const std::string& qvsim, const std::string& script, int
 }
 
 std::string ShrinkScript(const std::string& qvsim, const std::string& script, const std::string& invariant,
-                         int timeoutSeconds) {
+                         int timeoutSeconds, std::optional<uint64_t> schedule) {
     const bool twice = invariant == "determinism";
     std::vector<Piece> pieces = CutIntoPieces(script);
     std::vector<bool> keep(pieces.size(), true);
     const auto stillBreaks = [&](const std::vector<bool>& trial) {
-        return Breaks(CheckScript(qvsim, Join(pieces, trial), timeoutSeconds, twice), invariant);
+        return Breaks(CheckScript(qvsim, Join(pieces, trial), timeoutSeconds, twice, schedule), invariant);
     };
     const auto start = std::chrono::steady_clock::now();
     const auto inBudget = [&start] { return std::chrono::steady_clock::now() - start < std::chrono::minutes(4); };
@@ -212,7 +253,8 @@ std::string ShrinkScript(const std::string& qvsim, const std::string& script, co
     // Last, the waits left side by side become one, when it still breaks so.
     const std::string cut = Join(pieces, keep);
     const std::string merged = MergeWaits(cut);
-    if (merged != cut && inBudget() && Breaks(CheckScript(qvsim, merged, timeoutSeconds, twice), invariant)) return merged;
+    if (merged != cut && inBudget() && Breaks(CheckScript(qvsim, merged, timeoutSeconds, twice, schedule), invariant))
+        return merged;
     return cut;
 }
 
@@ -245,11 +287,12 @@ static std::string WithExpectations(const std::string& script, const std::vector
 }
 
 std::string MakeReproducer(const std::string& qvsim, const std::string& script, const std::string& origin,
-                           const std::vector<Violation>& violations, int timeoutSeconds) {
+                           const std::vector<Violation>& violations, int timeoutSeconds,
+                           std::optional<uint64_t> schedule) {
     const std::string invariant = violations.front().invariant;
     const bool twice = invariant == "determinism";
-    const std::string shrunk = ShrinkScript(qvsim, script, invariant, timeoutSeconds);
-    const CheckResult again = CheckScript(qvsim, shrunk, timeoutSeconds, twice);
+    const std::string shrunk = ShrinkScript(qvsim, script, invariant, timeoutSeconds, schedule);
+    const CheckResult again = CheckScript(qvsim, shrunk, timeoutSeconds, twice, schedule);
     std::string message = violations.front().message;
     for (const Violation& v : again.violations)
         if (v.invariant == invariant) {
@@ -259,7 +302,7 @@ std::string MakeReproducer(const std::string& qvsim, const std::string& script, 
     const std::string body = WithExpectations(shrunk, again.violations, invariant);
     // Played as a scenario, the reproducer must fail while the fault is there.
     TempFile file(body);
-    const ChildResult played = RunChild({qvsim, file.path()}, timeoutSeconds);
+    const ChildResult played = RunChild(QvsimCommand(qvsim, file.path(), schedule), timeoutSeconds);
     const bool expectationsFail = played.exitCode == 1 && played.err.find("expect failed") != std::string::npos;
     const bool qvsimFails = played.timedOut || played.signal != 0 || HasSanitizerReport(played.err) ||
                             (played.exitCode != 0 && !expectationsFail);
@@ -267,6 +310,7 @@ std::string MakeReproducer(const std::string& qvsim, const std::string& script, 
     std::ostringstream head;
     head << "# Found by the randomized simulation: " << origin << ", shrunk to what still breaks it.\n"
          << "# Invariant: " << invariant << "\n";
+    if (schedule) head << kScheduleHead << *schedule << "\n";
     std::istringstream lines(message);
     std::string messageLine;
     while (std::getline(lines, messageLine)) head << "#   " << messageLine << "\n";
@@ -279,7 +323,11 @@ std::string MakeReproducer(const std::string& qvsim, const std::string& script, 
         head << "# Careful: its expectations hold on today's phone; only the check below shows the fault.\n";
     else
         head << "# No expectation states this invariant; only the check below shows the fault.\n";
-    head << "# Reproduce: build/tests/sim/qvsimcheck check THIS_FILE --qvsim build/tools/qvsim/qvsim\n";
+    if (schedule)
+        head << "# Reproduce: build/tests/sim/qvsimcheck check THIS_FILE --qvsim build/tools/qvsim/qvsim (under the\n"
+             << "# schedule above), or build/tools/qvsim/qvsim --schedule " << *schedule << " THIS_FILE\n";
+    else
+        head << "# Reproduce: build/tests/sim/qvsimcheck check THIS_FILE --qvsim build/tools/qvsim/qvsim\n";
     return head.str() + body;
 }
 
@@ -304,8 +352,11 @@ int RunCampaign(const CampaignOptions& options) {
             result.seed = sliceFirst + index;
             const auto start = std::chrono::steady_clock::now();
             const std::string script = GenerateScript(result.seed, options.days);
-            const CheckResult check = CheckScript(options.qvsim, script, options.timeoutSeconds, true);
+            const std::optional<uint64_t> schedule =
+                options.schedules ? std::optional<uint64_t>(result.seed) : std::nullopt;
+            const CheckResult check = CheckScript(options.qvsim, script, options.timeoutSeconds, true, schedule);
             result.violations = check.violations;
+            result.schedule = check.schedule;
             result.verdict = check.verdict;
             result.simulatedMinutes = check.verdict.simulatedMinutes;
             result.failed = !check.violations.empty();
@@ -317,13 +368,15 @@ int RunCampaign(const CampaignOptions& options) {
                                   });
                 if (!options.foundDir.empty() && !result.expected) {
                     const std::string invariant = check.violations.front().invariant;
-                    const std::string origin =
-                        "seed " + std::to_string(result.seed) + ", " + std::to_string(options.days) + " days";
-                    const std::string text =
-                        MakeReproducer(options.qvsim, script, origin, check.violations, options.timeoutSeconds);
+                    const std::string origin = "seed " + std::to_string(result.seed) + ", " +
+                                               std::to_string(options.days) + " days" +
+                                               (schedule ? " under its schedule" : "");
+                    const std::string text = MakeReproducer(options.qvsim, script, origin, check.violations,
+                                                            options.timeoutSeconds, schedule);
                     std::error_code ignored;
                     std::filesystem::create_directories(options.foundDir, ignored);
-                    result.reproducer = options.foundDir + "/seed-" + std::to_string(result.seed) + "-" + invariant + ".qv";
+                    result.reproducer = options.foundDir + "/seed-" + std::to_string(result.seed) +
+                                        (schedule ? "-scheduled-" : "-") + invariant + ".qv";
                     std::ofstream(result.reproducer) << text;
                 }
             }
@@ -341,6 +394,12 @@ int RunCampaign(const CampaignOptions& options) {
     for (std::thread& thread : threads) thread.join();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - campaignStart).count();
 
+    ScheduleFigures schedules;
+    for (const SeedResult& r : results) {
+        schedules.switchPoints += r.schedule.switchPoints;
+        schedules.handOvers += r.schedule.handOvers;
+        schedules.priorityChanges += r.schedule.priorityChanges;
+    }
     long failures = 0, expectedFailures = 0, rings = 0, notices = 0, snoozes = 0, quietEnds = 0, snoozeBreaks = 0, faultRings = 0, minutes = 0;
     for (const SeedResult& r : results) {
         if (r.failed && !r.expected) ++failures;
@@ -365,6 +424,10 @@ int RunCampaign(const CampaignOptions& options) {
     std::cout << "judged: " << rings << " alarm minutes (" << faultRings << " of them under a failed call), " << notices << " memorial-day notices, " << snoozes
               << " snooze showings, " << snoozeBreaks << " snooze timers across a clock set, zone change or restart, "
               << quietEnds << " quiet ends held to the boot's resources\n";
+    if (options.schedules)
+        std::cout << "schedules: " << results.size() << " lives each under its own seed's schedule, "
+                  << schedules.switchPoints << " switch points, " << schedules.handOvers << " hand-overs, "
+                  << schedules.priorityChanges << " priority changes\n";
     std::cout << "failures: " << failures;
     if (expectedFailures) std::cout << " (and " << expectedFailures << " expected for now)";
     std::cout << "\n";

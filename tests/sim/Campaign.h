@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,26 +12,42 @@
 
 namespace qvsimcheck {
 
+// What qvsim reports of a run under `--schedule` (its last line on standard error).
+struct ScheduleFigures {
+    uint64_t switchPoints = 0;
+    uint64_t handOvers = 0;
+    uint64_t priorityChanges = 0;
+};
+
 struct CheckResult {
     std::vector<Violation> violations;
     Verdict verdict;
     std::string output;
+    ScheduleFigures schedule;  // of the first run, when it ran under one
 };
 
-// Plays the script through qvsim (twice when twice is set) and judges it.
-CheckResult CheckScript(const std::string& qvsim, const std::string& script, int timeoutSeconds, bool twice);
+// The schedule seed a script says it was found under: its head comment's
+// "# Schedule: --schedule SEED" line (MakeReproducer writes it); none without.
+std::optional<uint64_t> ScheduleOfScript(const std::string& script);
 
-// The script cut down while it still breaks the invariant: whole days first,
-// then single commands.
+// Plays the script through qvsim (twice when twice is set) and judges it;
+// with a schedule, qvsim runs with `--schedule SEED`.
+CheckResult CheckScript(const std::string& qvsim, const std::string& script, int timeoutSeconds, bool twice,
+                        std::optional<uint64_t> schedule = std::nullopt);
+
+// The script cut down while it still breaks the invariant (under the same
+// schedule): whole days first, then single commands.
 std::string ShrinkScript(const std::string& qvsim, const std::string& script, const std::string& invariant,
-                         int timeoutSeconds);
+                         int timeoutSeconds, std::optional<uint64_t> schedule = std::nullopt);
 
 // A failing script shrunk and made a reproducer: the oracle's complaint in its
 // head comment, and after each step where the oracle can say what must have
 // happened, qvsim expectations that fail while the fault is there. origin
-// names where the script came from ("seed 85, 7 days").
+// names where the script came from ("seed 85, 7 days"). Found under a
+// schedule, its head names the seed, and the reproducer is played under it.
 std::string MakeReproducer(const std::string& qvsim, const std::string& script, const std::string& origin,
-                           const std::vector<Violation>& violations, int timeoutSeconds);
+                           const std::vector<Violation>& violations, int timeoutSeconds,
+                           std::optional<uint64_t> schedule = std::nullopt);
 
 struct CampaignOptions {
     std::string qvsim;
@@ -44,6 +61,7 @@ struct CampaignOptions {
     std::string foundDir;          // where shrunk reproducers go; empty: not shrunk
     std::string expectedFailures;  // file of "SEED INVARIANT" lines that may fail for now
     int timeoutSeconds = 300;
+    bool schedules = false;  // each seed's life runs under `--schedule SEED` with its own seed
 };
 
 int RunCampaign(const CampaignOptions& options);

@@ -2,13 +2,21 @@
 //
 //   qvsimcheck gen SEED DAYS                 the script of a seed, to standard output
 //   qvsimcheck judge SCRIPT OUTPUT           what the oracle says of qvsim's OUTPUT for SCRIPT
-//   qvsimcheck check SCRIPT --qvsim PATH     play SCRIPT twice through qvsim and judge it
+//   qvsimcheck check SCRIPT --qvsim PATH [--schedule SEED]
+//                                            play SCRIPT twice through qvsim and judge it; under
+//                                            the schedule its head names, unless one is given
 //   qvsimcheck campaign --qvsim PATH [--seeds A-B] [--days N] [--jobs J] [--shard K/N]
 //                       [--junit FILE] [--found DIR] [--expected FILE] [--timeout SECONDS]
+//                       [--schedules]
+//
+// With --schedules each seed's life runs under `qvsim --schedule SEED`, its own
+// seed, and the summary adds the schedules' figures.
 //
 // Exit status: 0 when nothing broke, 1 when something did, 2 for bad usage.
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -22,9 +30,10 @@ namespace {
 const char kUsage[] =
     "usage: qvsimcheck gen SEED DAYS\n"
     "       qvsimcheck judge SCRIPT OUTPUT\n"
-    "       qvsimcheck check SCRIPT --qvsim PATH [--timeout SECONDS]\n"
+    "       qvsimcheck check SCRIPT --qvsim PATH [--timeout SECONDS] [--schedule SEED]\n"
     "       qvsimcheck campaign --qvsim PATH [--seeds A-B] [--days N] [--jobs J] [--shard K/N]\n"
-    "                           [--junit FILE] [--found DIR] [--expected FILE] [--timeout SECONDS]\n";
+    "                           [--junit FILE] [--found DIR] [--expected FILE] [--timeout SECONDS]\n"
+    "                           [--schedules]\n";
 
 int BadUsage(const std::string& why) {
     std::cerr << "qvsimcheck: " << why << "\n" << kUsage;
@@ -84,6 +93,7 @@ int main(int argc, char** argv) {
 
     qvsimcheck::CampaignOptions options;
     std::string scriptPath;
+    std::optional<uint64_t> schedule;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -120,6 +130,11 @@ int main(int argc, char** argv) {
             options.foundDir = value;
         } else if (arg == "--expected" && hasValue) {
             options.expectedFailures = value;
+        } else if (arg == "--schedules" && command == "campaign") {
+            options.schedules = true;
+            continue;
+        } else if (arg == "--schedule" && command == "check" && hasValue && ParseWhole(value, &a) && value.size() <= 19) {
+            schedule = a;
         } else if (command == "check" && scriptPath.empty() && arg[0] != '-') {
             scriptPath = arg;
             continue;
@@ -133,7 +148,9 @@ int main(int argc, char** argv) {
         std::string script;
         if (scriptPath.empty()) return BadUsage("check wants a SCRIPT");
         if (!ReadFile(scriptPath, &script)) return BadUsage("cannot read " + scriptPath);
-        const qvsimcheck::CheckResult result = qvsimcheck::CheckScript(options.qvsim, script, options.timeoutSeconds, true);
+        if (!schedule) schedule = qvsimcheck::ScheduleOfScript(script);
+        const qvsimcheck::CheckResult result =
+            qvsimcheck::CheckScript(options.qvsim, script, options.timeoutSeconds, true, schedule);
         return PrintVerdict(result.violations, result.verdict);
     }
     if (command == "campaign") return qvsimcheck::RunCampaign(options);
