@@ -44,4 +44,8 @@ void PhoneSettings::SetOperator(DWORD code) {
     m_registry.SetDword(HKEY_LOCAL_MACHINE, kHarnovaPhoneKey, u"CSC_Operator", code);
 }
 
+void PhoneSettings::SetImeiCountry(DWORD country) {
+    m_registry.SetDword(HKEY_LOCAL_MACHINE, kHarnovaPhoneKey, u"IMEICountry", country);
+}
+
 }  // namespace handset

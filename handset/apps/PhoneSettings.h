@@ -1,7 +1,8 @@
 // The phone's own settings and state values that the alarm service reads:
 // the call state, the earphone, the mute setting, the ring-tone setting, the
-// FM radio region and the operator code. The controller (qvsim or a test)
-// changes them as the phone's dialler, control panel and drivers would; each
+// FM radio region, the operator code and the IMEI's country. The controller
+// (qvsim or a test) changes them as the phone's dialler, control panel and
+// drivers would; each
 // write is a controller write, so it fires the registry's watches and
 // prints no event line. A value that was never written is missing, and the
 // service treats it as its reader says (a missing "Mute" reads as not muted,
@@ -24,7 +25,7 @@ inline constexpr char16_t kVolumeKey[] = u"ControlPanel\\Volume";               
 inline constexpr char16_t kRingToneKey[] = u"ControlPanel\\Sounds\\RingTone0";              // HKCU "Sound", "Script"
 inline constexpr char16_t kFmRadioKey[] = u"System\\State\\Harnova\\FMRadio";               // HKLM "RadioOn", "Frequency"
 inline constexpr char16_t kFmPreferenceKey[] = u"System\\State\\Harnova\\FMRadio\\Preference";  // HKLM "Region"
-inline constexpr char16_t kHarnovaPhoneKey[] = u"System\\State\\Harnova\\Phone";            // HKLM "CSC_Operator"
+inline constexpr char16_t kHarnovaPhoneKey[] = u"System\\State\\Harnova\\Phone";            // HKLM "CSC_Operator", "IMEICountry"
 inline constexpr char16_t kMediaPlayerKey[] = u"System\\State\\Harnova\\WMP";               // HKLM "PlayStatus"
 
 // The two bits of "Status" that tell a call.
@@ -47,6 +48,8 @@ public:
     // A region writes "Region"; none deletes it.
     void SetFmRegion(std::optional<DWORD> region);
     void SetOperator(DWORD code);
+    // "IMEICountry": the country part of the phone's IMEI.
+    void SetImeiCountry(DWORD country);
 
 private:
     // The DWORD value, or fallback when it is missing or not a DWORD.

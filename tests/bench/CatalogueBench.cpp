@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Handset.h"
+#include "apps/ClockApp.h"
 #include "catalogue/AlarmSettings.h"
 #include "registry/Registry.h"
 #include "resources/Resources.h"
@@ -57,7 +58,7 @@ void BM_ReloadAndCheckAlarms(benchmark::State& state) {
     const DWORD count = static_cast<DWORD>(state.range(0));
     handset::Handset hs;
     hs.SetLineSink([](const std::string&) {});
-    const std::u16string root = u"Software\\Harnova\\Clock\\Alarm";
+    const std::u16string root = handset::kClockAlarmRoot;
     // Spread over the day; at the handset's 09:00 start none is due.
     for (DWORD i = 1; i <= count; ++i) {
         const std::string number = std::to_string(i);

@@ -15,13 +15,14 @@
 #include "FuzzInput.h"
 #include "Handset.h"
 #include "Session.h"
+#include "apps/ClockApp.h"
 #include "registry/Registry.h"
 
 namespace {
 
 using qvfuzz::FuzzInput;
 
-const std::u16string kRoots[] = {u"Software\\Harnova\\Clock\\Alarm", u"Software\\Harnova\\Clock\\Memorial Day"};
+const std::u16string kRoots[] = {handset::kClockAlarmRoot, handset::kClockMDayRoot};
 
 const char16_t* const kValueNames[] = {
     u"Name",  u"Use",   u"Repeat", u"RepeatMask", u"Snooze", u"Sound Profile", u"RadioChannel", u"RingToneName",

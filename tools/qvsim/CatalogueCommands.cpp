@@ -6,18 +6,18 @@
 //   alarm NAME delete           mday NAME delete
 //
 // NAME is the subkey's name as written. VALUE must be one the Clock writes
-// (ClockValues.h), which also gives its type: the texts as REG_SZ, the others
+// (apps/ClockApp.h), which also gives its type: the texts as REG_SZ, the others
 // as REG_DWORD (decimal or 0x hex). Every argument is checked before anything
 // is written.
 #include <string>
 #include <vector>
 
-#include "ClockValues.h"
 #include "CommandHandlers.h"
 #include "Handset.h"
 #include "NearestNames.h"
 #include "Parse.h"
 #include "Session.h"
+#include "apps/ClockApp.h"
 #include "registry/Registry.h"
 #include "registry/RegistryData.h"
 #include "text/Utf.h"
@@ -26,19 +26,14 @@ namespace qvsim {
 
 namespace {
 
-const char16_t kAlarmRoot[] = u"Software\\Harnova\\Clock\\Alarm";
-const char16_t kMDayRoot[] = u"Software\\Harnova\\Clock\\Memorial Day";
-
-struct SettingWrite {
-    std::u16string name;
-    DWORD type = REG_DWORD;
-    std::vector<BYTE> data;
-};
+using handset::ClockApp;
+using handset::ClockEntryKind;
+using handset::ClockValue;
 
 // The value names of kind, as a message lists them.
 std::string ValueNames(ClockEntryKind kind) {
     std::string names;
-    for (const ClockValue& value : ClockValues(kind)) {
+    for (const ClockValue& value : ClockApp::Values(kind)) {
         if (!names.empty()) names += ", ";
         names += value.name;
     }
@@ -47,14 +42,14 @@ std::string ValueNames(ClockEntryKind kind) {
 
 std::string UnknownValue(ClockEntryKind kind, const char* command, const std::string& name) {
     std::vector<std::string_view> known;
-    for (const ClockValue& value : ClockValues(kind)) known.push_back(value.name);
+    for (const ClockValue& value : ClockApp::Values(kind)) known.push_back(value.name);
     const std::vector<std::string> nearest = NearestNames(name, known);
     std::string message = "unknown " + std::string(command) + " value \"" + name + "\"";
     if (!nearest.empty()) message += " (did you mean " + JoinAlternatives(nearest) + "?)";
     return message + "; the values are " + ValueNames(kind) + " (help " + command + ")";
 }
 
-bool ParseWrite(ClockEntryKind kind, const char* command, const std::string& word, SettingWrite* write,
+bool ParseWrite(ClockEntryKind kind, const char* command, const std::string& word, handset::RegistryValue* write,
                 std::string* error) {
     const size_t equals = word.find('=');
     if (equals == std::string::npos || equals == 0) {
@@ -63,7 +58,7 @@ bool ParseWrite(ClockEntryKind kind, const char* command, const std::string& wor
     }
     const std::string name = word.substr(0, equals);
     const std::string text = word.substr(equals + 1);
-    const ClockValue* known = FindClockValue(kind, name);
+    const ClockValue* known = ClockApp::FindValue(kind, name);
     if (!known) {
         *error = UnknownValue(kind, command, name);
         return false;
@@ -85,46 +80,34 @@ bool ParseWrite(ClockEntryKind kind, const char* command, const std::string& wor
     return true;
 }
 
-// Adds 1 to the root's "Changed"; a missing or malformed counter counts as 0.
-LONG BumpChanged(handset::Registry& registry, const std::u16string& root) {
-    DWORD changed = 0;
-    if (!registry.GetDword(HKEY_CURRENT_USER, root, u"Changed", &changed)) changed = 0;
-    return registry.SetDword(HKEY_CURRENT_USER, root, u"Changed", changed + 1);
-}
-
 CommandResult Refused(const std::string& what, LONG code) {
     return CommandResult::Bad(what + " failed with error " + std::to_string(code));
 }
 
-CommandResult WriteSetting(Session& session, const CommandArgs& args, ClockEntryKind kind,
-                           const std::u16string& root, const char* command) {
+CommandResult WriteSetting(Session& session, const CommandArgs& args, ClockEntryKind kind, const char* command) {
     const std::string& entryName = args[0];
     if (entryName.empty() || entryName.find('\\') != std::string::npos)
         return CommandResult::Bad(std::string("bad NAME \"") + entryName + "\": want a subkey name without '\\'");
-    const std::u16string subKey = root + u"\\" + handset::FromUtf8(entryName);
-    handset::Registry& registry = session.handset().registry();
+    const std::u16string name = handset::FromUtf8(entryName);
+    ClockApp clock(session.handset().registry());
 
     if (args.size() == 2 && args[1] == "delete") {
-        const LONG result = registry.DeleteKey(HKEY_CURRENT_USER, subKey);
+        const LONG result = clock.DeleteEntry(kind, name);
         if (result == ERROR_FILE_NOT_FOUND) {
             session.Answer("no such key");
             return CommandResult::Done();
         }
         if (result != ERROR_SUCCESS) return Refused(std::string(command) + " delete", result);
-    } else {
-        std::vector<SettingWrite> writes;
-        for (size_t i = 1; i < args.size(); ++i) {
-            SettingWrite write;
-            std::string error;
-            if (!ParseWrite(kind, command, args[i], &write, &error)) return CommandResult::Bad(error);
-            writes.push_back(std::move(write));
-        }
-        for (const SettingWrite& write : writes) {
-            const LONG result = registry.SetValue(HKEY_CURRENT_USER, subKey, write.name, write.type, write.data);
-            if (result != ERROR_SUCCESS) return Refused(command, result);
-        }
+        return CommandResult::Done();
     }
-    const LONG result = BumpChanged(registry, root);
+    std::vector<handset::RegistryValue> writes;
+    for (size_t i = 1; i < args.size(); ++i) {
+        handset::RegistryValue write;
+        std::string error;
+        if (!ParseWrite(kind, command, args[i], &write, &error)) return CommandResult::Bad(error);
+        writes.push_back(std::move(write));
+    }
+    const LONG result = clock.WriteEntry(kind, name, writes);
     if (result != ERROR_SUCCESS) return Refused(command, result);
     return CommandResult::Done();
 }
@@ -132,11 +115,11 @@ CommandResult WriteSetting(Session& session, const CommandArgs& args, ClockEntry
 }  // namespace
 
 CommandResult OnAlarm(Session& session, const CommandArgs& args) {
-    return WriteSetting(session, args, ClockEntryKind::Alarm, kAlarmRoot, "alarm");
+    return WriteSetting(session, args, ClockEntryKind::Alarm, "alarm");
 }
 
 CommandResult OnMDay(Session& session, const CommandArgs& args) {
-    return WriteSetting(session, args, ClockEntryKind::MemorialDay, kMDayRoot, "mday");
+    return WriteSetting(session, args, ClockEntryKind::MemorialDay, "mday");
 }
 
 }  // namespace qvsim

@@ -4,6 +4,7 @@
 #include "Handset.h"
 #include "Parse.h"
 #include "Session.h"
+#include "apps/PhoneSettings.h"
 #include "registry/Registry.h"
 
 namespace qvsim {
@@ -12,8 +13,7 @@ CommandResult OnImeiCountry(Session& session, const CommandArgs& args) {
     uint32_t country;
     std::string error;
     if (!ParseNumber(args[0], &country, &error)) return CommandResult::Bad(error);
-    session.handset().registry().SetDword(HKEY_LOCAL_MACHINE, u"System\\State\\Harnova\\Phone", u"IMEICountry",
-                                          country);
+    handset::PhoneSettings(session.handset().registry()).SetImeiCountry(country);
     return CommandResult::Done();
 }
 

@@ -80,7 +80,8 @@ CommandResult OnHelp(Session& session, const CommandArgs& args) {
         for (const ScriptWord& word : args.words) topic.push_back(word.text);
         if (!TopicHelpLines(topic, &lines, &error)) return CommandResult::Bad(error);
         if (topic.size() == 1 && (topic[0] == "alarm" || topic[0] == "mday")) {
-            const auto values = ClockValueHelp(topic[0] == "alarm" ? ClockEntryKind::Alarm : ClockEntryKind::MemorialDay);
+            const auto values = ClockValueHelp(topic[0] == "alarm" ? handset::ClockEntryKind::Alarm
+                                                                   : handset::ClockEntryKind::MemorialDay);
             lines.insert(lines.end(), values.begin(), values.end());
         }
     }

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "ClockValues.h"
 #include "Commands.h"
+#include "apps/ClockApp.h"
 
 namespace qvsim {
 namespace {
@@ -20,8 +20,8 @@ TEST(ReferenceDoc, NamesEveryCommandAndEveryClockValue) {
     const std::string doc = text.str();
     for (const std::string& name : CommandNames())
         EXPECT_NE(doc.find("| `" + name), std::string::npos) << "command " << name << " has no row in docs/qvsim.md";
-    for (const ClockEntryKind kind : {ClockEntryKind::Alarm, ClockEntryKind::MemorialDay})
-        for (const ClockValue& value : ClockValues(kind))
+    for (const handset::ClockEntryKind kind : {handset::ClockEntryKind::Alarm, handset::ClockEntryKind::MemorialDay})
+        for (const handset::ClockValue& value : handset::ClockApp::Values(kind))
             EXPECT_NE(doc.find(std::string("`") + value.name + "`"), std::string::npos)
                 << "value " << value.name << " is not in docs/qvsim.md";
     for (const char* option : {"--realtime", "--events", "--echo", "--summary", "--version", "`--`"})

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ClockValues.h"
 #include "CommandExamples.h"
 #include "Commands.h"
 #include "Session.h"
+#include "apps/ClockApp.h"
 #include "support/PlayScript.h"
 
 namespace qvsim {
@@ -126,10 +126,11 @@ TEST(Help, OfOneCommandAndOfTheClocksValues) {
     EXPECT_EQ(regShow.output.rfind("usage: reg show KEY\n", 0), 0u);
     EXPECT_EQ(regShow.output.find("reg set"), std::string::npos);
 
-    for (const auto& [topic, kind] : {std::pair{"alarm", ClockEntryKind::Alarm}, {"mday", ClockEntryKind::MemorialDay}}) {
+    for (const auto& [topic, kind] :
+         {std::pair{"alarm", handset::ClockEntryKind::Alarm}, {"mday", handset::ClockEntryKind::MemorialDay}}) {
         const Played played = Play(std::string("help ") + topic + "\n");
         EXPECT_EQ(played.status, kExitOk);
-        for (const ClockValue& value : ClockValues(kind))
+        for (const handset::ClockValue& value : handset::ClockApp::Values(kind))
             EXPECT_NE(played.output.find(std::string("  ") + value.name + " (" + (value.isText ? "sz" : "dword") +
                                          ", default " + value.defaultValue + ")\n"),
                       std::string::npos)

@@ -7,6 +7,7 @@
 
 #include "Handset.h"
 #include "Programs.h"
+#include "apps/ClockApp.h"
 #include "apps/OtherApps.h"
 #include "apps/PhoneSettings.h"
 #include "devices/Devices.h"
@@ -23,18 +24,6 @@ namespace qvsim {
 namespace {
 
 using nlohmann::json;
-
-const char16_t kAlarmRoot[] = u"Software\\Harnova\\Clock\\Alarm";
-const char16_t kMDayRoot[] = u"Software\\Harnova\\Clock\\Memorial Day";
-
-// The values of an entry the Clock's settings list shows and edits.
-const char16_t* const kAlarmValues[] = {u"Name",         u"Use",          u"Repeat",       u"RepeatMask",
-                                        u"Hour",         u"Minute",       u"Snooze",       u"Sound Profile",
-                                        u"RadioChannel", u"RingToneName", u"RingTonePath", u"Vibrate"};
-const char16_t* const kMDayValues[] = {u"Name",   u"Notify",       u"Repeat",       u"Sound Profile",
-                                       u"Year",   u"Month",        u"Day",          u"Hour",
-                                       u"Minute", u"RingToneName", u"RingTonePath", u"Vibrate",
-                                       u"LastNotified"};
 
 std::string ClsidText(const CLSID& clsid) {
     char text[40];
@@ -59,25 +48,14 @@ json ValueJson(DWORD type, const std::vector<BYTE>& data) {
     return json{{"type", type}, {"hex", handset::HexBytes(data)}};
 }
 
-// The subkeys of root in the registry's order, each with the values named.
-template <size_t N>
-json SettingsJson(const handset::Registry& registry, const std::u16string& root, const char16_t* const (&names)[N]) {
+// The Clock's entries of kind as its list shows them.
+json SettingsJson(handset::Registry& registry, handset::ClockEntryKind kind) {
     json entries = json::array();
-    std::vector<std::string> lines;
-    if (!registry.ShowKey(HKEY_CURRENT_USER, root, &lines)) return entries;
-    for (const std::string& line : lines) {
-        // "  NAME\" is a subkey; value lines hold " = ".
-        if (line.size() < 4 || line.back() != '\\' || line.find(" = ") != std::string::npos) continue;
-        const std::string name = line.substr(2, line.size() - 3);
-        const std::u16string subKey = root + u"\\" + handset::FromUtf8(name);
+    for (const handset::ClockApp::Entry& entry : handset::ClockApp(registry).Entries(kind)) {
         json values = json::object();
-        for (const char16_t* valueName : names) {
-            DWORD type;
-            std::vector<BYTE> data;
-            if (registry.GetValue(HKEY_CURRENT_USER, subKey, valueName, &type, &data))
-                values[handset::ToUtf8(valueName)] = ValueJson(type, data);
-        }
-        entries.push_back({{"key", name}, {"values", values}});
+        for (const handset::RegistryValue& value : entry.values)
+            values[handset::ToUtf8(value.name)] = ValueJson(value.type, value.data);
+        entries.push_back({{"key", handset::ToUtf8(entry.name)}, {"values", values}});
     }
     return entries;
 }
@@ -178,8 +156,8 @@ std::string DescribePhone(handset::Handset& handset, const PaceInfo& pace) {
         {"apps", AppsJson(handset)},
         {"power", PowerName(handset.power().StateFlags())},
         {"service", ServiceRunning(handset) ? "running" : "stopped"},
-        {"alarms", SettingsJson(handset.registry(), kAlarmRoot, kAlarmValues)},
-        {"mdays", SettingsJson(handset.registry(), kMDayRoot, kMDayValues)},
+        {"alarms", SettingsJson(handset.registry(), handset::ClockEntryKind::Alarm)},
+        {"mdays", SettingsJson(handset.registry(), handset::ClockEntryKind::MemorialDay)},
     };
     return state.dump(-1, ' ', false, json::error_handler_t::replace);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "apps/ClockApp.h"
 #include "kernel/Calendar.h"
 #include "registry/Registry.h"
 #include "resources/Resources.h"
@@ -9,8 +10,8 @@
 
 namespace qvtest {
 
-const std::u16string kAlarmRoot = u"Software\\Harnova\\Clock\\Alarm";
-const std::u16string kMDayRoot = u"Software\\Harnova\\Clock\\Memorial Day";
+const std::u16string kAlarmRoot = handset::kClockAlarmRoot;
+const std::u16string kMDayRoot = handset::kClockMDayRoot;
 
 namespace {
 

@@ -15,9 +15,8 @@ using Strings = std::vector<std::string>;
 class AlertFaultsTest : public AlertFixture {};
 
 TEST_F(AlertFaultsTest, UnreadableImeiCountryCountsAsNoneAndTheTitleIsMemorialDay) {
-    const std::u16string phone = u"System\\State\\Harnova\\Phone";
-    hs.registry().SetDword(HKEY_LOCAL_MACHINE, phone, u"CSC_Operator", 2);
-    hs.registry().SetDword(HKEY_LOCAL_MACHINE, phone, u"IMEICountry", 31);
+    handset::PhoneSettings(hs.registry()).SetOperator(2);
+    handset::PhoneSettings(hs.registry()).SetImeiCountry(31);
     At(2026, 5, 5, 8, 59);
     MDay(u"1", u"Mum", {{u"Year", 1950}, {u"Month", 5}, {u"Day", 5}, {u"Hour", 9}, {u"Minute", 0}, {u"Notify", 4}});
     MDay(u"2", u"Dad", {{u"Year", 1950}, {u"Month", 5}, {u"Day", 5}, {u"Hour", 9}, {u"Minute", 1}, {u"Notify", 4}});

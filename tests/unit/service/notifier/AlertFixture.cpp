@@ -1,11 +1,13 @@
 #include "unit/service/notifier/AlertFixture.h"
 
 #include "app/QuorvaleImage.h"
+#include "apps/ClockApp.h"
 #include "input/InputManager.h"
 #include "kernel/Calendar.h"
 #include "notify/UserNotifications.h"
 #include "power/PowerManager.h"
 #include "registry/Registry.h"
+#include "registry/RegistryData.h"
 #include "shell/ShellManager.h"
 #include "windows/WindowManager.h"
 
@@ -13,17 +15,12 @@ namespace qvtest {
 
 namespace {
 
-const std::u16string kAlarmRoot = u"Software\\Harnova\\Clock\\Alarm";
-const std::u16string kMDayRoot = u"Software\\Harnova\\Clock\\Memorial Day";
-
-void WriteEntry(handset::Registry& registry, const std::u16string& root, const std::u16string& number,
+// The Clock writes the entry: its name, then each DWORD value.
+void WriteEntry(handset::Registry& registry, handset::ClockEntryKind kind, const std::u16string& number,
                 const std::u16string& name, SettingValues values) {
-    const std::u16string key = root + u"\\" + number;
-    registry.SetString(HKEY_CURRENT_USER, key, u"Name", name);
-    for (const auto& value : values) registry.SetDword(HKEY_CURRENT_USER, key, value.first, value.second);
-    DWORD changed = 0;
-    if (!registry.GetDword(HKEY_CURRENT_USER, root, u"Changed", &changed)) changed = 0;
-    registry.SetDword(HKEY_CURRENT_USER, root, u"Changed", changed + 1);
+    std::vector<handset::RegistryValue> writes = {{u"Name", REG_SZ, handset::StringData(name)}};
+    for (const auto& value : values) writes.push_back({value.first, REG_DWORD, handset::DwordData(value.second)});
+    handset::ClockApp(registry).WriteEntry(kind, number, writes);
 }
 
 // "@ 2026-01-05 09:01:00 what": the event's time and what.
@@ -48,20 +45,17 @@ void AlertFixture::Boot() {
 }
 
 void AlertFixture::Alarm(const std::u16string& number, const std::u16string& name, SettingValues values) {
-    WriteEntry(hs.registry(), kAlarmRoot, number, name, values);
+    WriteEntry(hs.registry(), handset::ClockEntryKind::Alarm, number, name, values);
     hs.RunUntilIdle();
 }
 
 void AlertFixture::MDay(const std::u16string& number, const std::u16string& name, SettingValues values) {
-    WriteEntry(hs.registry(), kMDayRoot, number, name, values);
+    WriteEntry(hs.registry(), handset::ClockEntryKind::MemorialDay, number, name, values);
     hs.RunUntilIdle();
 }
 
 void AlertFixture::DeleteAlarm(const std::u16string& number) {
-    hs.registry().DeleteKey(HKEY_CURRENT_USER, kAlarmRoot + u"\\" + number);
-    DWORD changed = 0;
-    if (!hs.registry().GetDword(HKEY_CURRENT_USER, kAlarmRoot, u"Changed", &changed)) changed = 0;
-    hs.registry().SetDword(HKEY_CURRENT_USER, kAlarmRoot, u"Changed", changed + 1);
+    handset::ClockApp(hs.registry()).DeleteEntry(handset::ClockEntryKind::Alarm, number);
     hs.RunUntilIdle();
 }
 

@@ -38,8 +38,8 @@ class MDayTitleAndSoundTest : public MDayAlertTest, public ::testing::WithParamI
 
 TEST_P(MDayTitleAndSoundTest, BubbleShowsTheStoredDateAndPlaysByProfile) {
     const MDayCase& c = GetParam();
-    hs.registry().SetDword(HKEY_LOCAL_MACHINE, u"System\\State\\Harnova\\Phone", u"CSC_Operator", c.operatorCode);
-    hs.registry().SetDword(HKEY_LOCAL_MACHINE, u"System\\State\\Harnova\\Phone", u"IMEICountry", c.imeiCountry);
+    handset::PhoneSettings(hs.registry()).SetOperator(c.operatorCode);
+    handset::PhoneSettings(hs.registry()).SetImeiCountry(c.imeiCountry);
     FireMum(c.profile);
     EXPECT_EQ(Bubbles(), Strings{std::string("0x02000001 \"") + c.title + "\" [OK] Mum Friday, May 05, 1950 9:00 AM"})
         << Output();
