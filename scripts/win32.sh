@@ -10,9 +10,16 @@
 #                                  printing the trace, until `stop`; with one running
 #                                  the start hands over its argument and the status
 #                                  is the service's exit code
+#   scripts/win32.sh play SCRIPT   plays a qvsim script against Quorvale.exe in a
+#                                  reset prefix, in real time (QvPhone.exe play),
+#                                  and ends the prefix's processes afterwards
+#   scripts/win32.sh program NAME  runs build-win32/NAME.exe (a conformance program)
+#                                  in a reset prefix and ends the prefix's processes
 #   scripts/win32.sh stop          ends every process of the project's prefix
-#   scripts/win32.sh test          the build, then the Windows tests (conformance
-#                                  suite under Wine, the whole-service comparisons)
+#   scripts/win32.sh test          the build, a start that forwards, then the Windows
+#                                  tests under ctest (label win32, in build-win32/host):
+#                                  the conformance programs under Wine held to the
+#                                  handset, and the whole-service comparisons
 # The prefix is build-win32/wineprefix (WINEPREFIX is always set: a user's own
 # prefix is never touched); it is made once, with the null graphics driver.
 set -euo pipefail
@@ -90,6 +97,43 @@ run() {
   exec wine "$build/QvPhone.exe" run "$@"
 }
 
+play() {
+  [ $# -eq 1 ] || { echo "win32.sh: usage: play SCRIPT" >&2; exit 2; }
+  [ -x "$build/QvPhone.exe" ] || { echo "win32.sh: no $build/QvPhone.exe; run scripts/win32.sh build first" >&2; exit 2; }
+  local script; script="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+  ensure_prefix
+  reset_registry
+  local status=0
+  # Wine's drive Z: is the root of the file system.
+  wine "$build/QvPhone.exe" play "Z:${script//\//\\}" || status=$?
+  stop
+  return "$status"
+}
+
+program() {
+  [ $# -eq 1 ] || { echo "win32.sh: usage: program NAME" >&2; exit 2; }
+  [ -x "$build/$1.exe" ] || { echo "win32.sh: no $build/$1.exe; run scripts/win32.sh build first" >&2; exit 2; }
+  ensure_prefix
+  reset_registry
+  local status=0
+  wine "$build/$1.exe" || status=$?
+  stop
+  return "$status"
+}
+
+# The Windows tests: a native build beside the Windows one, with only what
+# they need (qvsim, the comparer, the conformance programs' handset side).
+host_tests() {
+  local host="$build/host" jobs
+  jobs="$(nproc)"; [ "$jobs" -gt 6 ] && jobs=6
+  cmake -S "$root" -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BENCHMARKS=OFF -DQV_WIN32_TESTS=ON \
+    -DQV_WIN32_BUILD_DIR="$build" >/dev/null
+  local targets=(qvsim qv_trace_compare)
+  targets+=($(cmake --build "$host" --target help | sed -n 's/^\([^ :]*conformance_[a-z]*\):.*/\1/p; s/^\.\.\. \(conformance_[a-z]*\)$/\1/p'))
+  cmake --build "$host" -j"$jobs" --target "${targets[@]}"
+  ctest --test-dir "$host" -L win32 --output-on-failure
+}
+
 # The start-and-forward check of a fresh prefix: a second start with an
 # argument hands it over and exits with 1.
 forward_check() {
@@ -113,7 +157,9 @@ forward_check() {
 case "${1:-}" in
   build) build ;;
   run) shift; run "$@" ;;
+  play) shift; play "$@" ;;
+  program) shift; program "$@" ;;
   stop) stop ;;
-  test) build; forward_check ;;
-  *) echo "usage: scripts/win32.sh build | run [--clock DATE TIME] [ARGS] | stop | test" >&2; exit 2 ;;
+  test) build; forward_check; host_tests ;;
+  *) echo "usage: scripts/win32.sh build | run [--clock DATE TIME] [ARGS] | play SCRIPT | program NAME | stop | test" >&2; exit 2 ;;
 esac

@@ -16,7 +16,9 @@ bool IsExpectation(const std::vector<ScriptWord>& words) { return !words.empty()
 
 Session::Session(std::ostream& out, std::ostream& err, SessionOptions options)
     : m_out(out), m_err(err), m_options(std::move(options)), m_handset(std::make_unique<handset::Handset>()) {
-    m_handset->SetLineSink([this](const std::string& line) { _Print(line, LineKind::Phone); });
+    m_handset->SetLineSink([this](const std::string& line) {
+        _Print(line, LineKind::Phone, m_options.threadTags ? _ThreadTag() : std::string());
+    });
     if (m_options.schedule) m_handset->kernel().SetSchedule(*m_options.schedule);
     if (m_options.realtime) m_handset->SetRealtime(true);
     RegisterPrograms(*m_handset);
@@ -31,11 +33,17 @@ Session::~Session() {
     m_handset.reset();
 }
 
-void Session::_Print(const std::string& line, LineKind kind) {
+std::string Session::_ThreadTag() const {
+    const handset::SimThread* thread = handset::Kernel::Current();
+    if (thread == nullptr || thread->process == nullptr) return "[0.0] ";
+    return "[" + std::to_string(thread->process->id) + "." + std::to_string(thread->id) + "] ";
+}
+
+void Session::_Print(const std::string& line, LineKind kind, const std::string& tag) {
     if (kind != LineKind::Narration) m_window.Add(line);
     if (kind == LineKind::Phone && m_options.eventsOnly && !line.starts_with("@ ")) return;
     const auto print = [&] {
-        m_out << line << '\n';
+        m_out << tag << line << '\n';
         if (m_options.interactive || m_options.realtime) m_out.flush();
     };
     if (m_printAround) {

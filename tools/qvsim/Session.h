@@ -58,6 +58,10 @@ struct SessionOptions {
     bool echo = false;
     // --summary: when the run ends, a line of narration for each expectation met.
     bool summary = false;
+    // --threads: each of the handset's lines is preceded by "[PID.TID] ", the
+    // process and thread that printed it ("[0.0] ": the handset itself), so
+    // that a trace can be taken apart thread by thread.
+    bool threadTags = false;
     // --schedule SEED: the simulated threads run in the order the seed gives,
     // and may hand the run over at every platform call (handset/kernel/ThreadSchedule.h).
     std::optional<uint64_t> schedule;
@@ -117,7 +121,10 @@ private:
     // What a printed line is: the handset's own, a command's answer, or
     // qvsim's narration and echo.
     enum class LineKind { Phone, Answer, Narration };
-    void _Print(const std::string& line, LineKind kind);
+    // tag: what precedes the line on the output (--threads), not seen by expectations.
+    void _Print(const std::string& line, LineKind kind, const std::string& tag = "");
+    // "[PID.TID] " of the simulated thread printing, "[0.0] " for the handset itself.
+    std::string _ThreadTag() const;
     void _ReportFailure(unsigned long lineNumber, const CommandResult& result);
     void _PrintSummary();
     LineSource::Result _NextLine(LineSource& source, std::string* line);

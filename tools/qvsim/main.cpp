@@ -59,6 +59,10 @@ constexpr OptionRow kOptionRows[] = {
      [](MainOptions& options, const std::string&) { options.session.echo = true; }},
     {"--summary", nullptr, "at the end, print a line for each expectation met",
      [](MainOptions& options, const std::string&) { options.session.summary = true; }},
+    {"--threads", nullptr,
+     "precede each of the handset's lines with [PID.TID], the process and thread that printed it ([0.0]: the "
+     "handset itself)",
+     [](MainOptions& options, const std::string&) { options.session.threadTags = true; }},
     {"--schedule", "SEED",
      "the simulated threads run in an order drawn from SEED (a whole number): each gets a random priority, "
      "and at every platform call the run may go to a ready thread of higher priority, with a few priority "

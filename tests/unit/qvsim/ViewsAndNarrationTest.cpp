@@ -53,6 +53,38 @@ TEST(Views, TheEventsViewLeavesOutTheTraceButExpectationsStillSeeIt) {
     EXPECT_NE(events.output.find("bubble 0x01000001 \"Ring\""), std::string::npos);
 }
 
+TEST(Views, ThreadTagsPrecedeThePhonesLinesOnlyAndExpectationsReadPastThem) {
+    const Played all = Play(kAlarmScene);
+    SessionOptions tagged;
+    tagged.threadTags = true;
+    const Played threads = Play(kAlarmScene, tagged);
+    ASSERT_EQ(all.status, kExitOk) << all.output;
+    EXPECT_EQ(threads.status, kExitOk) << threads.output;
+
+    // The same lines, each of the phone's behind the process and thread that
+    // printed it (the handset itself starts the service); an answer has none.
+    const std::vector<std::string> plain = Lines(all.output), withTags = Lines(threads.output);
+    ASSERT_EQ(plain.size(), withTags.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        const std::string& line = withTags[i];
+        if (plain[i].starts_with("  0x")) {
+            EXPECT_EQ(line, plain[i]);
+            continue;
+        }
+        const size_t end = line.find("] ");
+        ASSERT_TRUE(line.starts_with("[") && end != std::string::npos) << line;
+        EXPECT_EQ(line.substr(end + 2), plain[i]);
+        const std::string tag = line.substr(0, end + 1);
+        if (plain[i].find(" start 100 ") != std::string::npos) {
+            EXPECT_EQ(tag, "[0.0]");
+        }
+        // The alert is the notifier's, a thread of the service beside its first.
+        if (plain[i].find("OnFireAlarm: Up 1") != std::string::npos) {
+            EXPECT_TRUE(tag.starts_with("[100.") && tag != "[100.1000]") << tag;
+        }
+    }
+}
+
 TEST(Views, SayNowEchoAndSummary) {
     SessionOptions options;
     options.echo = true;

@@ -1,0 +1,21 @@
+# Plays SCRIPT on the handset (QVSIM --threads) and under Wine (WIN32SH play,
+# with the Windows build in WIN32_BUILD) and holds the two traces to each other
+# thread by thread with COMPARE. The traces are kept as OUT.handset and OUT.wine.
+foreach(run handset wine)
+  if(run STREQUAL "handset")
+    set(command ${QVSIM} --threads ${SCRIPT})
+  else()
+    set(ENV{QV_TRACE_THREADS} 1)
+    set(ENV{QV_WIN32_BUILD} ${WIN32_BUILD})
+    set(command ${WIN32SH} play ${SCRIPT})
+  endif()
+  execute_process(COMMAND ${command} OUTPUT_FILE ${OUT}.${run} ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    file(READ ${OUT}.${run} out)
+    message(FATAL_ERROR "the ${run} run of ${SCRIPT} exited with ${rc}\n${out}\n${err}")
+  endif()
+endforeach()
+execute_process(COMMAND ${COMPARE} ${OUT}.handset ${OUT}.wine RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the handset's and Wine's traces of ${SCRIPT} differ (${OUT}.handset, ${OUT}.wine)")
+endif()
