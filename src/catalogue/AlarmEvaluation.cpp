@@ -107,10 +107,7 @@ void CAlarmScheduler::_CheckAlarms() {
             Trace(TraceLevel::AI, u"Triggering alarm: diff=%d", nSinceNow);
             AlarmSetting* pCopy = new (std::nothrow) AlarmSetting(setting);
             if (pCopy == nullptr) continue;
-            // The copy belongs to the notifier once posted; a refused post
-            // leaves it with nobody, so it is released here.
-            if (!PostThreadMessageW(m_dwNotifierThreadId, WM_FIRE_ALARM, reinterpret_cast<WPARAM>(pCopy), 0))
-                delete pCopy;
+            _PostFire(WM_FIRE_ALARM, reinterpret_cast<WPARAM>(pCopy));
         }
     }
     m_stLastAlarmCheck = stNow;

@@ -31,12 +31,9 @@ void CAlarmScheduler::_CheckMDays() {
             continue;
 
         Trace(TraceLevel::AI, u"Triggering memorial day");
-        // The copy is taken before the mark moves; once posted it belongs to
-        // the notifier, and a refused post leaves it with nobody.
+        // The copy is taken before the mark moves.
         MDaySetting* pCopy = new (std::nothrow) MDaySetting(setting);
-        if (pCopy != nullptr &&
-            !PostThreadMessageW(m_dwNotifierThreadId, WM_FIRE_MDAY, reinterpret_cast<WPARAM>(pCopy), 0))
-            delete pCopy;
+        if (pCopy != nullptr) _PostFire(WM_FIRE_MDAY, reinterpret_cast<WPARAM>(pCopy));
         setting.m_dwLastNotified = PackNotifiedDate(stOccurrence);
         setting.WriteLastNotified();
         // A gap of many periods (the device off, the clock long unread) gets

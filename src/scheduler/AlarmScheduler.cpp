@@ -93,6 +93,7 @@ CAlarmScheduler::CAlarmScheduler()
 CAlarmScheduler::~CAlarmScheduler() {
     // The system's notifications stay; the next instance's sweep removes them.
     _EmptyTimerTable();
+    _ReleaseUnpostedFires();
     if (m_hNotifierReady != nullptr) CloseHandle(m_hNotifierReady);
     if (g_pAlarmScheduler() == this) g_pAlarmScheduler() = nullptr;
 }
@@ -408,6 +409,8 @@ LRESULT CAlarmScheduler::OnTimerMessage(UINT, WPARAM wParam, LPARAM, bool&) {
         _OnClockCheck();
     } else if (dwTimerId == TIMER_ID_CLOCK_MOVE_GRACE) {
         _OnClockMoveGrace();
+    } else if (dwTimerId == TIMER_ID_FIRE_RETRY) {
+        _OnFireRetry();
     } else {
         _OnTimerWatch(dwTimerId);
     }

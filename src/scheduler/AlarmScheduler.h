@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/Messages.h"
 #include "app/platform/Platform.h"
@@ -62,6 +63,14 @@ public:
     void _CheckMDays();
     void _SetNextMDayTimer(const SYSTEMTIME& stNow);
     void _ResetMDayNotified();
+    // Hands a fire copy (WM_FIRE_ALARM or WM_FIRE_MDAY) to the notifier
+    // thread. A refused post keeps the copy and posts it again every two
+    // seconds, for as long as an alarm may ring late; a copy still unposted
+    // then is released, with a line that says its alert was lost
+    // (FireHandOver.cpp).
+    void _PostFire(UINT uMsg, WPARAM wCopy);
+    void _OnFireRetry();
+    void _ReleaseUnpostedFires();
     // After a list read that failed, a window timer evaluates again, reading
     // the list, soon, until a read succeeds, whatever timer the kept list
     // leaves: an entry added meanwhile is in no kept timer. A read that
@@ -140,6 +149,13 @@ public:
     bool m_bAlarmWatchMissing;
     bool m_bMDayWatchMissing;
     DWORD m_dwWatchesFailingSince;
+    // Fire copies the notifier thread has not taken yet, oldest first.
+    struct UnpostedFire {
+        UINT uMsg;
+        WPARAM wCopy;
+        DWORD dwSinceTick;
+    };
+    std::vector<UnpostedFire> m_vecUnpostedFires;
     // The clock watch's base: the wall clock and the tick count taken together.
     SYSTEMTIME m_stClockBase;
     DWORD m_dwClockBaseTick;

@@ -400,6 +400,7 @@ int RunCampaign(const CampaignOptions& options) {
         schedules.handOvers += r.schedule.handOvers;
         schedules.priorityChanges += r.schedule.priorityChanges;
     }
+    std::map<std::string, long> stretches;
     long failures = 0, expectedFailures = 0, rings = 0, notices = 0, snoozes = 0, quietEnds = 0, snoozeBreaks = 0, faultRings = 0, minutes = 0;
     for (const SeedResult& r : results) {
         if (r.failed && !r.expected) ++failures;
@@ -410,6 +411,7 @@ int RunCampaign(const CampaignOptions& options) {
         quietEnds += r.verdict.judgedQuietEnds;
         snoozeBreaks += r.verdict.judgedSnoozeBreaks;
         faultRings += r.verdict.judgedRingsUnderFaults;
+        for (const auto& [call, count] : r.verdict.judgedStretches) stretches[call] += count;
         minutes += r.simulatedMinutes;
     }
     char line[512];
@@ -428,6 +430,13 @@ int RunCampaign(const CampaignOptions& options) {
         std::cout << "schedules: " << results.size() << " lives each under its own seed's schedule, "
                   << schedules.switchPoints << " switch points, " << schedules.handOvers << " hand-overs, "
                   << schedules.priorityChanges << " priority changes\n";
+    long allStretches = 0;
+    std::string stretchText;
+    for (const auto& [call, count] : stretches) {
+        allStretches += count;
+        stretchText += " " + call + " " + std::to_string(count);
+    }
+    std::cout << "stretches of failures of one call judged: " << allStretches << ";" << stretchText << "\n";
     std::cout << "failures: " << failures;
     if (expectedFailures) std::cout << " (and " << expectedFailures << " expected for now)";
     std::cout << "\n";

@@ -15,7 +15,7 @@ inline const std::vector<std::string>& FaultCalls() {
         "CeSetUserNotificationEx", "CeClearUserNotification", "CreateMutexW", "PostMessageW", "PostThreadMessageW",
         "FindWindowW", "SHNotificationAdd", "SHNotificationRemove", "SetSystemPowerState", "PlaySoundScript",
         "SendMessageW", "RegEnumKeyExW", "RegDeleteKeyW", "RegSetValueExW", "LoadMenuW", "LoadIconW",
-        "GetTimeFormatW", "CeGetUserNotification", "RegOpenKeyExW", "RegQueryValueExW"};
+        "GetTimeFormatW", "CeGetUserNotification", "RegOpenKeyExW", "RegQueryValueExW", "RegistryNotifyApp"};
     return kCalls;
 }
 

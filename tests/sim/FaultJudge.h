@@ -15,6 +15,13 @@
 // must be no more than the calls it made fail, counting none of those that
 // cost no ring (FaultCalls.h), however often they fail.
 //
+// A stretch is an episode of one call armed to fail at most kLongestStretch
+// times. It is held to more: after the stretch, every alarm due rings on time
+// (its first minute after is not exposed), and every alarm minute due during
+// it rings within the window above or is said lost by the service ("Alarm
+// lost, the notifier took no fire: NAME ID"); none may go missing unsaid,
+// whatever the call.
+//
 // What no count can bound is left alone: any other call armed to fail more
 // often than the episode has exposed minutes is judged only by that count,
 // so such a fault that persists for good promises nothing here; the snooze series and
@@ -22,6 +29,7 @@
 // judging them when a fault is armed).
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +39,8 @@
 namespace qvsimcheck {
 
 constexpr LocalMs kFaultRingWindow = 6 * kMinute;
+// The longest run of failures of one call that is judged as a stretch.
+constexpr unsigned long kLongestStretch = 20;
 
 class FaultEpisodes {
 public:
@@ -40,6 +50,10 @@ public:
     void Disarmed(LocalMs now);
     // The episode armed now or closed last; -1 before the first.
     int Current() const { return static_cast<int>(m_episodes.size()) - 1; }
+    // Whether the episode armed now or closed last is a stretch.
+    bool CurrentIsStretch() const { return !m_episodes.empty() && _IsStretch(m_episodes.back()); }
+    // The stretches of each call, counted once each.
+    std::map<std::string, long> StretchesOfEachCall() const;
     // The complaint when the minutes of `episode` that did not ring (as
     // stamps) are more than its failed calls could cost.
     std::optional<std::string> Judge(int episode, const std::vector<std::string>& missing) const;
@@ -48,9 +62,12 @@ private:
     struct Episode {
         LocalMs from = 0;
         LocalMs to = 0;
-        unsigned long failures = 0;
-        std::vector<std::string> calls;
+        unsigned long failures = 0;  // of the calls that can cost a ring
+        std::vector<std::string> calls;  // "CALL xCOUNT", as armed
+        std::string firstCall;
+        unsigned long armedCount = 0;  // every failure armed, of every call
     };
+    static bool _IsStretch(const Episode& e) { return e.calls.size() == 1 && e.armedCount <= kLongestStretch; }
     std::vector<Episode> m_episodes;
     bool m_open = false;
 };

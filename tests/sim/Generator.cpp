@@ -7,6 +7,7 @@
 
 #include "CivilTime.h"
 #include "FaultCalls.h"
+#include "FaultJudge.h"
 #include "Random.h"
 #include "StepMarker.h"
 
@@ -404,9 +405,11 @@ private:
         const std::string call = m_rng.Pick(FaultCalls());
         for (const PendingDisarm& pending : m_disarms)
             if (pending.call == call) return;
-        // Mostly one failure; some a few; some for the whole time it is armed.
-        const int kind = static_cast<int>(m_rng.Weighted({70, 20, 10}));
-        _Step("fail " + call + (kind == 0 ? "" : " " + std::to_string(kind == 1 ? m_rng.Between(2, 3) : 100000)));
+        // Mostly one failure; some a stretch of up to twenty; some for the
+        // whole time it is armed.
+        const int kind = static_cast<int>(m_rng.Weighted({60, 30, 10}));
+        _Step("fail " + call +
+              (kind == 0 ? "" : " " + std::to_string(kind == 1 ? m_rng.Between(2, kLongestStretch) : 100000)));
         PendingDisarm disarm{m_elapsed + m_rng.Between(1, 180) * kMinute, call};
         auto where = std::find_if(m_disarms.begin(), m_disarms.end(),
                                   [&disarm](const PendingDisarm& p) { return p.elapsed > disarm.elapsed; });

@@ -560,7 +560,7 @@ private:
         // instance's window in its 25 tries, runs as an instance of its own,
         // as the rules say; such instances live on after the fault, so neither
         // one instance nor one ring per minute can be promised from then on.
-        if (count > 3 && (call == "CreateMutexW" || call == "FindWindowW")) m_unjudgeable = true;
+        if (count > kLongestStretch && (call == "CreateMutexW" || call == "FindWindowW")) m_unjudgeable = true;
         m_faults.Armed(call, count, m_now);
         m_armed.insert(call);
         m_oTaint = true;
@@ -574,8 +574,10 @@ private:
         if (!m_armed.erase(call) || !m_armed.empty()) return;
         m_faults.Disarmed(m_now);
         m_faultEnded = m_now;
+        // After a stretch every alarm rings on time.
+        const bool stretch = m_faults.CurrentIsStretch();
         for (auto& [name, alarm] : m_alarms) {
-            alarm.skipNext = true;
+            alarm.skipNext = !stretch;
             if (m_lenientFault) alarm.waitReload = true;
         }
         m_lenientFault = false;
@@ -687,6 +689,8 @@ private:
             // registration left over by a failed sweep is heard too), each
             // starts "LastNotified" afresh.
             m_lastNotified.clear();
+        } else if (StartsWith(line, "[QV][A/E] Alarm lost, the notifier took no fire: ")) {
+            m_observedLosses.push_back({line.substr(line.rfind(' ') + 1), lastTime, _ElapsedOf(lastTime)});
         } else if (StartsWith(text, "OnFireAlarm: ") || StartsWith(text, "OnFireMDay: ")) {
             const size_t space = text.rfind(' ');
             m_pendingFires.push_back({StartsWith(text, "OnFireAlarm"), text.substr(space + 1)});
@@ -708,6 +712,13 @@ private:
                          {"no " + Quoted("nSnoozeCount = " + std::to_string(count))});
             m_pendingReshows.push_back({m_snoozeTimerId & 0x0FFFFFFF, count});
             m_reshowing = m_snoozeTimerId & 0x0FFFFFFF;
+            m_snoozeTimerId = 0;
+        } else if (text == "Alarm settings changed, notification removed") {
+            // Dropped at its expiry, as when its key cannot be read under a
+            // failed call: the bubble stays, and a soft key on it does nothing.
+            if (Alert* alert = m_snoozeTimerId ? _FindAlert(m_generation, m_snoozeTimerId & 0x0FFFFFFF) : nullptr)
+                alert->gone = true;
+            m_snoozeTimerId = 0;
         }
     }
 
@@ -871,6 +882,12 @@ private:
                 rang = true;
             }
             if (rang) continue;
+            // A minute exposed to failed calls may instead be said lost.
+            const auto said = std::find_if(m_observedLosses.begin(), m_observedLosses.end(), [&](const ObservedFire& loss) {
+                return loss.alarm == ring.alarm && loss.elapsed >= ring.elapsed - kSecond &&
+                       loss.elapsed < ring.elapsed + window + kSecond;
+            });
+            if (ring.episode >= 0 && said != m_observedLosses.end()) continue;
             if (ring.episode >= 0) {
                 if (!missingOfEpisode.count(ring.episode)) firstMissingStep[ring.episode] = ring.step;
                 missingOfEpisode[ring.episode].push_back("alarm " + ring.alarm + " " + FormatStamp(ring.minute));
@@ -886,6 +903,7 @@ private:
         for (const auto& [episode, missing] : missingOfEpisode)
             if (const std::optional<std::string> complaint = m_faults.Judge(episode, missing))
                 _Violate("fault-cost", *complaint, firstMissingStep[episode], {});
+        m_verdict.judgedStretches = m_faults.StretchesOfEachCall();
     }
 
     std::optional<TimingSince> _TimingAt(const std::string& alarm, LocalMs t) {
@@ -1125,6 +1143,8 @@ private:
     std::set<std::string> m_oddNumbers;
     std::vector<ExpectedRing> m_expectedRings;
     std::vector<ObservedFire> m_observedFires;
+    // Alarms the service said it lost, when it could not hand their fire over.
+    std::vector<ObservedFire> m_observedLosses;
     std::set<std::string> m_ringsOfOccurrence;
 
     std::set<std::string> m_armed;

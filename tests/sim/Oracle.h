@@ -11,6 +11,7 @@
 // FaultJudge.h). Everything else is held to the rules.
 #pragma once
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,8 @@ struct Verdict {
     long judgedQuietEnds = 0;  // quiet moments the service was held to its baseline at
     long judgedSnoozeBreaks = 0;  // of snooze timers, those judged across a clock set, zone change or restart
     long observedFires = 0;
+    // The stretches of failures of one call the rings were judged across, by call.
+    std::map<std::string, long> judgedStretches;
     long simulatedMinutes = 0;
 };
 

@@ -1,9 +1,10 @@
 // The oracle's judgement of alarms across failed platform calls: an episode's
-// lost rings against the calls it made fail, then a life with two single
-// failures played through qvsim, which must be clean, and the wrong outputs
-// it must catch.
+// lost rings against the calls it made fail, none at all for a stretch of one
+// call, then a life with two single failures played through qvsim, which must
+// be clean, and the wrong outputs it must catch.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,30 +16,42 @@
 namespace qvsimcheck {
 namespace {
 
-TEST(FaultJudge, AnEpisodeMayLoseNoMoreRingsThanItsFailedCalls) {
+TEST(FaultJudge, AnEpisodeMayLoseNoMoreRingsThanItsFailedCallsAndAStretchNone) {
     FaultEpisodes faults;
     const LocalMs t = MakeLocal(2026, 1, 5, 7, 0);
     faults.Armed("PostThreadMessageW", 1, t);
     faults.Armed("RegEnumKeyExW", 2, t + kMinute);
     faults.Disarmed(t + kHour);
-    faults.Armed("FindWindowW", 1, t + 2 * kHour);
+    EXPECT_FALSE(faults.CurrentIsStretch());
+    faults.Armed("FindWindowW", kLongestStretch, t + 2 * kHour);
+    EXPECT_TRUE(faults.CurrentIsStretch());
     EXPECT_EQ(faults.Current(), 1);
     EXPECT_FALSE(faults.Judge(0, {"a", "b", "c"}));
     EXPECT_TRUE(faults.Judge(0, {"a", "b", "c", "d"}));
-    EXPECT_FALSE(faults.Judge(1, {"a"}));
-    EXPECT_TRUE(faults.Judge(1, {"a", "b"}));
+    EXPECT_FALSE(faults.Judge(1, {}));
+    EXPECT_TRUE(faults.Judge(1, {"a"}));
     EXPECT_FALSE(faults.Judge(-1, {"a", "b"}));
     // The sound failing for good costs no ring at all.
     faults.Disarmed(t + 3 * kHour);
     faults.Armed("PlaySoundScript", 100000, t + 4 * kHour);
+    EXPECT_FALSE(faults.CurrentIsStretch());
     EXPECT_TRUE(faults.Judge(2, {"a"}));
+    // One failure more than a stretch is judged by its count.
+    faults.Disarmed(t + 5 * kHour);
+    faults.Armed("RegEnumKeyExW", kLongestStretch + 1, t + 6 * kHour);
+    EXPECT_FALSE(faults.CurrentIsStretch());
+    EXPECT_FALSE(faults.Judge(3, {"a"}));
+    faults.Disarmed(t + 7 * kHour);
+    faults.Armed("FindWindowW", 1, t + 8 * kHour);
+    EXPECT_EQ(faults.StretchesOfEachCall(), (std::map<std::string, long>{{"FindWindowW", 2}}));
 }
 
 // Monday 2026-01-05: First at 07:00 and Second at 07:30, daily. The notifier
-// refuses one thread message (First's fire is the one it costs) until 07:45;
-// the next morning the system refuses one timer from 06:59:30 to 07:05 (the
-// 07:30 timer set at First's ring, set again a minute later). Every minute
-// while a call is armed, and each alarm's first after, is exposed.
+// refuses one thread message (First's fire, posted again two seconds later)
+// until 07:45; the next morning the system refuses one timer from 06:59:30 to
+// 07:05 (the 07:30 timer set at First's ring, set again a minute later).
+// Every minute while a call is armed is exposed; each is a stretch of one
+// call, so the first minutes after are held to the ordinary rules.
 std::string FaultLife() {
     return MarkedScript("time 2026-01-05 06:50\nwait 500ms\n",
                         {
@@ -66,8 +79,10 @@ TEST(FaultJudge, ALifeWithTwoSingleFailuresIsCleanAndJudged) {
     const CheckResult result = CheckScript(QVSIM_PATH, FaultLife(), 120, true);
     for (const Violation& v : result.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
     EXPECT_EQ(result.verdict.judgedRings, 4);
-    EXPECT_EQ(result.verdict.judgedRingsUnderFaults, 4);
-    EXPECT_EQ(result.verdict.observedFires, 3);  // First's on the 5th cost by the refused message
+    EXPECT_EQ(result.verdict.judgedRingsUnderFaults, 3);
+    EXPECT_EQ(result.verdict.observedFires, 4);  // First's on the 5th late, after the refused message
+    EXPECT_EQ(result.verdict.judgedStretches,
+              (std::map<std::string, long>{{"CeSetUserNotificationEx", 1}, {"PostThreadMessageW", 1}}));
 }
 
 TEST(FaultJudge, CatchesMoreLostRingsThanTheFailedCallsCouldCost) {
@@ -76,6 +91,7 @@ TEST(FaultJudge, CatchesMoreLostRingsThanTheFailedCallsCouldCost) {
         std::string output;
     };
     const std::vector<Wrong> cases = {
+        {"First lost on the 5th, unsaid", EditLine(FaultLifeOutput(), "OnFireAlarm: First 1$", 1, "")},
         {"Second lost too on the 5th", EditLine(FaultLifeOutput(), "OnFireAlarm: Second 2$", 1, "")},
         {"both lost on the 6th",
          EditLine(EditLine(FaultLifeOutput(), "OnFireAlarm: First 1$", 1, ""), "OnFireAlarm: Second 2$", 2, "")},
@@ -83,11 +99,15 @@ TEST(FaultJudge, CatchesMoreLostRingsThanTheFailedCallsCouldCost) {
     ASSERT_TRUE(Judge(FaultLife(), FaultLifeOutput()).violations.empty());
     for (const Wrong& wrong : cases)
         EXPECT_TRUE(Breaks(Judge(FaultLife(), wrong.output), "fault-cost")) << wrong.what << " is not caught";
+    // A ring a stretch cost is forgiven where the service says it was lost.
+    const std::string said = EditLine(FaultLifeOutput(), "^\\[QV\\]\\[A/I\\] OnFireAlarm: First 1$", 1,
+                                      "[QV][A/E] Alarm lost, the notifier took no fire: First 1");
+    EXPECT_FALSE(Breaks(Judge(FaultLife(), said), "fault-cost"));
 }
 
-// A minute lost to a failed call and the same local minute again after the
-// clock is set back a day: the later ring answers only its own minute, and
-// the lost one stays within what the failure may cost.
+// A minute rung late after a failed call and the same local minute again
+// after the clock is set back a day: the later ring answers only its own
+// minute.
 TEST(FaultJudge, ARingAfterTheClockIsSetBackAnswersOnlyItsOwnMinute) {
     const std::string life = MarkedScript("time 2026-01-05 06:50\nwait 500ms\n",
                                           {
@@ -104,8 +124,8 @@ TEST(FaultJudge, ARingAfterTheClockIsSetBackAnswersOnlyItsOwnMinute) {
     const CheckResult result = CheckScript(QVSIM_PATH, life, 120, false);
     for (const Violation& v : result.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
     EXPECT_EQ(result.verdict.judgedRings, 3);
-    EXPECT_EQ(result.verdict.observedFires, 2);
-    const std::string lastLost = EditLine(result.output, "OnFireAlarm: First 1$", 2, "");
+    EXPECT_EQ(result.verdict.observedFires, 3);
+    const std::string lastLost = EditLine(result.output, "OnFireAlarm: First 1$", 3, "");
     EXPECT_TRUE(Breaks(Judge(life, lastLost), "heal"));
 }
 

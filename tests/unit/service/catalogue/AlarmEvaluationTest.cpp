@@ -244,20 +244,42 @@ TEST_F(AlarmEvaluationTest, NoAlarmOnRemovesTheTimer) {
     EXPECT_EQ(after, "none");
 }
 
-TEST_F(AlarmEvaluationTest, RefusedPostReleasesItsCopyAndTheNextAlarmStillFires) {
+// A refused fire is posted again, the alarms behind it keeping their order;
+// one still refused after the late window is said lost and released (a
+// leaked copy shows under the leak checker).
+TEST_F(AlarmEvaluationTest, RefusedFireIsPostedAgainInOrderAndSaidLostOnlyAfterTheLateWindow) {
     At(2026, 1, 5, 7, 0);
     Alarm("3", 7, 0);
     Alarm("9", 7, 0);
-    std::vector<DWORD> fired;
+    std::vector<DWORD> atOnce, retried, stillRefused, late;
+    size_t nLostWhileRefused = 0;
     RunInService([&] {
         EvaluationRig rig;
         rig.SetLastAlarmCheck(2026, 1, 5, 6, 59);
         hs.faults().Arm("PostThreadMessageW", 1);
-        rig.scheduler()._CheckAlarms();  // a leaked copy shows under the leak checker
-        fired = Ids(rig.TakeFiredAlarms());
+        rig.scheduler()._CheckAlarms();
+        atOnce = Ids(rig.TakeFiredAlarms());
+        rig.scheduler()._OnFireRetry();
+        retried = Ids(rig.TakeFiredAlarms());
+
+        rig.SetLastAlarmCheck(2026, 1, 5, 6, 59);
+        hs.faults().Arm("PostThreadMessageW", 1000);
+        rig.scheduler()._CheckAlarms();
+        SleepUntil(2026, 1, 5, 7, 4);
+        rig.scheduler()._OnFireRetry();
+        stillRefused = Ids(rig.TakeFiredAlarms());
+        nLostWhileRefused = CountLines("Alarm lost");
+        SleepUntil(2026, 1, 5, 7, 6);
+        rig.scheduler()._OnFireRetry();
+        hs.faults().Arm("PostThreadMessageW", 0);
+        late = Ids(rig.TakeFiredAlarms());
     });
-    EXPECT_EQ(fired, std::vector<DWORD>{9});
-    EXPECT_EQ(CountLines("Triggering alarm"), 2u);
+    EXPECT_EQ(atOnce, std::vector<DWORD>{});
+    EXPECT_EQ(retried, (std::vector<DWORD>{3, 9}));
+    EXPECT_EQ(stillRefused, std::vector<DWORD>{});
+    EXPECT_EQ(nLostWhileRefused, 0u);
+    EXPECT_EQ(late, std::vector<DWORD>{});
+    EXPECT_EQ(CountLines("[QV][A/E] Alarm lost, the notifier took no fire: "), 2u);
 }
 
 TEST_F(AlarmEvaluationTest, BadSettingsNeverStopTheOtherAlarms) {

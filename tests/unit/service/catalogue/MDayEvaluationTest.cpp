@@ -449,7 +449,7 @@ TEST_F(MDayEvaluationTest, PeriodThreeIsNotifiedOnceAndThenHasNoFurtherOccurrenc
     EXPECT_EQ(LastNotified("1"), Packed(2026, 5, 17));
 }
 
-TEST_F(MDayEvaluationTest, RefusedPostReleasesItsCopyAndTheMarkStillMoves) {
+TEST_F(MDayEvaluationTest, RefusedPostIsPostedAgainAndTheMarkStillMoves) {
     MDay("1", {2026, 5, 17, 9, 0, 1, 0});
     MDay("2", {2026, 5, 17, 9, 0, 1, 0});
     SetDword(kMDayRoot, "1", u"LastNotified", 1);
@@ -459,10 +459,11 @@ TEST_F(MDayEvaluationTest, RefusedPostReleasesItsCopyAndTheMarkStillMoves) {
     RunInService([&] {
         EvaluationRig rig;
         hs.faults().Arm("PostThreadMessageW", 1);
-        rig.scheduler()._CheckMDays();  // a leaked copy shows under the leak checker
+        rig.scheduler()._CheckMDays();
+        rig.scheduler()._OnFireRetry();
         fired = Ids(rig.TakeFiredMDays());
     });
-    EXPECT_EQ(fired, std::vector<DWORD>{2});
+    EXPECT_EQ(fired, (std::vector<DWORD>{1, 2}));
     EXPECT_EQ(LastNotified("1"), Packed(2026, 5, 17));
     EXPECT_EQ(LastNotified("2"), Packed(2026, 5, 17));
 }
