@@ -209,22 +209,55 @@ TEST_F(AlarmEvaluationTest, OneShotAlarmRingsDailyUntilDismissedThenTheTimerGoes
     EXPECT_TRUE(HasLine("[QV][A/I] _SetPersistentTimer(10000000): removed")) << Output();
 }
 
+// The user sets the clock forward from 06:50 over the 07:00 alarm, past its
+// late window or into it: the clock-change handler moves the last-checked
+// minute with the clock, so the alarm does not fire, not even three minutes
+// after its time, where a late timer would still fire it.
 TEST_F(AlarmEvaluationTest, ClockSetForwardOverAnAlarmDoesNotFireIt) {
-    At(2026, 1, 5, 6, 50);
-    Alarm("3", 7, 0);
-    std::vector<DWORD> fired;
-    std::string timer;
-    RunInService([&] {
-        EvaluationRig rig;
-        rig.scheduler()._CheckAlarms();
-        hs.SetLocalTimeQuietly(hs.LocalNow() + 40 * 60 * 1000);  // the user sets 07:30
-        rig.scheduler().m_stLastAlarmCheck = GetLocalTimeToMinute();
-        rig.scheduler()._CheckAlarms();
-        fired = Ids(rig.TakeFiredAlarms());
-        timer = rig.TimerDue(TIMER_ID_ALARM);
-    });
-    EXPECT_TRUE(fired.empty());
-    EXPECT_EQ(timer, "2026-01-06 07:00");
+    for (const int nMinutesForward : {40, 13}) {
+        SCOPED_TRACE(nMinutesForward);
+        At(2026, 1, 5, 6, 50);
+        Alarm("3", 7, 0);
+        std::vector<DWORD> fired;
+        std::string timer;
+        RunInService([&] {
+            EvaluationRig rig;
+            rig.scheduler()._CheckAlarms();
+            hs.SetLocalTimeQuietly(hs.LocalNow() + nMinutesForward * 60 * 1000);
+            rig.scheduler()._OnSystemTimeChanged();
+            fired = Ids(rig.TakeFiredAlarms());
+            timer = rig.TimerDue(TIMER_ID_ALARM);
+        });
+        EXPECT_TRUE(fired.empty());
+        EXPECT_EQ(timer, "2026-01-06 07:00");
+    }
+}
+
+// "RepeatMask" bit n is weekday n (0 Sunday); bits 7 to 31 are ignored. Seen
+// on Monday 2026-01-05 at 06:00, a 07:00 weekly alarm's timer goes to the
+// first day of its mask.
+TEST_F(AlarmEvaluationTest, EachWeekdayBitIsItsWeekdayAndTheHighBitsCountForNothing) {
+    const struct {
+        DWORD mask;
+        const char* timer;
+    } cases[] = {
+        {0x01, "2026-01-11 07:00"}, {0x02, "2026-01-05 07:00"}, {0x04, "2026-01-06 07:00"},
+        {0x08, "2026-01-07 07:00"}, {0x10, "2026-01-08 07:00"}, {0x20, "2026-01-09 07:00"},
+        {0x40, "2026-01-10 07:00"}, {0x80, "none"},             {0xFFFFFF80, "none"},
+        {0xFFFFFF84, "2026-01-06 07:00"}, {0x41, "2026-01-10 07:00"},
+    };
+    for (const auto& c : cases) {
+        hs.registry().DeleteKey(HKEY_CURRENT_USER, kAlarmRoot);
+        Alarm("3", 7, 0, c.mask);
+        At(2026, 1, 5, 6, 0);
+        std::string timer;
+        RunInService([&] {
+            EvaluationRig rig;
+            rig.scheduler()._CheckAlarms();
+            timer = rig.TimerDue(TIMER_ID_ALARM);
+        });
+        EXPECT_EQ(timer, c.timer) << "mask " << std::hex << c.mask;
+    }
 }
 
 TEST_F(AlarmEvaluationTest, NoAlarmOnRemovesTheTimer) {

@@ -247,6 +247,42 @@ TEST_F(AlarmAlertTest, WithoutSnoozeThereIsNoSnoozeKeyNoTimerAndAForgedSnoozeDoe
     EXPECT_EQ(Bubbles().size(), 1u) << "held until Dismiss";
 }
 
+// Each snooze code's interval, from the fire at 09:01:00: the snooze timer
+// armed at the fire falls that long after it; code 0 arms none and offers no
+// Snooze key; any other code is a zero interval.
+struct SnoozeCodeCase {
+    DWORD code;
+    const char* timer;  // the snooze timer's due time, or "" for none
+};
+
+class AlarmSnoozeCodeTest : public AlarmAlertTest, public ::testing::WithParamInterface<SnoozeCodeCase> {};
+
+TEST_P(AlarmSnoozeCodeTest, ArmsTheTimerOneIntervalAfterTheFire) {
+    const SnoozeCodeCase& c = GetParam();
+    FireWakeUp({{u"Snooze", c.code}});
+    const Strings timers = Events("notify set", kSnoozeTimer1);
+    if (c.timer[0] == 0) {
+        EXPECT_TRUE(timers.empty()) << Output();
+        EXPECT_EQ(Bubbles(), Strings{"0x01000001 \"Ring\" [Dismiss] Wake up 9:01 AM"});
+        return;
+    }
+    // A zero interval comes back at once, five times, by the time looked at.
+    ASSERT_FALSE(timers.empty()) << Output();
+    EXPECT_NE(timers[0].find(kSnoozeTimer1 + " " + c.timer), std::string::npos) << timers[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, AlarmSnoozeCodeTest,
+                         ::testing::Values(SnoozeCodeCase{0, ""}, SnoozeCodeCase{1, "2026-01-05 09:02:00"},
+                                           SnoozeCodeCase{2, "2026-01-05 09:04:00"},
+                                           SnoozeCodeCase{3, "2026-01-05 09:06:00"},
+                                           SnoozeCodeCase{4, "2026-01-05 09:08:00"},
+                                           SnoozeCodeCase{5, "2026-01-05 09:11:00"},
+                                           SnoozeCodeCase{6, "2026-01-05 09:01:00"},
+                                           SnoozeCodeCase{0xFFFFFFFF, "2026-01-05 09:01:00"}),
+                         [](const ::testing::TestParamInfo<SnoozeCodeCase>& info) {
+                             return qvtest::CaseName(info, "code " + std::to_string(info.param.code));
+                         });
+
 TEST_F(AlarmAlertTest, SnoozeCodesOutsideOneToFiveGiveAZeroDelayAndStillStopAfterFive) {
     FireWakeUp({{u"Snooze", 9}});
     Wait(600 * 1000);

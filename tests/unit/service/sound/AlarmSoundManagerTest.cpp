@@ -300,6 +300,47 @@ TEST_F(AlarmSoundManagerTest, SystemToneGivesWayOnlyToAVibrateOrSilentRingTone) 
     }
 }
 
+// A ring-tone alert keeps its own tone whatever the phone's ring tone is;
+// only a system-sound alert gives way to a vibrate or silent one.
+TEST_F(AlarmSoundManagerTest, ARingToneAlertKeepsItsToneWhenThePhoneVibratesOrIsSilent) {
+    for (const std::u16string ringTone : {u"*vibrate*", u"*none*"}) {
+        SCOPED_TRACE(ringTone == u"*none*" ? "*none*" : "*vibrate*");
+        settings.SetRingTone(ringTone, u"pw3r");
+        Play(SOUND_RING, kWakeTone);
+        EXPECT_EQ(LinesWith(TakeLinesWithoutTime(), "@ sound \""),
+                  (Lines{"@ sound \"\\Windows\\Wake.mp3\" as3pw3r HNVALARM"}));
+        Stop();
+    }
+}
+
+// "RingPlaying" spans a ring-tone alert: 1 at its play, 0 at its stop. No
+// other kind of alert writes it at either.
+TEST_F(AlarmSoundManagerTest, OnlyARingToneAlertWritesRingPlaying) {
+    struct Case {
+        UINT type;
+        std::u16string sound;
+        bool writes;
+    };
+    ReadyForRadio();
+    const Case cases[] = {
+        {SOUND_RING, kWakeTone, true},
+        {SOUND_VIBRATE, u"*vibrate*", false},
+        {SOUND_SYSTEM, kWakeTone, false},
+        {SOUND_FMRADIO, u"8750", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Play(c.type, c.sound);
+        const Lines atPlay = TakeLines();
+        Stop();
+        const Lines atStop = TakeLines();
+        EXPECT_EQ(AnyLineWith(atPlay, "RingPlaying dword 1"), c.writes);
+        EXPECT_FALSE(AnyLineWith(atPlay, "RingPlaying dword 0"));
+        EXPECT_EQ(AnyLineWith(atStop, "RingPlaying dword 0"), c.writes);
+        EXPECT_FALSE(AnyLineWith(atStop, "RingPlaying dword 1"));
+    }
+}
+
 TEST_F(AlarmSoundManagerTest, RejectedToneIsReplacedByTheDefaultUntilTheNextPlay) {
     hs.devices().soundLibrary().SetFile(kWakeTone, false);
     Play(SOUND_RING, kWakeTone);
