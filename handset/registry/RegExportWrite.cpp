@@ -81,11 +81,10 @@ void AppendValue(const RegistryValue& value, std::vector<std::string>* lines) {
 
 std::string RootName(HKEY root) { return root == HKEY_LOCAL_MACHINE ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER"; }
 
-bool AppendKey(const Registry& registry, HKEY root, const std::u16string& subKey, std::vector<std::string>* lines,
-               std::string* error) {
+bool AppendOneKey(const Registry& registry, HKEY root, const std::u16string& subKey, std::vector<std::string>* lines,
+                  std::vector<std::u16string>* subkeys, std::string* error) {
     std::vector<RegistryValue> values;
-    std::vector<std::u16string> subkeys;
-    if (!registry.ListKey(root, subKey, &values, &subkeys)) {
+    if (!registry.ListKey(root, subKey, &values, subkeys)) {
         *error = "no such key";
         return false;
     }
@@ -101,12 +100,28 @@ bool AppendKey(const Registry& registry, HKEY root, const std::u16string& subKey
         AppendValue(value, lines);
     }
     lines->push_back("");
-    for (const std::u16string& name : subkeys) {
+    for (const std::u16string& name : *subkeys) {
         if (!IsWritableText(name)) {
             *error = "key name \"" + ToUtf8(name) + "\" holds a line break or NUL, which the export format cannot carry";
             return false;
         }
-        if (!AppendKey(registry, root, subKey.empty() ? name : subKey + u"\\" + name, lines, error)) return false;
+    }
+    return true;
+}
+
+// The key and everything below it, each key before its subkeys, in order;
+// walked from a list, not by recursion, so that no depth exhausts the stack.
+bool AppendKey(const Registry& registry, HKEY root, const std::u16string& subKey, std::vector<std::string>* lines,
+               std::string* error) {
+    std::vector<std::u16string> pending = {subKey};
+    std::vector<std::u16string> subkeys;
+    while (!pending.empty()) {
+        const std::u16string path = std::move(pending.back());
+        pending.pop_back();
+        subkeys.clear();
+        if (!AppendOneKey(registry, root, path, lines, &subkeys, error)) return false;
+        for (auto name = subkeys.rbegin(); name != subkeys.rend(); ++name)
+            pending.push_back(path.empty() ? *name : path + u"\\" + *name);
     }
     return true;
 }

@@ -172,6 +172,7 @@ LONG Registry::CreateKeyEx(DWORD pid, HKEY hKey, LPCWSTR subKey, HKEY* phkResult
     if (m_nextKeyHandle > kLastKeyHandle) return ERROR_NOT_ENOUGH_MEMORY;
     bool created = false;
     auto key = base->CreatePath(names, &created);
+    if (!key) return ERROR_INVALID_PARAMETER;
     if (disposition != nullptr) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return _OpenHandle(pid, std::move(key), phkResult);
 }
@@ -325,6 +326,7 @@ HRESULT Registry::_SetValue(DWORD pid, HKEY hKey, LPCWSTR subKey, LPCWSTR valueN
     if (!ReadText(valueName, kMaxValueNameChars, &name) || size > kMaxValueBytes) return E_INVALIDARG;
     bool created = false;
     auto key = base->CreatePath(names, &created);
+    if (!key) return E_INVALIDARG;
     return FromWin32(_WriteValue(pid, *key, name, type, data, size));
 }
 
@@ -569,6 +571,7 @@ LONG Registry::SetValue(HKEY root, const std::u16string& subKey, const std::u16s
     if (name.size() > kMaxValueNameChars || data.size() > kMaxValueBytes) return ERROR_INVALID_PARAMETER;
     bool created = false;
     auto key = rootKey->CreatePath(names, &created);
+    if (!key) return ERROR_INVALID_PARAMETER;
     return _WriteValue(0, *key, name, type, data.data(), data.size());
 }
 

@@ -28,8 +28,7 @@ LONG Registry::CreateKey(HKEY root, const std::u16string& subKey) {
     LONG error = SplitKeyPath(subKey, &names);
     if (error != ERROR_SUCCESS) return error;
     bool created = false;
-    rootKey->CreatePath(names, &created);
-    return ERROR_SUCCESS;
+    return rootKey->CreatePath(names, &created) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
 }
 
 }  // namespace handset

@@ -55,6 +55,28 @@ LONG SplitKeyPath(std::u16string_view path, std::vector<std::u16string>* names) 
 RegistryKey::RegistryKey(HKEY root, std::u16string name, RegistryKey* parent)
     : m_root(root), m_name(std::move(name)), m_parent(parent) {}
 
+RegistryKey::~RegistryKey() {
+    std::vector<std::shared_ptr<RegistryKey>> pending = std::move(m_subkeys);
+    m_subkeyIndex.clear();
+    while (!pending.empty()) {
+        std::shared_ptr<RegistryKey> key = std::move(pending.back());
+        pending.pop_back();
+        // The last owner takes the key's subkeys before it goes, so its own
+        // destructor finds none; a key an open handle still holds keeps its own.
+        if (key.use_count() == 1) {
+            for (auto& subkey : key->m_subkeys) pending.push_back(std::move(subkey));
+            key->m_subkeys.clear();
+            key->m_subkeyIndex.clear();
+        }
+    }
+}
+
+size_t RegistryKey::Depth() const {
+    size_t depth = 0;
+    for (const RegistryKey* key = this; key->m_parent != nullptr; key = key->m_parent) ++depth;
+    return depth;
+}
+
 RegistryKey* RegistryKey::Subkey(std::u16string_view name) const {
     auto it = m_subkeyIndex.find(name);
     return it == m_subkeyIndex.end() ? nullptr : it->second;
@@ -78,6 +100,7 @@ std::shared_ptr<RegistryKey> RegistryKey::FindPath(const std::vector<std::u16str
 
 std::shared_ptr<RegistryKey> RegistryKey::CreatePath(const std::vector<std::u16string>& names, bool* created) {
     *created = false;
+    if (Depth() + names.size() > kMaxKeyDepth) return nullptr;
     RegistryKey* key = this;
     std::shared_ptr<RegistryKey> current = shared_from_this();
     for (const auto& name : names) {
@@ -106,12 +129,18 @@ bool RegistryKey::RemoveSubkey(std::u16string_view name) {
 }
 
 void RegistryKey::_MarkDeleted() {
-    for (const auto& subkey : m_subkeys) subkey->_MarkDeleted();
-    m_subkeys.clear();
-    m_subkeyIndex.clear();
-    m_values.clear();
-    m_deleted = true;
-    m_parent = nullptr;
+    // Key by key from a list, not by recursion: a tree of any depth is marked.
+    std::vector<std::shared_ptr<RegistryKey>> pending = {shared_from_this()};
+    while (!pending.empty()) {
+        std::shared_ptr<RegistryKey> key = std::move(pending.back());
+        pending.pop_back();
+        for (auto& subkey : key->m_subkeys) pending.push_back(std::move(subkey));
+        key->m_subkeys.clear();
+        key->m_subkeyIndex.clear();
+        key->m_values.clear();
+        key->m_deleted = true;
+        key->m_parent = nullptr;
+    }
 }
 
 const RegistryValue* RegistryKey::FindValue(std::u16string_view name) const {

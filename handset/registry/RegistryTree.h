@@ -17,6 +17,9 @@ namespace handset {
 
 // Longest key name (one path component), in characters.
 constexpr size_t kMaxKeyNameChars = 255;
+// Deepest a key may lie below its root, in levels; a deeper one is refused
+// (ERROR_INVALID_PARAMETER), so every walk of the tree stays bounded.
+constexpr size_t kMaxKeyDepth = 512;
 // Longest value name, in characters.
 constexpr size_t kMaxValueNameChars = 16383;
 // Longest text the registry reads from a caller's pointer, in characters; a
@@ -77,6 +80,11 @@ struct RegistryValue {
 class RegistryKey : public std::enable_shared_from_this<RegistryKey> {
 public:
     RegistryKey(HKEY root, std::u16string name, RegistryKey* parent);
+    // Lets go of the keys below one by one, not by recursion, so that no
+    // depth of tree can exhaust the stack.
+    ~RegistryKey();
+    RegistryKey(const RegistryKey&) = delete;
+    RegistryKey& operator=(const RegistryKey&) = delete;
 
     HKEY root() const { return m_root; }
     const std::u16string& name() const { return m_name; }
@@ -91,7 +99,9 @@ public:
     RegistryKey* Subkey(std::u16string_view name) const;
     // The key at that path below this one (the empty path: this key), or null.
     std::shared_ptr<RegistryKey> FindPath(const std::vector<std::u16string>& names) const;
-    // Creates what is missing of the path; *created tells whether the last key is new.
+    // Creates what is missing of the path; *created tells whether the last
+    // key is new. Null, creating nothing, when the key would lie deeper than
+    // kMaxKeyDepth.
     std::shared_ptr<RegistryKey> CreatePath(const std::vector<std::u16string>& names, bool* created);
     // Takes the subkey out of the tree and marks it and everything below it deleted.
     bool RemoveSubkey(std::u16string_view name);
@@ -101,6 +111,8 @@ public:
     bool StoreValue(std::u16string_view name, DWORD type, const BYTE* data, size_t size);
     bool RemoveValue(std::u16string_view name);
 
+    // Levels below the root (the root itself: 0).
+    size_t Depth() const;
     // Names from the root down to this key, the root itself not included.
     std::vector<std::u16string> PathNames() const;
 

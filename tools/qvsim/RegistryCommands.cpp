@@ -9,6 +9,7 @@
 #include "Session.h"
 #include "registry/RegExportFormat.h"
 #include "registry/Registry.h"
+#include "registry/RegistryTree.h"
 #include "state/AtomicFile.h"
 #include "text/TextLines.h"
 #include "text/Utf.h"
@@ -46,7 +47,12 @@ std::vector<BYTE> DwordData(uint32_t value) {
 }
 
 CommandResult Refused(const char* what, LONG code) {
-    return CommandResult::Bad(std::string(what) + " failed with error " + std::to_string(code));
+    std::string why;
+    if (code == ERROR_INVALID_PARAMETER)
+        why = " (the registry's limits: key names of at most " + std::to_string(handset::kMaxKeyNameChars) +
+              " characters, keys at most " + std::to_string(handset::kMaxKeyDepth) + " levels deep, value names of at most " + std::to_string(handset::kMaxValueNameChars) +
+              " characters, data of at most " + std::to_string(handset::kMaxValueBytes) + " bytes)";
+    return CommandResult::Bad(std::string(what) + " failed with error " + std::to_string(code) + why);
 }
 
 CommandResult WriteValue(Session& session, const CommandArgs& args, DWORD type, const std::vector<BYTE>& data,

@@ -107,3 +107,29 @@ TEST_F(RegExportCommandsTest, AnImportStoppedByABadLineChangesNothing) {
 
 }  // namespace
 }  // namespace qvsim
+
+namespace qvsim {
+namespace {
+
+// A key path past the registry's limits (a script's, or a page's 63 KB
+// request) is refused with the limits named; the deepest tree allowed is
+// exported and read back whole.
+TEST_F(RegExportCommandsTest, KeysPastTheLimitsAreRefusedAndTheDeepestTreeRoundTrips) {
+    std::string deepest = "HKCU\\Deep";
+    for (int i = 1; i < 512; ++i) deepest += "\\k";
+    const Played refused = Play("reg set " + deepest + "\\k V dword 1\n");
+    EXPECT_EQ(kExitBadCommand, refused.status);
+    EXPECT_NE(std::string::npos, refused.output.find("512 levels deep")) << refused.output;
+    EXPECT_EQ(kExitBadCommand, Play("reg set HKCU\\" + std::string(256, 'n') + " V dword 1\n").status);
+
+    const Played deep = Play("reg set " + deepest + " V dword 7\n"
+                             "reg export HKCU\\Deep " + dir + "/deep.reg\n"
+                             "reg delete HKCU\\Deep\n"
+                             "reg import " + dir + "/deep.reg\n"
+                             "reg show " + deepest + "\n"
+                             "expect \"V = dword 7\"\n");
+    EXPECT_EQ(kExitOk, deep.status) << deep.output.substr(0, 2000);
+}
+
+}  // namespace
+}  // namespace qvsim

@@ -1,6 +1,7 @@
 // Keys, values and handles as a process sees them through the Reg* calls.
 #include <cstring>
 
+#include "registry/RegExportFormat.h"
 #include "unit/handset/registry/RegistryFixture.h"
 
 namespace handset::testing {
@@ -274,6 +275,42 @@ TEST_F(RegistryKeysTest, TheEndOfAProcessClosesOnlyItsHandles) {
     HKEY next = Create(kService, HKEY_CURRENT_USER, u"K");
     EXPECT_NE(mine, next);
     EXPECT_NE(theirs, next);
+}
+
+}  // namespace
+}  // namespace handset::testing
+
+namespace handset::testing {
+namespace {
+
+// However a key is reached (one level at a time from a handle, or a whole
+// path at once), none lies deeper than the limit; the deepest tree there
+// can be is exported, deleted and torn down whole.
+TEST_F(RegistryKeysTest, NoKeyLiesDeeperThanTheLimit) {
+    HKEY key = HKEY_CURRENT_USER;
+    size_t depth = 0;
+    for (; depth < 4 * kMaxKeyDepth; ++depth) {
+        HKEY next = nullptr;
+        if (registry.CreateKeyEx(kService, key, u"k", &next, nullptr) != ERROR_SUCCESS) break;
+        if (key != HKEY_CURRENT_USER) registry.CloseKey(kService, key);
+        key = next;
+    }
+    EXPECT_EQ(kMaxKeyDepth, depth);
+    EXPECT_EQ(ERROR_SUCCESS, Set(kService, key, u"V", REG_DWORD, DwordBytes(1)));
+    std::u16string path = u"k";
+    for (size_t i = 1; i < kMaxKeyDepth; ++i) path += u"\\k";
+    EXPECT_EQ(ERROR_SUCCESS, registry.SetValue(HKEY_CURRENT_USER, path, u"Deepest", REG_DWORD, DwordBytes(1)));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, registry.SetValue(HKEY_CURRENT_USER, path + u"\\k", u"V", REG_DWORD, DwordBytes(1)));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, registry.CreateKey(HKEY_LOCAL_MACHINE, path + u"\\k"));
+    HKEY refused = nullptr;
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, registry.CreateKeyEx(kService, key, u"k", &refused, nullptr));
+
+    std::vector<std::string> lines;
+    std::string error;
+    ASSERT_TRUE(FormatRegExport(registry, HKEY_CURRENT_USER, u"k", &lines, &error)) << error;
+    EXPECT_EQ(2 + 2 * kMaxKeyDepth + 2, lines.size());
+    EXPECT_EQ(ERROR_SUCCESS, registry.DeleteKey(HKEY_CURRENT_USER, u"k"));
+    EXPECT_EQ(ERROR_SUCCESS, registry.SetValue(HKEY_CURRENT_USER, path, u"Again", REG_DWORD, DwordBytes(1)));
 }
 
 }  // namespace
