@@ -785,6 +785,10 @@ private:
             const long pid = std::strtol(words[1].c_str(), nullptr, 10);
             m_live.erase(pid);
             if (pid == m_instancePid) m_instanceAlive = false;
+            // A start that has ended has settled, whatever it printed last
+            // (one whose CreateMutexW failed ends without another word).
+            const size_t others = m_live.size() - (m_instanceAlive && m_live.count(m_instancePid) > 0 ? 1 : 0);
+            m_startsUnsettled = std::min(m_startsUnsettled, static_cast<int>(others));
         } else if (words[0] == "bubble" && words.size() >= 2) {
             const uint32_t id = static_cast<uint32_t>(std::strtoul(words[1].c_str(), nullptr, 16));
             _RemoveBubble(id);

@@ -60,5 +60,21 @@ TEST(OracleUnderSchedule, ARestartThatNeverBecomesTheInstanceIsStillCaught) {
     EXPECT_TRUE(Breaks(Judge(ClosedLife(), edited), "service-down")) << edited;
 }
 
+// A restart whose CreateMutexW fails ends without a word of it; once it has
+// ended it is no start that may still become the instance, so the sweep of a
+// later zone change inside the instance is no new instance, and the dismissal
+// that follows belongs to the alert it shows.
+TEST(OracleUnderSchedule, AStartThatEndedIsNoLongerOneThatMayBecomeTheInstance) {
+    const std::string life = MarkedScript(
+        "time 2026-01-05 09:00\nwait 500ms\n",
+        {"alarm 2 Hour=6 Minute=20 Repeat=0 RepeatMask=0 Snooze=2 Name=Standup", "boot", "fail CreateMutexW",
+         "close QVWND:MainClass QVWND:MainWindow", "fail CreateMutexW 0", "settime 2026-10-15 23:57:47",
+         "wait 23284s", "setzone -12:00", "newest softkey Dismiss"});
+    const CheckResult result = CheckScript(QVSIM_PATH, life, 120, false);
+    ASSERT_NE(result.output.find("CreateMutex failed"), std::string::npos) << result.output;
+    ASSERT_NE(result.output.find("_OnSystemTimeZoneChanged"), std::string::npos) << result.output;
+    for (const Violation& v : result.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
+}
+
 }  // namespace
 }  // namespace qvsimcheck
