@@ -131,7 +131,7 @@ int RunMainWindow(LPCWSTR lpCmdLine, int) {
     LONG nTimerId = 0;
     if (ParseTimerArgument(lpCmdLine != nullptr ? lpCmdLine : u"", &nTimerId) &&
         static_cast<DWORD>(nTimerId) == TIMER_ID_ALARM)
-        pScheduler->m_bAlarmTimerStart = true;
+        pScheduler->MarkAlarmTimerStart();
     if (pScheduler->CreateSchedulerWindow() == nullptr) {
         Trace(TraceLevel::AE, u"Main window creation failed!");
         pScheduler.reset();

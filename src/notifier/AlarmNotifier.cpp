@@ -23,6 +23,8 @@ HWND CAlarmNotifier::CreateNotifierWindow() {
     return Create(QV_NOTIFIER_TITLE, WS_POPUP | WS_DISABLED, WS_EX_NOACTIVATE);
 }
 
+void CAlarmNotifier::StopPowerEventThread() { m_powerThread.Stop(); }
+
 bool CAlarmNotifier::FilterThreadMessage(const MSG& msg) {
     switch (msg.message) {
     case WM_FIRE_ALARM:

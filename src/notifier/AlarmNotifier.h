@@ -43,6 +43,11 @@ public:
     QV_COMMAND_ID_HANDLER(IDM_FMWARNING_OK, OnFmWarningOk)
     QV_END_MSG_MAP()
 
+    // The notifier thread stops the power-event thread as it ends.
+    void StopPowerEventThread();
+
+private:
+
     LRESULT OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
     LRESULT OnNotify(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
     LRESULT OnFmWarningOk(WORD wNotifyCode, WORD wID, LPARAM lParam, bool& bHandled);

@@ -15,7 +15,7 @@ namespace {
 // they never can): its first evaluation waits for this.
 void SignalReady(LPVOID lpScheduler) {
     auto* pScheduler = static_cast<CAlarmScheduler*>(lpScheduler);
-    if (pScheduler != nullptr && pScheduler->m_hNotifierReady != nullptr) SetEvent(pScheduler->m_hNotifierReady);
+    if (pScheduler != nullptr && pScheduler->NotifierReadyEvent() != nullptr) SetEvent(pScheduler->NotifierReadyEvent());
 }
 
 // Fire messages still queued when the thread ends carry copies that nobody
@@ -59,7 +59,7 @@ DWORD WINAPI NotifierThreadProc(LPVOID lpParameter) {
     int result = loop.Run();
     if (IsWindow(pNotifier->m_hWnd)) DestroyWindow(pNotifier->m_hWnd);
     // The power-event thread reads the notifier's target window; it ends first.
-    pNotifier->m_powerThread.Stop();
+    pNotifier->StopPowerEventThread();
     loop.RemoveMessageFilter(pNotifier.get());
     GetAppModule().RemoveMessageLoop();
     return static_cast<DWORD>(result);

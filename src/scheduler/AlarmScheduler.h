@@ -41,6 +41,18 @@ public:
     QV_MESSAGE_HANDLER(WM_COPYDATA, OnCopyData)
     QV_END_MSG_MAP()
 
+    // The program was started for the alarm timer and no instance ran to take
+    // it; called before the window is created.
+    void MarkAlarmTimerStart() { m_bAlarmTimerStart = true; }
+    // The event the notifier thread sets once it can take thread messages.
+    HANDLE NotifierReadyEvent() const { return m_hNotifierReady; }
+
+private:
+    // The scheduler's unit tests reach its steps and tables through this
+    // (defined by the tests alone).
+    friend struct CAlarmSchedulerTestAccess;
+
+
     // ---- persistent timers -----------------------------------------------
     void _SetPersistentTimer(DWORD dwTimerId, HWND hwndOwner, const SYSTEMTIME* pstTime);
     void _SetCeTimerNotification(PersistentTimer* pTimer, SYSTEMTIME stDue);
@@ -162,7 +174,6 @@ public:
     // A move was seen and its grace runs: no start has told of it yet.
     bool m_bClockMoveUnheard;
 
-private:
     LRESULT OnDispatchPersistentTimerMessage(UINT, WPARAM wParam, LPARAM, bool&);
     LRESULT OnSystemTimeChangedMessage(UINT, WPARAM, LPARAM, bool&);
     LRESULT OnSystemTimeZoneChangedMessage(UINT, WPARAM, LPARAM, bool&);

@@ -13,6 +13,7 @@
 #include "registry/Registry.h"
 #include "resources/Resources.h"
 #include "scheduler/AlarmScheduler.h"
+#include "support/SchedulerTestAccess.h"
 
 namespace {
 
@@ -35,14 +36,14 @@ int WINAPI EvaluationMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     CAlarmScheduler scheduler;
     scheduler.m_hWnd = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
                                        nullptr);
-    scheduler.m_strModulePath = u"\\Windows\\no-such-program.exe";
-    scheduler.m_stLastAlarmCheck = GetLocalTimeToMinute();
+    Inside(scheduler).ModulePath() = u"\\Windows\\no-such-program.exe";
+    Inside(scheduler).LastAlarmCheck() = GetLocalTimeToMinute();
     MSG msg;
     PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    scheduler.m_dwNotifierThreadId = GetCurrentThreadId();
+    Inside(scheduler).NotifierThreadId() = GetCurrentThreadId();
     for (auto _ : *g_state) {
-        scheduler.m_bReloadAlarms = true;
-        scheduler._CheckAlarms();
+        Inside(scheduler).ReloadAlarms() = true;
+        Inside(scheduler).CheckAlarms();
         while (PeekMessageW(&msg, nullptr, WM_FIRE_ALARM, WM_FIRE_ALARM, PM_REMOVE)) {
             delete reinterpret_cast<AlarmSetting*>(msg.wParam);
             ++g_fired;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/AlarmEvaluation.h"
+#include "support/SchedulerTestAccess.h"
 #include "unit/service/catalogue/CatalogueFixture.h"
 
 namespace {
@@ -53,19 +54,19 @@ TEST_F(AlarmEvaluationTest, FiresInItsMinuteOnceAndNotAgainForTheSameMinute) {
     std::string timerBefore, timerAfter;
     RunInService([&] {
         EvaluationRig rig;
-        rig.scheduler()._CheckAlarms();
+        Inside(rig.scheduler()).CheckAlarms();
         atHalfPast = Ids(rig.TakeFiredAlarms());
         timerBefore = rig.TimerDue(TIMER_ID_ALARM);
         SleepUntil(2026, 1, 5, 7, 0);
-        rig.scheduler()._CheckAlarms();
+        Inside(rig.scheduler()).CheckAlarms();
         atSeven = Ids(rig.TakeFiredAlarms());
         timerAfter = rig.TimerDue(TIMER_ID_ALARM);
-        rig.scheduler()._CheckAlarms();
+        Inside(rig.scheduler()).CheckAlarms();
         atSevenAgain = Ids(rig.TakeFiredAlarms());
         // Another alarm edited at 07:02 makes the list be read again.
         SleepUntil(2026, 1, 5, 7, 2);
-        rig.scheduler().m_bReloadAlarms = true;
-        rig.scheduler()._CheckAlarms();
+        Inside(rig.scheduler()).ReloadAlarms() = true;
+        Inside(rig.scheduler()).CheckAlarms();
         afterEdit = Ids(rig.TakeFiredAlarms());
     });
     EXPECT_TRUE(atHalfPast.empty());
@@ -110,7 +111,7 @@ TEST_F(AlarmEvaluationTest, DueInItsMinuteAndUpToFiveMinutesLate) {
             EvaluationRig rig;
             rig.SetLastAlarmCheck(2026, 1, static_cast<WORD>(c.lastDay), static_cast<WORD>(c.lastHour),
                                   static_cast<WORD>(c.lastMinute));
-            rig.scheduler()._CheckAlarms();
+            Inside(rig.scheduler()).CheckAlarms();
             fired = rig.TakeFiredAlarms().size();
         });
         EXPECT_EQ(fired, c.fires ? 1u : 0u) << c.what;
@@ -128,7 +129,7 @@ TEST_F(AlarmEvaluationTest, AlarmsOfOneMinuteFireInNumberOrderEachWithItsOwnCopy
     RunInService([&] {
         EvaluationRig rig;
         rig.SetLastAlarmCheck(2026, 1, 5, 6, 59);
-        rig.scheduler()._CheckAlarms();
+        Inside(rig.scheduler()).CheckAlarms();
         MSG msg;
         if (PeekMessageW(&msg, nullptr, WM_FIRE_ALARM, WM_FIRE_ALARM, PM_NOREMOVE)) {
             AlarmSettingList& list = *GetAlarmSettingList();
@@ -174,7 +175,7 @@ TEST_F(AlarmEvaluationTest, TimerGoesToTheNextMinuteAnAlarmFallsOn) {
         RunInService([&] {
             EvaluationRig rig;
             rig.SetLastAlarmCheck(2026, 1, 5, static_cast<WORD>(c.nowHour - 1), 59);
-            rig.scheduler()._CheckAlarms();
+            Inside(rig.scheduler()).CheckAlarms();
             fired = rig.TakeFiredAlarms().size();
             timer = rig.TimerDue(TIMER_ID_ALARM);
         });
@@ -191,14 +192,14 @@ TEST_F(AlarmEvaluationTest, OneShotAlarmRingsDailyUntilDismissedThenTheTimerGoes
     RunInService([&] {
         EvaluationRig rig;
         rig.SetLastAlarmCheck(2026, 1, 5, 6, 59);
-        rig.scheduler()._CheckAlarms();
+        Inside(rig.scheduler()).CheckAlarms();
         monday = Ids(rig.TakeFiredAlarms());
         SleepUntil(2026, 1, 6, 7, 0);
-        rig.scheduler()._CheckAlarms();  // the timer's evaluation: no re-read
+        Inside(rig.scheduler()).CheckAlarms();  // the timer's evaluation: no re-read
         tuesday = Ids(rig.TakeFiredAlarms());
         GetAlarmSettingList()->Remove(3);  // Dismiss
-        rig.scheduler().m_bReloadAlarms = true;
-        rig.scheduler()._CheckAlarms();
+        Inside(rig.scheduler()).ReloadAlarms() = true;
+        Inside(rig.scheduler()).CheckAlarms();
         afterDismiss = Ids(rig.TakeFiredAlarms());
         timer = rig.TimerDue(TIMER_ID_ALARM);
     });
@@ -222,9 +223,9 @@ TEST_F(AlarmEvaluationTest, ClockSetForwardOverAnAlarmDoesNotFireIt) {
         std::string timer;
         RunInService([&] {
             EvaluationRig rig;
-            rig.scheduler()._CheckAlarms();
+            Inside(rig.scheduler()).CheckAlarms();
             hs.SetLocalTimeQuietly(hs.LocalNow() + nMinutesForward * 60 * 1000);
-            rig.scheduler()._OnSystemTimeChanged();
+            Inside(rig.scheduler()).OnSystemTimeChanged();
             fired = Ids(rig.TakeFiredAlarms());
             timer = rig.TimerDue(TIMER_ID_ALARM);
         });
@@ -253,7 +254,7 @@ TEST_F(AlarmEvaluationTest, EachWeekdayBitIsItsWeekdayAndTheHighBitsCountForNoth
         std::string timer;
         RunInService([&] {
             EvaluationRig rig;
-            rig.scheduler()._CheckAlarms();
+            Inside(rig.scheduler()).CheckAlarms();
             timer = rig.TimerDue(TIMER_ID_ALARM);
         });
         EXPECT_EQ(timer, c.timer) << "mask " << std::hex << c.mask;
@@ -266,11 +267,11 @@ TEST_F(AlarmEvaluationTest, NoAlarmOnRemovesTheTimer) {
     std::string before, after;
     RunInService([&] {
         EvaluationRig rig;
-        rig.scheduler()._CheckAlarms();
+        Inside(rig.scheduler()).CheckAlarms();
         before = rig.TimerDue(TIMER_ID_ALARM);
         hs.registry().SetValue(HKEY_CURRENT_USER, kAlarmRoot + u"\\3", u"Use", REG_DWORD, DwordData(0));
-        rig.scheduler().m_bReloadAlarms = true;
-        rig.scheduler()._CheckAlarms();
+        Inside(rig.scheduler()).ReloadAlarms() = true;
+        Inside(rig.scheduler()).CheckAlarms();
         after = rig.TimerDue(TIMER_ID_ALARM);
     });
     EXPECT_EQ(before, "2026-01-05 07:00");
@@ -290,20 +291,20 @@ TEST_F(AlarmEvaluationTest, RefusedFireIsPostedAgainInOrderAndSaidLostOnlyAfterT
         EvaluationRig rig;
         rig.SetLastAlarmCheck(2026, 1, 5, 6, 59);
         hs.faults().Arm("PostThreadMessageW", 1);
-        rig.scheduler()._CheckAlarms();
+        Inside(rig.scheduler()).CheckAlarms();
         atOnce = Ids(rig.TakeFiredAlarms());
-        rig.scheduler()._OnFireRetry();
+        Inside(rig.scheduler()).OnFireRetry();
         retried = Ids(rig.TakeFiredAlarms());
 
         rig.SetLastAlarmCheck(2026, 1, 5, 6, 59);
         hs.faults().Arm("PostThreadMessageW", 1000);
-        rig.scheduler()._CheckAlarms();
+        Inside(rig.scheduler()).CheckAlarms();
         SleepUntil(2026, 1, 5, 7, 4);
-        rig.scheduler()._OnFireRetry();
+        Inside(rig.scheduler()).OnFireRetry();
         stillRefused = Ids(rig.TakeFiredAlarms());
         nLostWhileRefused = CountLines("Alarm lost");
         SleepUntil(2026, 1, 5, 7, 6);
-        rig.scheduler()._OnFireRetry();
+        Inside(rig.scheduler()).OnFireRetry();
         hs.faults().Arm("PostThreadMessageW", 0);
         late = Ids(rig.TakeFiredAlarms());
     });
@@ -336,7 +337,7 @@ TEST_F(AlarmEvaluationTest, BadSettingsNeverStopTheOtherAlarms) {
     RunInService([&] {
         EvaluationRig rig;
         rig.SetLastAlarmCheck(2026, 1, 5, 6, 59);
-        rig.scheduler()._CheckAlarms();
+        Inside(rig.scheduler()).CheckAlarms();
         fired = rig.TakeFiredAlarms();
         timer = rig.TimerDue(TIMER_ID_ALARM);
     });
@@ -354,17 +355,17 @@ TEST_F(AlarmEvaluationTest, FailedListReadKeepsTheAlarmsAndTheTimerAndReadsAgain
     std::vector<DWORD> fired;
     RunInService([&] {
         EvaluationRig rig;
-        rig.scheduler()._CheckAlarms();
+        Inside(rig.scheduler()).CheckAlarms();
         Alarm("4", 8, 0);  // an edit; its read fails
-        rig.scheduler().m_bReloadAlarms = true;
+        Inside(rig.scheduler()).ReloadAlarms() = true;
         hs.faults().Arm("RegEnumKeyExW", 1);
-        rig.scheduler()._CheckAlarms();
+        Inside(rig.scheduler()).CheckAlarms();
         timerAfterFailure = rig.TimerDue(TIMER_ID_ALARM);
         countAfterFailure = GetAlarmSettingList()->GetCount();
-        reloadStillAsked = rig.scheduler().m_bReloadAlarms;
+        reloadStillAsked = Inside(rig.scheduler()).ReloadAlarms();
         // The alarm timer's evaluation reads the list again and rings.
         SleepUntil(2026, 1, 5, 7, 0);
-        rig.scheduler()._CheckAlarms();
+        Inside(rig.scheduler()).CheckAlarms();
         fired = Ids(rig.TakeFiredAlarms());
         timerAfterRetry = rig.TimerDue(TIMER_ID_ALARM);
         countAfterRetry = GetAlarmSettingList()->GetCount();

@@ -6,6 +6,7 @@
 #include "kernel/Calendar.h"
 #include "registry/Registry.h"
 #include "resources/Resources.h"
+#include "support/SchedulerTestAccess.h"
 #include "text/Utf.h"
 
 namespace qvtest {
@@ -48,13 +49,13 @@ EvaluationRig::EvaluationRig() : m_pScheduler(new CAlarmScheduler()) {
     RegisterClassW(&wc);
     m_pScheduler->m_hWnd = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                            nullptr, nullptr);
-    m_pScheduler->m_strModulePath = u"\\Windows\\no-such-program.exe";
-    m_pScheduler->m_bReloadAlarms = true;
-    m_pScheduler->m_bReloadMDays = true;
-    m_pScheduler->m_stLastAlarmCheck = GetLocalTimeToMinute();
+    Inside(*m_pScheduler).ModulePath() = u"\\Windows\\no-such-program.exe";
+    Inside(*m_pScheduler).ReloadAlarms() = true;
+    Inside(*m_pScheduler).ReloadMDays() = true;
+    Inside(*m_pScheduler).LastAlarmCheck() = GetLocalTimeToMinute();
     MSG msg;
     PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // gives this thread its queue
-    m_pScheduler->m_dwNotifierThreadId = GetCurrentThreadId();
+    Inside(*m_pScheduler).NotifierThreadId() = GetCurrentThreadId();
 }
 
 EvaluationRig::~EvaluationRig() {
@@ -71,7 +72,7 @@ void EvaluationRig::SetLastAlarmCheck(WORD wYear, WORD wMonth, WORD wDay, WORD w
     st.wHour = wHour;
     st.wMinute = wMinute;
     NormalizeSystemTime(st);
-    m_pScheduler->m_stLastAlarmCheck = st;
+    Inside(*m_pScheduler).LastAlarmCheck() = st;
 }
 
 std::vector<AlarmSetting> EvaluationRig::TakeFiredAlarms() {
@@ -95,8 +96,8 @@ std::vector<MDaySetting> EvaluationRig::TakeFiredMDays() {
 }
 
 std::string EvaluationRig::TimerDue(DWORD dwTimerId) const {
-    auto it = m_pScheduler->m_mapTimers.find(dwTimerId);
-    if (it == m_pScheduler->m_mapTimers.end()) return "none";
+    auto it = Inside(*m_pScheduler).Timers().find(dwTimerId);
+    if (it == Inside(*m_pScheduler).Timers().end()) return "none";
     return Format(it->second->stDueTime);
 }
 

@@ -3,6 +3,7 @@
 // and that no entry, however malformed, keeps an evaluation from ending.
 #include <gtest/gtest.h>
 
+#include "support/SchedulerTestAccess.h"
 #include "unit/service/catalogue/CatalogueFixture.h"
 
 namespace {
@@ -58,15 +59,15 @@ TEST_F(MDayEvaluationTest, NewEntryIsArmedThenNotifiedOnceAtItsNoticeOrAnyTimeLa
         size_t firedAgain = 99;
         RunInService([&] {
             EvaluationRig rig;
-            rig.scheduler()._CheckMDays();
+            Inside(rig.scheduler()).CheckMDays();
             armed = LastNotified("1");
             firstTimer = rig.TimerDue(TIMER_ID_MDAY);
             EXPECT_TRUE(rig.TakeFiredMDays().empty()) << c.what;
             SleepUntil(2026, c.month, c.day, c.hour, 0);
-            rig.scheduler()._CheckMDays();
+            Inside(rig.scheduler()).CheckMDays();
             fired = rig.TakeFiredMDays();
             nextTimer = rig.TimerDue(TIMER_ID_MDAY);
-            rig.scheduler()._CheckMDays();
+            Inside(rig.scheduler()).CheckMDays();
             firedAgain = rig.TakeFiredMDays().size();
         });
         EXPECT_EQ(armed, 1) << c.what;
@@ -86,7 +87,7 @@ TEST_F(MDayEvaluationTest, NoticeInTheMinuteOfTheFirstEvaluationIsGivenAtOnce) {
     std::vector<DWORD> fired;
     RunInService([&] {
         EvaluationRig rig;
-        rig.scheduler()._CheckMDays();
+        Inside(rig.scheduler()).CheckMDays();
         fired = Ids(rig.TakeFiredMDays());
     });
     EXPECT_EQ(fired, std::vector<DWORD>{1});
@@ -118,7 +119,7 @@ TEST_F(MDayEvaluationTest, EntryFirstSeenAfterItsNoticeIsPassedOverSilently) {
         std::string timer;
         RunInService([&] {
             EvaluationRig rig;
-            rig.scheduler()._CheckMDays();
+            Inside(rig.scheduler()).CheckMDays();
             fired = rig.TakeFiredMDays().size();
             timer = rig.TimerDue(TIMER_ID_MDAY);
         });
@@ -135,7 +136,7 @@ TEST_F(MDayEvaluationTest, EntryWithoutNoticeTakesNoPart) {
     std::string timer;
     RunInService([&] {
         EvaluationRig rig;
-        rig.scheduler()._CheckMDays();
+        Inside(rig.scheduler()).CheckMDays();
         timer = rig.TimerDue(TIMER_ID_MDAY);
     });
     EXPECT_EQ(LastNotifiedWrites("1"), 0u);
@@ -225,10 +226,10 @@ TEST_F(MDayEvaluationTest, WeeklyEntryIsNoticedTheDayBeforeEveryWeek) {
     std::vector<DWORD> fired;
     RunInService([&] {
         EvaluationRig rig;
-        rig.scheduler()._CheckMDays();
+        Inside(rig.scheduler()).CheckMDays();
         first = rig.TimerDue(TIMER_ID_MDAY);
         SleepUntil(2026, 1, 5, 18, 0);
-        rig.scheduler()._CheckMDays();
+        Inside(rig.scheduler()).CheckMDays();
         fired = Ids(rig.TakeFiredMDays());
         second = rig.TimerDue(TIMER_ID_MDAY);
     });
@@ -274,10 +275,10 @@ TEST_F(MDayEvaluationTest, NoticesMissedWhileOffGiveOneLateNotice) {
         std::string fired, timer;
         RunInService([&] {
             EvaluationRig rig;
-            rig.scheduler()._CheckMDays();
+            Inside(rig.scheduler()).CheckMDays();
             fired = std::to_string(rig.TakeFiredMDays().size());
             timer = rig.TimerDue(TIMER_ID_MDAY);
-            rig.scheduler()._CheckMDays();
+            Inside(rig.scheduler()).CheckMDays();
             fired += " " + std::to_string(rig.TakeFiredMDays().size());
         });
         EXPECT_EQ(fired, c.fired) << c.what;
@@ -295,7 +296,7 @@ TEST_F(MDayEvaluationTest, TwentyNinthOfFebruaryWaitsForTheNextLeapYearAcross210
     size_t fired = 99;
     RunInService([&] {
         EvaluationRig rig;
-        rig.scheduler()._CheckMDays();
+        Inside(rig.scheduler()).CheckMDays();
         fired = rig.TakeFiredMDays().size();
         timer = rig.TimerDue(TIMER_ID_MDAY);
     });
@@ -315,15 +316,15 @@ TEST_F(MDayEvaluationTest, ClockChangeResetsEveryEntryButAZoneChangeKeepsThem) {
         EvaluationRig rig;
         // A time-zone change re-reads the list and keeps the marks: entry 2,
         // armed, is due now.
-        rig.scheduler()._CheckMDays();
+        Inside(rig.scheduler()).CheckMDays();
         afterZoneChange = Ids(rig.TakeFiredMDays());
         zone1 = LastNotified("1");
         zone2 = LastNotified("2");
         // The clock is set back to 1 May: entry 1 comes round again; entry
         // 2's notice, 2 May, lies ahead again too.
         hs.SetLocalTimeQuietly(hs.LocalNow() - 9LL * 24 * 3600 * 1000);
-        rig.scheduler()._ResetMDayNotified();
-        rig.scheduler()._CheckMDays();
+        Inside(rig.scheduler()).ResetMDayNotified();
+        Inside(rig.scheduler()).CheckMDays();
         afterClockChange = Ids(rig.TakeFiredMDays());
     });
     EXPECT_EQ(afterZoneChange, std::vector<DWORD>{2});
@@ -341,10 +342,10 @@ TEST_F(MDayEvaluationTest, ClockSetForwardOverANoticePassesItOver) {
     std::vector<DWORD> fired;
     RunInService([&] {
         EvaluationRig rig;
-        rig.scheduler()._CheckMDays();  // armed
+        Inside(rig.scheduler()).CheckMDays();  // armed
         hs.SetLocalTimeQuietly(hs.LocalNow() + 10LL * 24 * 3600 * 1000);
-        rig.scheduler()._ResetMDayNotified();
-        rig.scheduler()._CheckMDays();
+        Inside(rig.scheduler()).ResetMDayNotified();
+        Inside(rig.scheduler()).CheckMDays();
         fired = Ids(rig.TakeFiredMDays());
     });
     EXPECT_TRUE(fired.empty());
@@ -357,11 +358,11 @@ TEST_F(MDayEvaluationTest, NoEntryWithANoticeRemovesTheTimer) {
     std::string before, after;
     RunInService([&] {
         EvaluationRig rig;
-        rig.scheduler()._CheckMDays();
+        Inside(rig.scheduler()).CheckMDays();
         before = rig.TimerDue(TIMER_ID_MDAY);
         hs.registry().SetValue(HKEY_CURRENT_USER, kMDayRoot + u"\\1", u"Notify", REG_DWORD, DwordData(0));
-        rig.scheduler().m_bReloadMDays = true;
-        rig.scheduler()._CheckMDays();
+        Inside(rig.scheduler()).ReloadMDays() = true;
+        Inside(rig.scheduler()).CheckMDays();
         after = rig.TimerDue(TIMER_ID_MDAY);
     });
     EXPECT_EQ(before, "2026-05-16 09:00");
@@ -393,7 +394,7 @@ TEST_F(MDayEvaluationTest, MalformedEntriesEndInADecision) {
     std::vector<DWORD> fired;
     RunInService([&] {
         EvaluationRig rig;
-        rig.scheduler()._CheckMDays();
+        Inside(rig.scheduler()).CheckMDays();
         fired = Ids(rig.TakeFiredMDays());
     });
     EXPECT_EQ(fired, std::vector<DWORD>{11});
@@ -417,12 +418,12 @@ TEST_F(MDayEvaluationTest, DatesInYearZeroAreNotNotifiedOverAndOver) {
     RunInService([&] {
         EvaluationRig rig;
         for (int i = 0; i < 3; ++i) {
-            rig.scheduler()._CheckMDays();
+            Inside(rig.scheduler()).CheckMDays();
             fired.push_back(Ids(rig.TakeFiredMDays()));
         }
         timer = rig.TimerDue(TIMER_ID_MDAY);
         SleepUntil(2026, 5, 16, 9, 0);
-        rig.scheduler()._CheckMDays();
+        Inside(rig.scheduler()).CheckMDays();
         fired.push_back(Ids(rig.TakeFiredMDays()));
     });
     EXPECT_EQ(fired, (std::vector<std::vector<DWORD>>{{3}, {}, {}, {4}}));
@@ -438,10 +439,10 @@ TEST_F(MDayEvaluationTest, PeriodThreeIsNotifiedOnceAndThenHasNoFurtherOccurrenc
     std::vector<DWORD> fired;
     RunInService([&] {
         EvaluationRig rig;
-        rig.scheduler()._CheckMDays();
+        Inside(rig.scheduler()).CheckMDays();
         armedTimer = rig.TimerDue(TIMER_ID_MDAY);
         SleepUntil(2026, 5, 16, 9, 0);
-        rig.scheduler()._CheckMDays();
+        Inside(rig.scheduler()).CheckMDays();
         fired = Ids(rig.TakeFiredMDays());
         afterTimer = rig.TimerDue(TIMER_ID_MDAY);
     });
@@ -461,8 +462,8 @@ TEST_F(MDayEvaluationTest, RefusedPostIsPostedAgainAndTheMarkStillMoves) {
     RunInService([&] {
         EvaluationRig rig;
         hs.faults().Arm("PostThreadMessageW", 1);
-        rig.scheduler()._CheckMDays();
-        rig.scheduler()._OnFireRetry();
+        Inside(rig.scheduler()).CheckMDays();
+        Inside(rig.scheduler()).OnFireRetry();
         fired = Ids(rig.TakeFiredMDays());
     });
     EXPECT_EQ(fired, (std::vector<DWORD>{1, 2}));

@@ -7,6 +7,7 @@
 #include "notify/UserNotifications.h"
 #include "scheduler/AlarmScheduler.h"
 #include "support/HandsetFixture.h"
+#include "support/SchedulerTestAccess.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ protected:
             RegisterClassW(&wc);
             HWND owner = CreateWindowExW(0, u"Owner", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
             CAlarmScheduler scheduler;
-            scheduler.m_strModulePath = u"\\Windows\\Quorvale.exe";
+            Inside(scheduler).ModulePath() = u"\\Windows\\Quorvale.exe";
             body(scheduler, owner);
             return 0;
         });
@@ -97,13 +98,13 @@ TEST_F(TimerTableTest, SameMinuteIsSkippedAnotherMinuteModifiesInPlace) {
     size_t countAfter = 0;
     WithScheduler([&](CAlarmScheduler& s, HWND owner) {
         SYSTEMTIME at = Time(2026, 1, 5, 10, 0, 12);
-        s._SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
-        first = s.m_mapTimers.at(TIMER_ID_ALARM)->hNotification;
+        Inside(s).SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
+        first = Inside(s).Timers().at(TIMER_ID_ALARM)->hNotification;
         at.wSecond = 40;
-        s._SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
+        Inside(s).SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
         at.wMinute = 5;
-        s._SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
-        second = s.m_mapTimers.at(TIMER_ID_ALARM)->hNotification;
+        Inside(s).SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
+        second = Inside(s).Timers().at(TIMER_ID_ALARM)->hNotification;
         DWORD n = 0;
         CeGetUserNotificationHandles(nullptr, 0, &n);
         countAfter = n;
@@ -121,8 +122,8 @@ TEST_F(TimerTableTest, AbsoluteTimeOverflowingTheYearIsNormalised) {
     SYSTEMTIME due{};
     WithScheduler([&](CAlarmScheduler& s, HWND owner) {
         SYSTEMTIME at = Time(2026, 12, 31, 0, 1530);
-        s._SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
-        due = s.m_mapTimers.at(TIMER_ID_ALARM)->stDueTime;
+        Inside(s).SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
+        due = Inside(s).Timers().at(TIMER_ID_ALARM)->stDueTime;
     });
     EXPECT_EQ(CompareSystemTimeToMinute(due, Time(2027, 1, 1, 1, 30)), 0);
     EXPECT_EQ(due.wDayOfWeek, 5);
@@ -134,9 +135,9 @@ TEST_F(TimerTableTest, ZeroRelativeRequestIsDueNowAndStaysRelative) {
     hs.SetLocalTimeQuietly(handset::WallFromParts(2026, 1, 5, 10, 58, 30));
     WithScheduler([&](CAlarmScheduler& s, HWND owner) {
         SYSTEMTIME zero{};
-        s._SetPersistentTimer(TIMER_ID_SNOOZE | 0x01000001, owner, &zero);
-        relSeconds = s.m_mapTimers.at(TIMER_ID_SNOOZE | 0x01000001)->dwRelSeconds;
-        due = s.m_mapTimers.at(TIMER_ID_SNOOZE | 0x01000001)->stDueTime;
+        Inside(s).SetPersistentTimer(TIMER_ID_SNOOZE | 0x01000001, owner, &zero);
+        relSeconds = Inside(s).Timers().at(TIMER_ID_SNOOZE | 0x01000001)->dwRelSeconds;
+        due = Inside(s).Timers().at(TIMER_ID_SNOOZE | 0x01000001)->stDueTime;
     });
     EXPECT_EQ(relSeconds, 1u);
     EXPECT_EQ(CompareSystemTimeToMinute(due, Time(2026, 1, 5, 10, 58)), 0);
@@ -149,18 +150,18 @@ TEST_F(TimerTableTest, ClockChangeRearmsOnlyPendingRelativeTimersForTheirFullDel
     WithScheduler([&](CAlarmScheduler& s, HWND owner) {
         SYSTEMTIME fiveMinutes{};
         fiveMinutes.wMinute = 5;
-        s._SetPersistentTimer(0x21000001, owner, &fiveMinutes);
-        s._SetPersistentTimer(0x21000002, owner, &fiveMinutes);
-        s._OnDispatchPersistentTimer(0x21000002);  // fired: nothing pending any more
+        Inside(s).SetPersistentTimer(0x21000001, owner, &fiveMinutes);
+        Inside(s).SetPersistentTimer(0x21000002, owner, &fiveMinutes);
+        Inside(s).OnDispatchPersistentTimer(0x21000002);  // fired: nothing pending any more
         SYSTEMTIME at = Time(2026, 1, 6, 7, 0);
-        s._SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
-        EXPECT_EQ(CompareSystemTimeToMinute(s.m_mapTimers.at(0x21000001)->stDueTime, Time(2026, 1, 5, 11, 3)), 0);
+        Inside(s).SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
+        EXPECT_EQ(CompareSystemTimeToMinute(Inside(s).Timers().at(0x21000001)->stDueTime, Time(2026, 1, 5, 11, 3)), 0);
         // The user sets the clock back to 09:00:00.
         handset::Current().SetLocalTimeQuietly(handset::WallFromParts(2026, 1, 5, 9, 0, 0));
-        s._ResetRelativeTimers();
-        snoozeDue = s.m_mapTimers.at(0x21000001)->stDueTime;
-        firedDue = s.m_mapTimers.at(0x21000002)->stDueTime;
-        alarmDue = s.m_mapTimers.at(TIMER_ID_ALARM)->stDueTime;
+        Inside(s).ResetRelativeTimers();
+        snoozeDue = Inside(s).Timers().at(0x21000001)->stDueTime;
+        firedDue = Inside(s).Timers().at(0x21000002)->stDueTime;
+        alarmDue = Inside(s).Timers().at(TIMER_ID_ALARM)->stDueTime;
     });
     EXPECT_EQ(CompareSystemTimeToMinute(snoozeDue, Time(2026, 1, 5, 9, 5)), 0);
     EXPECT_EQ(snoozeDue.wSecond, 0);
@@ -177,18 +178,18 @@ TEST_F(TimerTableTest, DispatchPostsToTheOwnerAndKeepsTheRecordIdle) {
     HANDLE pending = reinterpret_cast<HANDLE>(1);
     WithScheduler([&](CAlarmScheduler& s, HWND owner) {
         SYSTEMTIME at = Time(2026, 1, 6, 7, 0);
-        s._SetPersistentTimer(TIMER_ID_MDAY, owner, &at);
-        s._OnDispatchPersistentTimer(TIMER_ID_MDAY);
-        s._OnDispatchPersistentTimer(0x12345);
+        Inside(s).SetPersistentTimer(TIMER_ID_MDAY, owner, &at);
+        Inside(s).OnDispatchPersistentTimer(TIMER_ID_MDAY);
+        Inside(s).OnDispatchPersistentTimer(0x12345);
         MSG msg{};
         if (PeekMessageW(&msg, owner, 0, 0, PM_REMOVE)) {
             message = msg.message;
             id = msg.wParam;
         }
-        stillThere = s.m_mapTimers.count(TIMER_ID_MDAY) == 1;
-        pending = s.m_mapTimers.at(TIMER_ID_MDAY)->hNotification;
-        s._SetPersistentTimer(TIMER_ID_MDAY, nullptr, nullptr);  // fired: removed without a clear
-        s._SetPersistentTimer(0x7777, nullptr, nullptr);          // unknown: nothing
+        stillThere = Inside(s).Timers().count(TIMER_ID_MDAY) == 1;
+        pending = Inside(s).Timers().at(TIMER_ID_MDAY)->hNotification;
+        Inside(s).SetPersistentTimer(TIMER_ID_MDAY, nullptr, nullptr);  // fired: removed without a clear
+        Inside(s).SetPersistentTimer(0x7777, nullptr, nullptr);          // unknown: nothing
     });
     EXPECT_EQ(message, static_cast<UINT>(WM_PERSISTENT_TIMER));
     EXPECT_EQ(id, TIMER_ID_MDAY);
@@ -206,9 +207,9 @@ TEST_F(TimerTableTest, DispatchClearsANotificationStillPendingBeforeForgettingIt
     hs.SetLocalTimeQuietly(handset::WallFromParts(2026, 1, 5, 6, 0, 0));
     WithScheduler([&](CAlarmScheduler& s, HWND owner) {
         SYSTEMTIME at = Time(2026, 1, 5, 7, 0);
-        s._SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
-        s._OnDispatchPersistentTimer(TIMER_ID_ALARM);
-        s._SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
+        Inside(s).SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
+        Inside(s).OnDispatchPersistentTimer(TIMER_ID_ALARM);
+        Inside(s).SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
         pendingAfterRearm = handset::Current().notifications().Describe();
     });
     EXPECT_TRUE(HasLine("[QV][A/I] _OnDispatchPersistentTimer(10000000): pending notification a00004 cleared"))
@@ -222,9 +223,9 @@ TEST_F(TimerTableTest, DispatchOfANotificationTheSystemUsedUpClearsNothing) {
     hs.SetLocalTimeQuietly(handset::WallFromParts(2026, 1, 5, 6, 59, 0));
     WithScheduler([&](CAlarmScheduler& s, HWND owner) {
         SYSTEMTIME at = Time(2026, 1, 5, 7, 0);
-        s._SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
+        Inside(s).SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
         Sleep(61000);  // the system runs the notification and forgets it
-        s._OnDispatchPersistentTimer(TIMER_ID_ALARM);
+        Inside(s).OnDispatchPersistentTimer(TIMER_ID_ALARM);
     }, 70000);
     EXPECT_TRUE(Pending() == std::vector<std::string>{"  none"}) << Output();
     EXPECT_FALSE(HasLine("notify clear")) << Output();
@@ -236,10 +237,10 @@ TEST_F(TimerTableTest, RefusedNotificationIsRetriedAsANewOneNextTime) {
     WithScheduler([&](CAlarmScheduler& s, HWND owner) {
         SYSTEMTIME at = Time(2026, 1, 6, 7, 0);
         handset::Current().faults().Arm("CeSetUserNotificationEx", 1);
-        s._SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
-        afterRefusal = s.m_mapTimers.at(TIMER_ID_ALARM)->hNotification;
-        s._SetPersistentTimer(TIMER_ID_ALARM, owner, &at);  // same time, but nothing is pending
-        afterRetry = s.m_mapTimers.at(TIMER_ID_ALARM)->hNotification;
+        Inside(s).SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
+        afterRefusal = Inside(s).Timers().at(TIMER_ID_ALARM)->hNotification;
+        Inside(s).SetPersistentTimer(TIMER_ID_ALARM, owner, &at);  // same time, but nothing is pending
+        afterRetry = Inside(s).Timers().at(TIMER_ID_ALARM)->hNotification;
     });
     EXPECT_EQ(afterRefusal, nullptr);
     EXPECT_NE(afterRetry, nullptr);
@@ -256,11 +257,11 @@ TEST_F(TimerTableTest, AMoveRefusedTwiceClearsTheNotificationLeftAtTheOldTime) {
     std::vector<std::string> pendingAfterRefusal;
     WithScheduler([&](CAlarmScheduler& s, HWND owner) {
         SYSTEMTIME at = Time(2026, 1, 6, 7, 0);
-        s._SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
+        Inside(s).SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
         handset::Current().faults().Arm("CeSetUserNotificationEx", 2);
         at.wMinute = 30;
-        s._SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
-        afterRefusal = s.m_mapTimers.at(TIMER_ID_ALARM)->hNotification;
+        Inside(s).SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
+        afterRefusal = Inside(s).Timers().at(TIMER_ID_ALARM)->hNotification;
         pendingAfterRefusal = handset::Current().notifications().Describe();
     });
     EXPECT_EQ(afterRefusal, nullptr);
@@ -275,11 +276,11 @@ TEST_F(TimerTableTest, TimeZoneChangeEmptiesTheTableAndClearsWhatItHeld) {
     WithScheduler([&](CAlarmScheduler& s, HWND owner) {
         SYSTEMTIME fiveMinutes{};
         fiveMinutes.wMinute = 5;
-        s._SetPersistentTimer(0x21000001, owner, &fiveMinutes);
+        Inside(s).SetPersistentTimer(0x21000001, owner, &fiveMinutes);
         SYSTEMTIME at = Time(2026, 1, 6, 7, 0);
-        s._SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
-        s._OnSystemTimeZoneChanged();
-        tableAfter = s.m_mapTimers.size();
+        Inside(s).SetPersistentTimer(TIMER_ID_ALARM, owner, &at);
+        Inside(s).OnSystemTimeZoneChanged();
+        tableAfter = Inside(s).Timers().size();
     });
     EXPECT_EQ(tableAfter, 0u);
     EXPECT_TRUE(HasLine("[QV][A/I] 2 garbages cleared")) << Output();

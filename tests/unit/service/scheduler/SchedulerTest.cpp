@@ -7,6 +7,7 @@
 #include "registry/Registry.h"
 #include "scheduler/AlarmScheduler.h"
 #include "support/HandsetFixture.h"
+#include "support/SchedulerTestAccess.h"
 
 namespace {
 
@@ -117,10 +118,10 @@ TEST_F(SchedulerTest, EndOfTheSchedulerAnswersWhatTheNotifierStillSends) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);  // the first evaluations
         // The scheduler waits for this thread as it would for the notifier.
-        CloseHandle(scheduler.m_hNotifierThread);
-        scheduler.m_hNotifierThread = CreateThread(nullptr, 0, SendSnoozeLate, &sender, 0, nullptr);
+        CloseHandle(Inside(scheduler).NotifierThread());
+        Inside(scheduler).NotifierThread() = CreateThread(nullptr, 0, SendSnoozeLate, &sender, 0, nullptr);
         DestroyWindow(scheduler.m_hWnd);
-        bTimerSet = scheduler.m_mapTimers.count(TIMER_ID_SNOOZE | 0x01000001) == 1;
+        bTimerSet = Inside(scheduler).Timers().count(TIMER_ID_SNOOZE | 0x01000001) == 1;
         return 0;
     });
     hs.RunFor(10000);
