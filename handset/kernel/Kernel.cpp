@@ -336,6 +336,8 @@ void Kernel::OnThreadFinished(SimThread& thread) {
     for (auto& other : process.threads)
         if (other.get() != &thread && other->state != SimThread::State::Finished) othersAlive = true;
     if (!othersAlive && (process.mainReturned || m_shuttingDown) && !process.ended) EndProcess(process);
+    // Before anyone who waits for the thread runs: what it leaves is gone by then.
+    if (m_hooks.onThreadEnd) m_hooks.onThreadEnd(thread);
     thread.state = SimThread::State::Finished;
 }
 
@@ -386,7 +388,6 @@ void Kernel::ReapFinishedThreads() {
         // A finished thread is reaped once its fiber has left its stack for good.
         if (thread.state == SimThread::State::Finished && thread.fiber.exited) {
             Process* process = thread.process;
-            if (m_hooks.onThreadEnd) m_hooks.onThreadEnd(thread);
             std::shared_ptr<SimThread> keep = std::move(*it);
             it = m_threads.erase(it);
             auto& threads = process->threads;

@@ -97,9 +97,11 @@ void WindowManager::OnProcessEnd(Process& process) {
 }
 
 void WindowManager::OnThreadEnd(SimThread& thread) {
+    // The thread's windows go with it, without messages, as a process's do:
+    // no code of that thread runs any more to answer them.
+    for (auto it = m_windows.begin(); it != m_windows.end();)
+        it = it->second.threadId == thread.id ? m_windows.erase(it) : std::next(it);
     if (thread.queue == nullptr) return;
-    for (auto& [value, window] : m_windows)
-        if (window.threadId == thread.id) return;
     for (auto& sent : thread.queue->sent) sent->done = true;
     m_queues.erase(thread.id);
     thread.queue = nullptr;

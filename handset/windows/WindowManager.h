@@ -107,8 +107,8 @@ public:
     void MarkInputSeen(SimThread& thread);
     uint64_t EarliestTimerDue(const SimThread& thread, bool unreportedOnly = false);
     void OnProcessEnd(Process& process);
-    // A finished thread that owns no window leaves no queue behind: nothing
-    // can reach it any more.
+    // A finished thread leaves neither windows nor a queue behind: nothing
+    // can answer them any more.
     void OnThreadEnd(SimThread& thread);
 
     // ---- classes and windows -------------------------------------------
