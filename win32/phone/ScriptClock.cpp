@@ -1,7 +1,9 @@
 #include "ScriptClock.h"
 
 #include "Parse.h"
+#include "apps/ClockApp.h"
 #include "kernel/Calendar.h"
+#include "text/Utf.h"
 
 namespace phone {
 
@@ -31,6 +33,24 @@ bool ParseUntil(const std::vector<std::string>& words, int64_t now, int64_t* whe
     const SYSTEMTIME today = handset::SystemTimeFromWall(now);
     *when = handset::WallFromParts(today.wYear, today.wMonth, today.wDay, time.hour, time.minute, time.second);
     if (*when <= now) *when += handset::kMsPerDay;
+    return true;
+}
+
+namespace {
+
+handset::ClockEntryKind KindOf(bool memorialDay) {
+    return memorialDay ? handset::ClockEntryKind::MemorialDay : handset::ClockEntryKind::Alarm;
+}
+
+}  // namespace
+
+std::u16string ClockRoot(bool memorialDay) { return handset::ClockApp::Root(KindOf(memorialDay)); }
+
+bool FindClockValue(bool memorialDay, const std::string& name, std::u16string* valueName, bool* isText) {
+    const handset::ClockValue* value = handset::ClockApp::FindValue(KindOf(memorialDay), name);
+    if (value == nullptr) return false;
+    *valueName = handset::FromUtf8(value->name);
+    *isText = value->isText;
     return true;
 }
 

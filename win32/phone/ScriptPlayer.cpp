@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "ClockValues.h"
 #include "Parse.h"
 #include "PhoneClock.h"
 #include "PhoneDriver.h"
@@ -142,10 +141,12 @@ std::wstring Wide(const std::string& text) {
 
 // `alarm NAME VALUE=DATA ... | delete`, `mday ...`: the Clock writes a setting
 // and adds 1 to its root's "Changed".
-void WriteSetting(const Words& words, qvsim::ClockEntryKind kind, const wchar_t* rootPath) {
+void WriteSetting(const Words& words, bool memorialDay) {
     if (words.size() < 2) throw Failure{2, "usage: " + words[0].text + " NAME VALUE=DATA ... | delete"};
     HKEY root = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, rootPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root, nullptr) !=
+    const std::u16string rootPath = ClockRoot(memorialDay);
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, reinterpret_cast<const wchar_t*>(rootPath.c_str()), 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, &root, nullptr) !=
         ERROR_SUCCESS)
         throw Failure{2, "cannot open the Clock's key"};
     const std::wstring name = Wide(words[1].text);
@@ -157,11 +158,12 @@ void WriteSetting(const Words& words, qvsim::ClockEntryKind kind, const wchar_t*
         for (size_t i = 2; i < words.size(); ++i) {
             const std::string& write = words[i].text;
             const size_t eq = write.find('=');
-            const qvsim::ClockValue* value =
-                eq == std::string::npos ? nullptr : qvsim::FindClockValue(kind, write.substr(0, eq));
-            if (value == nullptr) throw Failure{2, "bad VALUE=DATA \"" + write + "\""};
-            const std::wstring valueName = Wide(value->name), data = Wide(write.substr(eq + 1));
-            if (value->isText) {
+            std::u16string clockName;
+            bool isText = false;
+            if (eq == std::string::npos || !FindClockValue(memorialDay, write.substr(0, eq), &clockName, &isText))
+                throw Failure{2, "bad VALUE=DATA \"" + write + "\""};
+            const std::wstring valueName(clockName.begin(), clockName.end()), data = Wide(write.substr(eq + 1));
+            if (isText) {
                 RegSetValueExW(entry, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                                static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
             } else {
@@ -196,9 +198,9 @@ public:
                 throw Failure{2, error.empty() ? "usage: time DATE TIME" : error};
             bridge::SetLocalNowMs(when);
         } else if (command == "alarm") {
-            WriteSetting(words, qvsim::ClockEntryKind::Alarm, L"Software\\Harnova\\Clock\\Alarm");
+            WriteSetting(words, false);
         } else if (command == "mday") {
-            WriteSetting(words, qvsim::ClockEntryKind::MemorialDay, L"Software\\Harnova\\Clock\\MDay");
+            WriteSetting(words, true);
         } else if (command == "boot" || command == "start") {
             const std::string arguments = command == "boot" ? "" : qvsim::RawTextFrom(line, words, 1);
             if (!bridge::StartPhoneProgram(ServicePath(), handset::FromUtf8(arguments), nullptr))
