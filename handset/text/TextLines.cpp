@@ -1,9 +1,12 @@
 #include "text/TextLines.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "text/Utf.h"
 
@@ -81,19 +84,37 @@ std::string Utf16LeBytes(const std::string& utf8) {
     return bytes;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error, size_t maxBytes) {
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         *error = std::strerror(errno);
         return false;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
-        *error = "read error";
+    const auto fail = [fd, error](const std::string& why) {
+        ::close(fd);
+        *error = why;
         return false;
+    };
+    struct stat info{};
+    if (::fstat(fd, &info) != 0) return fail(std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) return fail(S_ISDIR(info.st_mode) ? "is a folder" : "not a regular file");
+    if (static_cast<uint64_t>(info.st_size) > maxBytes)
+        return fail("larger than " + std::to_string(maxBytes) + " bytes");
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fail(std::strerror(errno));
+        if (got == 0) break;
+        // The file may grow while it is read.
+        if (content.size() + static_cast<size_t>(got) > maxBytes)
+            return fail("larger than " + std::to_string(maxBytes) + " bytes");
+        content.append(buffer, static_cast<size_t>(got));
     }
-    *bytes = content.str();
+    ::close(fd);
+    *bytes = std::move(content);
     return true;
 }
 

@@ -28,7 +28,14 @@ bool DecodeTextLines(const std::string& bytes, std::vector<std::string>* lines, 
 // UTF-16LE bytes of the UTF-8 text.
 std::string Utf16LeBytes(const std::string& utf8);
 
-// Reads a whole file; false with *error (the system's reason) when it cannot.
-bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error);
+// Largest file ReadWholeFile reads unless told otherwise, in bytes.
+constexpr size_t kMaxReadFileBytes = 64u << 20;
+
+// Reads a whole regular file of at most maxBytes; false with *error (the
+// system's reason, or that it is not a regular file or is too large) when it
+// cannot. A device, a pipe or a folder is refused without being read, so a
+// FIFO nobody writes cannot hang the reader.
+bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error,
+                   size_t maxBytes = kMaxReadFileBytes);
 
 }  // namespace handset

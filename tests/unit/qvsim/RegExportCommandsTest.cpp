@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -129,6 +131,38 @@ TEST_F(RegExportCommandsTest, KeysPastTheLimitsAreRefusedAndTheDeepestTreeRoundT
                              "reg show " + deepest + "\n"
                              "expect \"V = dword 7\"\n");
     EXPECT_EQ(kExitOk, deep.status) << deep.output.substr(0, 2000);
+}
+
+}  // namespace
+}  // namespace qvsim
+
+namespace qvsim {
+namespace {
+
+// reg import reads regular files of a stated size only: a device, a pipe
+// nobody writes, a folder or a file past the size is refused at once.
+TEST_F(RegExportCommandsTest, ImportReadsRegularFilesOfBoundedSizeOnly) {
+    ASSERT_EQ(0, ::mkfifo((dir + "/fifo").c_str(), 0600));
+    ::mkdir((dir + "/folder").c_str(), 0700);
+    {
+        std::ofstream(dir + "/huge.reg");
+    }
+    ASSERT_EQ(0, ::truncate((dir + "/huge.reg").c_str(), static_cast<off_t>(handset::kMaxReadFileBytes) + 1));
+    const struct {
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {"/dev/zero", "not a regular file"},
+        {dir + "/fifo", "not a regular file"},
+        {dir + "/folder", "is a folder"},
+        {dir + "/huge.reg", "larger than"},
+        {dir + "/missing.reg", "No such file"},
+    };
+    for (const auto& c : cases) {
+        const Played played = Play("reg import " + c.path + "\n");
+        EXPECT_EQ(kExitWrongState, played.status) << c.path;
+        EXPECT_NE(std::string::npos, played.output.find(c.why)) << c.path << ": " << played.output;
+    }
 }
 
 }  // namespace
