@@ -1,9 +1,11 @@
 #include "state/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace handset {
@@ -29,43 +31,73 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The user's default mode for a new file.
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error,
+std::string SaveTarget(const std::string& path) {
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return path;
+    std::string target = real;
+    std::free(real);
+    return target;
+}
+
+bool WriteFileAtomically(const std::string& givenPath, const std::string& bytes, std::string* error,
                          const SaveHook& hook) {
+    const std::string path = SaveTarget(givenPath);
     const auto go = [&hook](SaveStep step) { return !hook || hook(step); };
+    std::string temp = path + ".new-XXXXXX";
+    int fd = -1;
     const auto fail = [&](const std::string& what) {
-        *error = what + " " + path + ".new: " + std::strerror(errno);
+        const int why = errno;
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        *error = what + ": " + std::strerror(why);
         return false;
     };
     const auto stopped = [&] {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
         *error = "save of " + path + " stopped";
         return false;
     };
-    const std::string temp = path + ".new";
-    if (!go(SaveStep::Create)) return stopped();
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot create");
-    const auto closeAnd = [fd](auto&& then) {
-        int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return then();
-    };
-    const size_t half = bytes.size() / 2;
-    if (!WriteAll(fd, bytes.data(), half)) return closeAnd([&] { return fail("cannot write"); });
-    if (!go(SaveStep::Write)) return closeAnd(stopped);
-    if (!WriteAll(fd, bytes.data() + half, bytes.size() - half))
-        return closeAnd([&] { return fail("cannot write"); });
-    if (!go(SaveStep::Sync)) return closeAnd(stopped);
-    if (::fsync(fd) != 0) return closeAnd([&] { return fail("cannot flush"); });
-    if (::close(fd) != 0) return fail("cannot close");
-    if (!go(SaveStep::Rename)) return stopped();
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        *error = "cannot rename " + temp + " to " + path + ": " + std::strerror(errno);
+    if (!go(SaveStep::Create)) {
+        temp.clear();
+        return stopped();
+    }
+    // Created with O_EXCL under a name no one could plant in advance.
+    fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int why = errno;
+        *error = "cannot create a temporary file beside " + path + ": " + std::strerror(why);
         return false;
     }
-    if (!go(SaveStep::SyncDirectory)) return stopped();
+    struct stat old{};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
+    if (::fchmod(fd, mode) != 0) return fail("cannot set the mode of " + temp);
+    const size_t half = bytes.size() / 2;
+    if (!WriteAll(fd, bytes.data(), half)) return fail("cannot write " + temp);
+    if (!go(SaveStep::Write)) return stopped();
+    if (!WriteAll(fd, bytes.data() + half, bytes.size() - half)) return fail("cannot write " + temp);
+    if (!go(SaveStep::Sync)) return stopped();
+    if (::fsync(fd) != 0) return fail("cannot flush " + temp);
+    const int closing = fd;
+    fd = -1;
+    if (::close(closing) != 0) return fail("cannot close " + temp);
+    if (!go(SaveStep::Rename)) return stopped();
+    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot rename " + temp + " to " + path);
+    if (!go(SaveStep::SyncDirectory)) {
+        temp.clear();
+        return stopped();
+    }
     int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);   // the rename is made; a directory that cannot be flushed does not undo it

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "state/AtomicFile.h"
+
 namespace qvsim {
 
 StateFileLock::~StateFileLock() {
@@ -14,7 +16,8 @@ StateFileLock::~StateFileLock() {
 }
 
 bool StateFileLock::Acquire(const std::string& statePath, std::string* error) {
-    const std::string lockPath = statePath + ".lock";
+    // Two names of one file (a link and its target) share one lock.
+    const std::string lockPath = handset::SaveTarget(statePath) + ".lock";
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         *error = lockPath + ": cannot open the lock: " + std::strerror(errno);

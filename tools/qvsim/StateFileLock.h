@@ -2,7 +2,8 @@
 // second run given the same FILE is refused instead of both saving over each
 // other (the last one to save would silently drop what the other did).
 //
-// The lock is an flock on FILE.lock beside FILE, not on FILE itself: saves
+// The lock is an flock on FILE.lock beside FILE (beside the file a link
+// resolves to, when FILE is a link), not on FILE itself: saves
 // replace FILE by a rename, and a lock on the old file would not stop a run
 // that opens the new one. The operating system drops the lock when the run
 // ends in any way, so a killed run never leaves the phone locked; the small

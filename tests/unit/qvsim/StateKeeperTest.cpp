@@ -3,6 +3,8 @@
 // saving on every change when the clock runs with the wall clock.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -208,6 +210,12 @@ TEST_F(StateKeeperTest, ASecondRunOnTheSameFileIsRefusedUntilTheFirstEnds) {
         EXPECT_FALSE(second.Save(&ignored));   // the refused run never writes
         EXPECT_EQ(saved, File());
         EXPECT_TRUE(first.Load(&error)) << error;   // the holder may read again
+        // The same file reached through a link is the same phone.
+        const std::string link = path + ".link";
+        ASSERT_EQ(0, ::symlink(path.c_str(), link.c_str()));
+        StateKeeper throughLink(link, false);
+        EXPECT_FALSE(throughLink.Load(&error));
+        EXPECT_NE(std::string::npos, error.find("in use by another qvsim run")) << error;
     }
     // The first run has ended: its lock went with it.
     StateKeeper next(path, false);

@@ -1,9 +1,14 @@
 // A save interrupted at any of its steps leaves the file whole: the old
-// version before the rename, the new one after it.
+// version before the rename, the new one after it, and no temporary file.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <fstream>
 #include <sstream>
@@ -24,6 +29,18 @@ std::string TempDirectory() {
 std::string Content(const std::string& path) {
     std::string bytes, error;
     return ReadWholeFile(path, &bytes, &error) ? bytes : "(missing)";
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* folder = ::opendir(dir.c_str())) {
+        while (const dirent* entry = ::readdir(folder))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+        ::closedir(folder);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 TEST(AtomicFile, AnInterruptedSaveLeavesTheLastWholeFile) {
@@ -57,15 +74,55 @@ TEST(AtomicFile, AnInterruptedSaveLeavesTheLastWholeFile) {
             // The next save goes through whatever the stopped one left behind.
             ASSERT_TRUE(WriteFileAtomically(path, newText + "!", &error)) << error;
             EXPECT_EQ(newText + "!", Content(path));
-            EXPECT_EQ("(missing)", Content(path + ".new"));
+            EXPECT_EQ(std::vector<std::string>{"state.txt"}, Entries(dir));
         }
     }
 }
 
-TEST(AtomicFile, ReportsWhatFailed) {
+TEST(AtomicFile, ReportsWhatFailedAndLeavesNoTemporaryFile) {
     std::string error;
     EXPECT_FALSE(WriteFileAtomically("/nonexistent-dir/x/state.txt", "x", &error));
-    EXPECT_EQ("cannot create /nonexistent-dir/x/state.txt.new: No such file or directory", error);
+    EXPECT_EQ("cannot create a temporary file beside /nonexistent-dir/x/state.txt: No such file or directory", error);
+    // The rename fails: the path is a folder.
+    const std::string dir = TempDirectory();
+    ASSERT_EQ(0, ::mkdir((dir + "/state.txt").c_str(), 0700));
+    EXPECT_FALSE(WriteFileAtomically(dir + "/state.txt", "x", &error));
+    EXPECT_NE(std::string::npos, error.find("cannot rename")) << error;
+    EXPECT_EQ(std::vector<std::string>{"state.txt"}, Entries(dir));
+}
+
+// What lies around the file cannot turn a save against another file: a
+// link planted where a temporary file would once go is never written
+// through, a file's mode is kept, and a link to the file keeps linking to
+// it while the file it points to is replaced.
+TEST(AtomicFile, ASaveWritesOnlyTheFileItNames) {
+    const std::string dir = TempDirectory();
+    const std::string path = dir + "/state.txt";
+    const std::string victim = dir + "/victim.txt";
+    std::ofstream(victim) << "victim";
+    ASSERT_EQ(0, ::symlink(victim.c_str(), (path + ".new").c_str()));
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(path, "one", &error)) << error;
+    EXPECT_EQ("victim", Content(victim));
+    EXPECT_EQ("one", Content(path));
+
+    const mode_t mask = ::umask(022);
+    struct stat info{};
+    ASSERT_EQ(0, ::stat(path.c_str(), &info));
+    EXPECT_EQ(0644u, info.st_mode & 07777);
+    ASSERT_EQ(0, ::chmod(path.c_str(), 0600));
+    ASSERT_TRUE(WriteFileAtomically(path, "two", &error)) << error;
+    ASSERT_EQ(0, ::stat(path.c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 07777);
+    ::umask(mask);
+
+    const std::string link = dir + "/link.txt";
+    ASSERT_EQ(0, ::symlink("state.txt", link.c_str()));
+    ASSERT_TRUE(WriteFileAtomically(link, "three", &error)) << error;
+    ASSERT_EQ(0, ::lstat(link.c_str(), &info));
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ("three", Content(path));
+    EXPECT_EQ((std::vector<std::string>{"link.txt", "state.txt", "state.txt.new", "victim.txt"}), Entries(dir));
 }
 
 }  // namespace
