@@ -657,6 +657,9 @@ private:
     };
 
     void _DebugLine(const std::string& line, LocalMs lastTime) {
+        // The snooze expiry whose line came just before this one, if any.
+        const uint32_t expiryBefore = m_expiryJustLogged;
+        m_expiryJustLogged = 0;
         const std::string info = "[QV][A/I] ";
         const std::string text = StartsWith(line, info) ? line.substr(info.size()) : "";
         // Starts are counted, not flagged: under a thread schedule two starts
@@ -669,6 +672,9 @@ private:
             if (m_startsUnsettled > 0) --m_startsUnsettled;
         } else if (StartsWith(line, "[QV][A/D] Colud not find Window")) {
             ++m_startsUnsettled;
+        } else if (StartsWith(text, "CreateMutex failed: ") && m_startsUnsettled > 0) {
+            // That start exits at once: it will never be the instance.
+            --m_startsUnsettled;
         }
         // A process that found no instance sweeps first: a new instance. The
         // same sweep follows a time-zone change inside the running instance.
@@ -705,6 +711,7 @@ private:
             m_reshowing = 0;
         } else if (StartsWith(text, "PersTimer/Snooze(")) {
             m_snoozeTimerId = static_cast<uint32_t>(std::strtoul(text.c_str() + 17, nullptr, 16));
+            m_expiryJustLogged = m_snoozeTimerId;
         } else if (StartsWith(text, "nSnoozeCount = ")) {
             const long count = std::strtol(text.c_str() + 15, nullptr, 10);
             if (count > 5)
@@ -712,13 +719,11 @@ private:
                          {"no " + Quoted("nSnoozeCount = " + std::to_string(count))});
             m_pendingReshows.push_back({m_snoozeTimerId & 0x0FFFFFFF, count});
             m_reshowing = m_snoozeTimerId & 0x0FFFFFFF;
-            m_snoozeTimerId = 0;
         } else if (text == "Alarm settings changed, notification removed") {
             // Dropped at its expiry, as when its key cannot be read under a
             // failed call: the bubble stays, and a soft key on it does nothing.
-            if (Alert* alert = m_snoozeTimerId ? _FindAlert(m_generation, m_snoozeTimerId & 0x0FFFFFFF) : nullptr)
+            if (Alert* alert = expiryBefore ? _FindAlert(m_generation, expiryBefore & 0x0FFFFFFF) : nullptr)
                 alert->gone = true;
-            m_snoozeTimerId = 0;
         }
     }
 
@@ -1175,6 +1180,7 @@ private:
     bool m_lastFireJudged = false;
     AlarmTiming m_lastFireTiming;
     uint32_t m_snoozeTimerId = 0;
+    uint32_t m_expiryJustLogged = 0;
     uint32_t m_reshowing = 0;  // the alert a snooze expiry is showing again
     std::vector<Alert> m_alerts;
     std::map<int, std::set<uint32_t>> m_alertIds;

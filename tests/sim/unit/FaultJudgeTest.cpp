@@ -129,6 +129,19 @@ TEST(FaultJudge, ARingAfterTheClockIsSetBackAnswersOnlyItsOwnMinute) {
     EXPECT_TRUE(Breaks(Judge(life, lastLost), "heal"));
 }
 
+// A start that cannot make its mutex exits at once: the sweep of a zone
+// change in the running instance after it is no new instance, so the
+// dismissal of the one-time alarm shown before still counts.
+TEST(FaultJudge, AStartThatCannotMakeItsMutexIsNoNewInstance) {
+    const std::string life = MarkedScript("time 2026-01-05 06:50\nwait 500ms\n",
+                                          {"boot", "alarm 3 Hour=7 Minute=0 Snooze=3 Name=Once", "fail CreateMutexW",
+                                           "start AppArgTzChanged", "fail CreateMutexW 0", "wait until 07:01",
+                                           "setzone +05:45", "newest softkey Dismiss", "wait 1m", "notifications"});
+    const CheckResult result = CheckScript(QVSIM_PATH, life, 120, false);
+    for (const Violation& v : result.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
+    EXPECT_NE(result.output.find("delete HKCU\\Software\\Harnova\\Clock\\Alarm\\3"), std::string::npos);
+}
+
 // A failed read of one notification during the sweep of the instance started
 // after a close leaves that notification pending beside its new twin, as the
 // rules allow: the fault armed then touches the new instance too.
