@@ -90,10 +90,8 @@ void WindowManager::OnProcessEnd(Process& process) {
         for (auto& sent : it->second.sent) sent->done = true;
         it = m_queues.erase(it);
     }
-    for (auto it = m_menus.begin(); it != m_menus.end();)
-        it = it->second.processId == process.id ? m_menus.erase(it) : std::next(it);
-    for (auto it = m_icons.begin(); it != m_icons.end();)
-        it = it->second.processId == process.id ? m_icons.erase(it) : std::next(it);
+    m_menus.EraseProcess(process.id);
+    m_icons.EraseProcess(process.id);
 }
 
 void WindowManager::OnThreadEnd(SimThread& thread) {
@@ -518,20 +516,17 @@ HMENU WindowManager::LoadMenu(HINSTANCE instance, UINT id) {
             if (menu.uID != id) continue;
             uintptr_t value = m_nextResourceHandle;
             m_nextResourceHandle += 4;
-            m_menus[value] = MenuEntry{m_kernel.CurrentProcess()->id, id,
-                                       std::vector<RESOURCE_MENU_ITEM>(menu.pItems, menu.pItems + menu.cItems)};
+            m_menus.Add(value, MenuEntry{m_kernel.CurrentProcess()->id, id,
+                                         std::vector<RESOURCE_MENU_ITEM>(menu.pItems, menu.pItems + menu.cItems)});
             return reinterpret_cast<HMENU>(value);
         }
     m_kernel.SetLastError(1814 /* ERROR_RESOURCE_NAME_NOT_FOUND */);
     return nullptr;
 }
 
-MenuEntry* WindowManager::FindMenu(HMENU menu) {
-    auto it = m_menus.find(reinterpret_cast<uintptr_t>(menu));
-    return it == m_menus.end() ? nullptr : &it->second;
-}
+MenuEntry* WindowManager::FindMenu(HMENU menu) { return m_menus.Find(reinterpret_cast<uintptr_t>(menu)); }
 
-BOOL WindowManager::DestroyMenu(HMENU menu) { return m_menus.erase(reinterpret_cast<uintptr_t>(menu)) ? TRUE : FALSE; }
+BOOL WindowManager::DestroyMenu(HMENU menu) { return m_menus.Erase(reinterpret_cast<uintptr_t>(menu)) ? TRUE : FALSE; }
 
 HICON WindowManager::LoadIcon(HINSTANCE instance, UINT id) {
     const PROGRAM_RESOURCES* resources = ResourcesOf(instance);
@@ -541,18 +536,15 @@ HICON WindowManager::LoadIcon(HINSTANCE instance, UINT id) {
             if (icon.uID != id) continue;
             uintptr_t value = m_nextResourceHandle;
             m_nextResourceHandle += 4;
-            m_icons[value] = IconEntry{m_kernel.CurrentProcess()->id, id, icon.pszName ? icon.pszName : u""};
+            m_icons.Add(value, IconEntry{m_kernel.CurrentProcess()->id, id, icon.pszName ? icon.pszName : u""});
             return reinterpret_cast<HICON>(value);
         }
     m_kernel.SetLastError(1814 /* ERROR_RESOURCE_NAME_NOT_FOUND */);
     return nullptr;
 }
 
-IconEntry* WindowManager::FindIcon(HICON icon) {
-    auto it = m_icons.find(reinterpret_cast<uintptr_t>(icon));
-    return it == m_icons.end() ? nullptr : &it->second;
-}
+IconEntry* WindowManager::FindIcon(HICON icon) { return m_icons.Find(reinterpret_cast<uintptr_t>(icon)); }
 
-BOOL WindowManager::DestroyIcon(HICON icon) { return m_icons.erase(reinterpret_cast<uintptr_t>(icon)) ? TRUE : FALSE; }
+BOOL WindowManager::DestroyIcon(HICON icon) { return m_icons.Erase(reinterpret_cast<uintptr_t>(icon)) ? TRUE : FALSE; }
 
 }  // namespace handset

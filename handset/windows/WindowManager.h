@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/platform/Platform.h"
+#include "windows/LoadedResourceTable.h"
 
 namespace handset {
 
@@ -168,8 +169,8 @@ private:
     std::map<DWORD, ThreadQueue> m_queues;
     std::vector<WindowClassEntry> m_classes;
     std::map<uintptr_t, WindowEntry> m_windows;  // by handle, which is creation order
-    std::map<uintptr_t, MenuEntry> m_menus;
-    std::map<uintptr_t, IconEntry> m_icons;
+    LoadedResourceTable<MenuEntry> m_menus;
+    LoadedResourceTable<IconEntry> m_icons;
     uintptr_t m_nextWindow = 0x00010010;
     uintptr_t m_nextResourceHandle = 0x00300000;
     UINT_PTR m_nextTimerId = 1;

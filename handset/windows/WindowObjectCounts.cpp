@@ -3,16 +3,8 @@
 
 namespace handset {
 
-std::map<DWORD, size_t> WindowManager::MenuCounts() const {
-    std::map<DWORD, size_t> counts;
-    for (const auto& [handle, menu] : m_menus) ++counts[menu.processId];
-    return counts;
-}
+std::map<DWORD, size_t> WindowManager::MenuCounts() const { return m_menus.Counts(); }
 
-std::map<DWORD, size_t> WindowManager::IconCounts() const {
-    std::map<DWORD, size_t> counts;
-    for (const auto& [handle, icon] : m_icons) ++counts[icon.processId];
-    return counts;
-}
+std::map<DWORD, size_t> WindowManager::IconCounts() const { return m_icons.Counts(); }
 
 }  // namespace handset

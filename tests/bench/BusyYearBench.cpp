@@ -9,32 +9,19 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "Session.h"
 #include "bench/BusyPhoneScript.h"
+#include "bench/ProcessCpu.h"
 
 namespace {
 
-double ProcessCpuNs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
-
-// Counts what is printed and keeps none of it.
-class CountingBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return c; }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
 void BM_TenBusyYears(benchmark::State& state) {
     for (auto _ : state) {
-        CountingBuffer sink;
+        qvbench::DiscardingBuffer sink;
         std::ostream out(&sink);
         qvsim::Session session(out, out);
         qvbench::BusyPhoneScript script;
@@ -43,9 +30,9 @@ void BM_TenBusyYears(benchmark::State& state) {
         double first = 0, last = 0;
         for (int year = 1; year <= 10; ++year) {
             std::istringstream lines(script.NextYear());
-            const double start = ProcessCpuNs();
+            const double start = qvbench::ProcessCpuNs();
             if (session.Run(lines) != qvsim::kExitOk) state.SkipWithError("a year's script failed");
-            const double spent = ProcessCpuNs() - start;
+            const double spent = qvbench::ProcessCpuNs() - start;
             if (year == 1) first = spent;
             if (year == 10) last = spent;
         }
