@@ -3,8 +3,9 @@
 # demo's narration, then a line for each expectation met.
 #   scripts/demo.sh           the events view
 #   scripts/demo.sh --trace   everything: the service's trace as well
-#   scripts/demo.sh --serve [[ADDR:]PORT]   the demo's morning played into the
-#                             visual handset, which stays running at the address printed
+#   scripts/demo.sh --serve [[ADDR:]PORT]   the demo's Clock in the visual handset
+#                             (demo/served.qv, in the events view), left ten seconds
+#                             before the first alarm rings; the address is printed last
 # It builds only the service, the handset and qvsim (no tests), in build-demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,5 +23,5 @@ scripts/setup.sh --demo
 configured=$(cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DQV_BENCHMARKS=OFF)
 grep -i "not found" <<<"$configured" >&2 || true
 cmake --build build-demo -j"$(nproc)" --target qvsim
-[ -n "$serve_at" ] && exec ./build-demo/tools/qvsim/qvsim --serve "$serve_at" demo/demo.qv
+[ -n "$serve_at" ] && exec ./build-demo/tools/qvsim/qvsim --serve "$serve_at" --events demo/served.qv
 exec ./build-demo/tools/qvsim/qvsim "${view[@]}" --summary demo/demo.qv

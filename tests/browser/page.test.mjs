@@ -83,3 +83,121 @@ test('the log shows a window of a long history and fetches earlier lines as it i
     'a new line followed');
   assert.deepEqual(errors, []);
 });
+
+test('the served demo: a phone about to ring, and a page that shows what it does', { timeout: 120000 }, async (t) => {
+  const demo = path.join(path.dirname(new URL(import.meta.url).pathname), '..', '..', 'demo', 'served.qv');
+  const { serve, page, errors, text } = await served(t, demo, ['--events']);
+  const answer = () => text('#command-answer');
+  const clickAndWait = async (selector, endpoint) => {
+    const replied = page.waitForResponse((r) => r.url().includes(endpoint));
+    await page.click(selector);
+    return replied;
+  };
+  const topBubble = () => page.evaluate(() => {
+    const b = document.querySelector('.bubble[data-top="true"]');
+    return b && b.dataset.id;
+  });
+
+  await t.test('the address is the last line the demo printed, and the phone waits for 7:00', async () => {
+    assert.match(serve.lines[serve.lines.length - 1], /^serving http:\/\/127\.0\.0\.1:\d+\/\?token=/);
+    await clickAndWait('#pace [data-rate="0"]', '/clock');
+    assert.match(await text('#clock-next'), /^2026-01-05 07:00:00 alarm$/);
+  });
+
+  await t.test('Next due goes to the ring', async () => {
+    await clickAndWait('#next-due', '/clock');
+    await eventually(async () => (await topBubble()) === '0x01000001', 'the bubble after one press');
+    assert.match(await answer(), /bubble 0x01000001 "Ring"/);
+  });
+
+  await t.test('the hardware soft key keeps its own answer, and the snooze shows when it comes back', async () => {
+    await eventually(async () => (await topBubble()) === '0x01000001', 'the bubble');
+    const replies = [];
+    const listen = (r) => { if (r.url().endsWith('/command')) replies.push(r); };
+    page.on('response', listen);
+    await page.click('#key-soft2');
+    await eventually(() => replies.length === 2, 'the soft key and the key press');
+    page.off('response', listen);
+    assert.match(await answer(), /unbubble 0x01000001/, 'the soft key\'s answer');
+    assert.doesNotMatch(await answer(), /key 0x71/);
+    await eventually(async () => /snoozed: 0x01000001 comes back at 07:05:00/.test(await text('#snoozes')), 'the pending snooze');
+  });
+
+  await t.test('Next due brings the snoozed alarm back, then steps over the sound\'s ticks', async () => {
+    await clickAndWait('#next-due', '/clock');
+    await eventually(async () => (await topBubble()) === '0x01000001', 'the bubble back');
+    assert.equal(await page.evaluate(() => qv.state().clock.local), '2026-01-05 07:05:00');
+    await clickAndWait('#next-due', '/clock');
+    const after = await page.evaluate(() => qv.state().clock.local);
+    assert.ok(after > '2026-01-05 07:05:01', 'the clock stands at ' + after);
+    assert.match(await answer(), /^@ /);
+  });
+
+  await t.test('the full trace box switches the run\'s view', async () => {
+    assert.equal(await page.$eval('#full-trace', (e) => e.checked), false, '--events: the events view');
+    const from = serve.lines.length;
+    await clickAndWait('#full-trace', '/command');
+    await eventually(() => page.evaluate(() => qv.state().view === 'trace'), 'the trace view');
+    await page.evaluate(() => qv.run('boot'));
+    await eventually(() => serve.since(from).some((line) => line.startsWith('[QV]')), 'trace lines printed');
+  });
+
+  await t.test('the command line has a history, and error lines count on', async () => {
+    const type = async (line) => {
+      await page.click('#command-line');
+      await page.keyboard.type(line);
+      const replied = page.waitForResponse((r) => r.url().endsWith('/command'));
+      await page.keyboard.press('Enter');
+      await replied;
+    };
+    await type('wiat 1s');
+    const first = Number(/^page:(\d+):/.exec(await answer())[1]);
+    await type('say between');
+    await type('wiat 2s');
+    assert.equal(Number(/^page:(\d+):/.exec(await answer())[1]), first + 2);
+    const field = () => page.$eval('#command-line', (e) => e.value);
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await field(), 'wiat 2s');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await field(), 'say between');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await field(), '');
+  });
+
+  await t.test('the set-time fields hold the phone\'s time, the indicators are said in words', async () => {
+    const local = await page.evaluate(() => qv.state().clock.local);
+    assert.equal(await page.$eval('#settime-date', (e) => e.value), local.slice(0, 10));
+    await page.evaluate(() => qv.run('mute on'));
+    await page.evaluate(() => qv.run('lock on'));
+    await eventually(async () => /muted/.test(await text('#phone-status')) && /locked/.test(await text('#phone-status')),
+      'mute and lock in words');
+  });
+
+  await t.test('the host keyboard presses the phone\'s keys', async () => {
+    await page.$eval('#command-line', (e) => e.blur());
+    for (const [key, command] of [['5', 'key 0x35'], ['q', 'key 0x51'], ['ArrowDown', 'key 0x28'], ['Enter', 'key 0x0d']]) {
+      const sent = page.waitForRequest((r) => r.url().endsWith('/command') && JSON.parse(r.postData()).command === command);
+      await page.keyboard.press(key);
+      await sent;
+    }
+  });
+
+  await t.test('at 360 px nothing scrolls sideways; at 1280x800 the answer is beside the command line', async () => {
+    await page.setViewport({ width: 360, height: 740 });
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 360),
+      'page width ' + (await page.evaluate(() => document.documentElement.scrollWidth)));
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.evaluate(() => window.scrollTo(0, 0));
+    const line = await (await page.$('#command-line')).boundingBox();
+    const box = await (await page.$('#command-answer')).boundingBox();
+    assert.ok(box.y + box.height <= 800 && box.y - (line.y + line.height) < 40, JSON.stringify({ line, box }));
+  });
+
+  await t.test('when the server ends, the page says it is disconnected', async () => {
+    await serve.stop();
+    await eventually(() => page.$eval('#connection', (e) => !e.hidden), 'the disconnected notice');
+    assert.equal(await text('#clock-rate'), 'disconnected');
+    assert.deepEqual(errors, []);
+  });
+});

@@ -59,6 +59,7 @@ constexpr CommandExample kExamples[] = {
     {"expect", "expect no OnFireAlarm"},
     {"say", "say Snooze: the sound stops and the bubble goes"},
     {"now", "now"},
+    {"view", "view trace"},
     {"quit", "quit"},
     {"help", "help alarm"},
 };

@@ -5,11 +5,19 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "Commands.h"
 
 namespace qvsim {
+
+// For handlers whose argument is one of a few words (DeviceCommands.cpp):
+// the index of word in choices, or nullopt with *bad set to the usage
+// "usage: COMMAND a|b|c".
+std::optional<size_t> Choice(const std::string& word, std::initializer_list<const char*> choices,
+                             const char* command, CommandResult* bad);
 
 // ClockCommands.cpp
 CommandResult OnTime(Session& session, const CommandArgs& args);
@@ -40,6 +48,7 @@ CommandResult OnHelp(Session& session, const CommandArgs& args);
 // NarrationCommands.cpp
 CommandResult OnSay(Session& session, const CommandArgs& args);
 CommandResult OnNow(Session& session, const CommandArgs& args);
+CommandResult OnView(Session& session, const CommandArgs& args);
 
 // CatalogueCommands.cpp
 CommandResult OnAlarm(Session& session, const CommandArgs& args);

@@ -79,6 +79,8 @@ constexpr CommandRow kRows[] = {
     {"say", "TEXT", "print \"# TEXT\", a line of narration for a person (no expect sees it)", 1, kAnyArgCount, OnSay,
      {}},
     {"now", "", "print the handset's date, time, weekday and time zone", 0, 0, OnNow, {}},
+    {"view", "events|trace",
+     "from here on print only the handset's @ events (as --events), or the service's trace as well", 1, 1, OnView, {}},
     {"quit", "", "end the run", 0, 0, OnQuit, {}},
     {"help", "[COMMAND]", "list the commands, or show one's usage and examples (help alarm, help mday: the values)", 0,
      2, OnHelp, {}},

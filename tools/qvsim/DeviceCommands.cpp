@@ -16,9 +16,6 @@
 
 namespace qvsim {
 
-namespace {
-
-// The index of word in choices ("a|b|c"), or nullopt with a usage error.
 std::optional<size_t> Choice(const std::string& word, std::initializer_list<const char*> choices,
                              const char* command, CommandResult* bad) {
     size_t index = 0;
@@ -32,6 +29,9 @@ std::optional<size_t> Choice(const std::string& word, std::initializer_list<cons
     *bad = CommandResult::Bad("usage: " + std::string(command) + " " + names);
     return std::nullopt;
 }
+
+namespace {
+
 
 handset::PhoneSettings Settings(Session& session) { return handset::PhoneSettings(session.handset().registry()); }
 

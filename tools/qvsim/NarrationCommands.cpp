@@ -1,5 +1,6 @@
-// `say` and `now`: lines for the person who reads a run, the story it
-// tells and the moment the handset's clock shows.
+// `say`, `now` and `view`: lines for the person who reads a run, the story
+// it tells, the moment the handset's clock shows, and how much of the
+// service's trace is printed.
 #include <cstdio>
 #include <string>
 
@@ -30,6 +31,15 @@ CommandResult OnNow(Session& session, const CommandArgs&) {
     char zone[16];
     std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
     session.Answer(handset::FormatWall(phone.LocalNow()) + " " + kWeekdays[local.wDayOfWeek % 7] + " " + zone);
+    return CommandResult::Done();
+}
+
+// The events view (as --events) or the full trace, from here on.
+CommandResult OnView(Session& session, const CommandArgs& args) {
+    CommandResult bad;
+    auto index = Choice(args[0], {"events", "trace"}, "view", &bad);
+    if (!index) return bad;
+    session.SetEventsOnly(*index == 0);
     return CommandResult::Done();
 }
 

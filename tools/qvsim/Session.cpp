@@ -129,16 +129,17 @@ int Session::Run(std::istream& in) {
     return Run(source);
 }
 
-int Session::Run(LineSource& source) {
+int Session::Run(LineSource& source, unsigned long firstLine) {
     // At a prompt nobody has typed the next line yet; from a file it is
     // there to be read.
     const bool lookAhead = source.CanLookAhead() && !m_options.interactive;
     int status = kExitOk;
     std::string line;
     std::vector<ScriptWord> words;
-    for (unsigned long lineNumber = 1;; ++lineNumber) {
+    for (unsigned long lineNumber = firstLine;; ++lineNumber) {
         if (m_options.interactive && !source.ShowsPrompt()) m_out << "qv> " << std::flush;
         const LineSource::Result read = _NextLine(source, &line);
+        if (read != LineSource::Result::End) m_linesRead = lineNumber;
         if (read == LineSource::Result::End) {
             // Leaves the person's shell on a line of its own after end of input.
             if (m_options.interactive) m_out << '\n' << std::flush;

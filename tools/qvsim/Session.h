@@ -85,8 +85,11 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Plays every line of source; returns an ExitStatus.
-    int Run(LineSource& source);
+    // Plays every line of source; returns an ExitStatus. Its lines are
+    // numbered from firstLine on, so that a source played on after a failure
+    // ended a Run goes on counting (LinesRead tells where it stopped).
+    int Run(LineSource& source, unsigned long firstLine = 1);
+    unsigned long LinesRead() const { return m_linesRead; }
     int Run(std::istream& in);
 
     handset::Handset& handset() { return *m_handset; }
@@ -100,6 +103,9 @@ public:
     // FILE in later error reports: qvsim --serve names the page's lines
     // apart from its script's.
     void SetScriptName(std::string name) { m_options.scriptName = std::move(name); }
+    // The events view (`view`, --events) from the next line printed on.
+    void SetEventsOnly(bool on) { m_options.eventsOnly = on; }
+    bool EventsOnly() const { return m_options.eventsOnly; }
     const HostFiles& hostFiles() const { return m_options.hostFiles; }
     // Lets ms of handset time pass between commands: the wall time that went
     // by while realtime input waited for a line.
@@ -135,6 +141,7 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
     SessionOptions m_options;
+    unsigned long m_linesRead = 0;  // the number of the last line Run read
     ExpectWindow m_window;
     std::deque<ReadLine> m_readAhead;
     std::vector<std::string> m_expectationsMet;

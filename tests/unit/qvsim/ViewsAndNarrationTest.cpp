@@ -85,6 +85,29 @@ TEST(Views, ThreadTagsPrecedeThePhonesLinesOnlyAndExpectationsReadPastThem) {
     }
 }
 
+TEST(Views, ViewSwitchesBetweenTheEventsViewAndTheFullTraceMidRun) {
+    // The trace of the boot is printed, the fire's is not; expectations see both.
+    const Played played = Play(
+        "time 2026-01-05 06:59\n"
+        "alarm 1 Hour=7 Minute=0 Name=Up\n"
+        "view trace\n"
+        "boot\n"
+        "view events\n"
+        "wait until 07:00:10\n"
+        "expect \"OnFireAlarm: Up 1\"\n",
+        [] {
+            SessionOptions options;
+            options.eventsOnly = true;
+            return options;
+        }());
+    EXPECT_EQ(played.status, kExitOk) << played.output;
+    EXPECT_NE(played.output.find("Quorvale alarm service, version"), std::string::npos) << played.output;
+    EXPECT_EQ(played.output.find("OnFireAlarm"), std::string::npos) << played.output;
+    EXPECT_NE(played.output.find("bubble 0x01000001"), std::string::npos) << played.output;
+
+    EXPECT_EQ(Play("view everything\n").status, kExitBadCommand);
+}
+
 TEST(Views, SayNowEchoAndSummary) {
     SessionOptions options;
     options.echo = true;

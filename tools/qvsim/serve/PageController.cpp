@@ -20,6 +20,8 @@ constexpr std::chrono::milliseconds kPublishEvery(100);
 // Wall time that counts at most in one step: a step that took long (a long
 // command, a slow machine) is not made up for with an ever longer one.
 constexpr double kLongestStepMs = 250;
+// Steps a run to the next thing due takes at most while none prints an event.
+constexpr unsigned kMostUnseenSteps = 1000;
 // The fastest pace the page may ask for.
 constexpr unsigned kFastestRate = 86400;
 
@@ -37,7 +39,7 @@ void PageController::_Publish(bool force) {
     const auto now = std::chrono::steady_clock::now();
     if (!force && now - m_lastPublish < kPublishEvery) return;
     m_lastPublish = now;
-    m_feed.SetState(DescribePhone(m_session.handset(), m_pace));
+    m_feed.SetState(DescribePhone(m_session.handset(), m_pace, m_session.EventsOnly()));
 }
 
 void PageController::_CatchUp() {
@@ -68,13 +70,24 @@ PageReply PageController::_SetPace(unsigned rate) {
     return _Reply(200, true, "", m_feed.NextLineNumber());
 }
 
+// On to the next thing a person would notice: from one thing due to the
+// next until a step prints a handset event ("@ "), so that timers nobody
+// sees (a sound's one-second ticks, the service's own time-outs) are
+// stepped over, within a bounded number of steps.
 PageReply PageController::_RunToNextDue() {
     const uint64_t firstLine = m_feed.NextLineNumber();
     handset::Handset& handset = m_session.handset();
-    const uint64_t due = handset.NextDueTick();
-    if (due == UINT64_MAX) return _Reply(409, false, "nothing is due", firstLine);
-    const uint64_t tick = handset.Tick();
-    m_session.LetTimePass(due > tick ? due - tick : 0);
+    if (handset.NextDueTick() == UINT64_MAX) return _Reply(409, false, "nothing is due", firstLine);
+    for (unsigned step = 0; step < kMostUnseenSteps; ++step) {
+        const uint64_t due = handset.NextDueTick();
+        if (due == UINT64_MAX) break;
+        const uint64_t tick = handset.Tick();
+        const uint64_t stepLine = m_feed.NextLineNumber();
+        m_session.LetTimePass(due > tick ? due - tick : 0);
+        bool seen = false;
+        for (const std::string& line : m_feed.LinesFrom(stepLine, false)) seen = seen || line.starts_with("@ ");
+        if (seen) break;
+    }
     return _Reply(200, true, "", firstLine);
 }
 

@@ -1,6 +1,8 @@
 #include "serve/PhoneSnapshot.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +14,7 @@
 #include "apps/PhoneSettings.h"
 #include "devices/Devices.h"
 #include "kernel/Calendar.h"
+#include "notify/UserNotifications.h"
 #include "power/PowerManager.h"
 #include "registry/Registry.h"
 #include "registry/RegistryData.h"
@@ -125,9 +128,37 @@ std::string ZoneText(int minutes) {
     return text;
 }
 
+// The service's own timers the system holds for it ("AppArgTimer:ID"), in
+// the order they are due: the next alarm, the next memorial-day notice, and
+// a snooze (its id is the alert's with 0x20000000), which names the alert
+// (the bubble's id) it brings back.
+json PendingJson(const handset::UserNotifications& notifications) {
+    std::vector<std::pair<std::string, json>> pending;
+    const std::u16string prefix = u"AppArgTimer:";
+    for (const handset::UserNotifications::Record& record : notifications.Records()) {
+        if (record.type != CNT_TIME || !record.arguments.starts_with(prefix)) continue;
+        const std::string digits = handset::ToUtf8(record.arguments.substr(prefix.size()));
+        if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const unsigned long long id = std::stoull(digits);
+        if (id > 0xFFFFFFFFull) continue;
+        json entry = {{"at", handset::FormatWall(handset::WallFromSystemTime(record.start))}, {"timer", handset::HexId(uint32_t(id))}};
+        switch (id >> 28) {
+        case 1: entry["what"] = "alarm"; break;
+        case 2: entry["what"] = "snooze"; entry["alert"] = handset::HexId(uint32_t(id & 0x0FFFFFFF)); break;
+        case 3: entry["what"] = "memorial day"; break;
+        default: entry["what"] = "timer"; break;
+        }
+        pending.emplace_back(entry["at"].get<std::string>(), std::move(entry));
+    }
+    std::stable_sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    json list = json::array();
+    for (auto& [at, entry] : pending) list.push_back(std::move(entry));
+    return list;
+}
+
 }  // namespace
 
-std::string DescribePhone(handset::Handset& handset, const PaceInfo& pace) {
+std::string DescribePhone(handset::Handset& handset, const PaceInfo& pace, bool eventsView) {
     const uint64_t due = handset.NextDueTick();
     const uint64_t tick = handset.Tick();
     json sound = nullptr;
@@ -156,6 +187,8 @@ std::string DescribePhone(handset::Handset& handset, const PaceInfo& pace) {
         {"apps", AppsJson(handset)},
         {"power", PowerName(handset.power().StateFlags())},
         {"service", ServiceRunning(handset) ? "running" : "stopped"},
+        {"pending", PendingJson(handset.notifications())},
+        {"view", eventsView ? "events" : "trace"},
         {"alarms", SettingsJson(handset.registry(), handset::ClockEntryKind::Alarm)},
         {"mdays", SettingsJson(handset.registry(), handset::ClockEntryKind::MemorialDay)},
     };

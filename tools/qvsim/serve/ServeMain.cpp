@@ -106,7 +106,8 @@ int RunServe(const std::string& address, int port, SessionOptions options, std::
         std::cerr << "; serve on 127.0.0.1 unless that is meant" << std::endl;
     }
     const std::string shownHost = address.find(':') != std::string::npos ? "[" + address + "]" : address;
-    std::cout << "serving http://" << shownHost << ":" << bound << "/?token=" << token << std::endl;
+    const std::string serving = "serving http://" + shownHost + ":" + std::to_string(bound) + "/?token=" + token;
+    std::cout << serving << std::endl;
 
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
@@ -138,11 +139,20 @@ int RunServe(const std::string& address, int port, SessionOptions options, std::
             status = session.Run(source);
         }
         if (status == kExitOk) {
+            // Once more after a script's lines, where it stays on the screen.
+            if (script) {
+                out.flush();
+                std::cout << serving << std::endl;
+            }
             session.SetScriptName("page");
             controller.Publish();
             // A command the table rejects ends Run, as it ends a script; the
-            // page goes on with the next one.
-            while (!controller.Ended()) session.Run(controller);
+            // page goes on with the next one, and its lines go on counting.
+            unsigned long firstLine = 1;
+            while (!controller.Ended()) {
+                session.Run(controller, firstLine);
+                firstLine = session.LinesRead() + 1;
+            }
         }
         if (state) state->SaveReporting(err, false);
         inbox.Close();

@@ -39,7 +39,9 @@ const qv = (() => {
   }
 
   // Runs one qvsim command; resolves to true when the command table took it.
-  async function run(command) {
+  // Its answer (or its error) goes to the answer box; with quiet, only an
+  // error does, so that a step that follows another keeps that one's answer.
+  async function run(command, { quiet = false } = {}) {
     let result;
     try {
       result = await post('/command', { command });
@@ -55,13 +57,21 @@ const qv = (() => {
       showAnswer(lines.concat(report).join('\n'), true);
       return false;
     }
-    showAnswer(lines.length ? lines.join('\n') : command + ': done', false);
+    if (!quiet || lines.length) showAnswer(lines.length ? lines.join('\n') : command + ': done', false);
     return true;
   }
 
   async function clock(body) {
-    const { status, reply } = await post('/clock', body);
+    let result;
+    try {
+      result = await post('/clock', body);
+    } catch (e) {
+      showAnswer('the server cannot be reached', true);
+      return;
+    }
+    const { status, reply } = result;
     if (status >= 400) showAnswer(reply.error || ('status ' + status), true);
+    else if (body.advance) showAnswer((reply.lines || []).filter((line) => line.startsWith('@ ')).join('\n') || 'nothing printed', false);
   }
 
   // ---- the screen -------------------------------------------------------------
@@ -158,6 +168,42 @@ const qv = (() => {
     return parts.join(', ');
   }
 
+  // What is due next as a person sees it: the service's next timer with the
+  // system (an alarm, a memorial day, a snooze coming back), else whatever
+  // the handset has due.
+  function pendingName(entry) {
+    return entry.what === 'snooze' ? 'snooze of ' + entry.alert + ' ends' : entry.what;
+  }
+  function describeNextDue() {
+    const next = state.pending && state.pending[0];
+    if (next) return next.at + ' ' + pendingName(next);
+    return state.clock.nextDue ? state.clock.nextDue + ' (the service\'s own timer)' : 'nothing';
+  }
+  function drawSnoozes() {
+    const shown = new Set(state.bubbles.map((b) => b.id));
+    const snoozed = (state.pending || []).filter((p) => p.what === 'snooze' && !shown.has(p.alert));
+    $('snoozes').textContent = snoozed.map((p) => 'snoozed: ' + p.alert + ' comes back at ' + p.at.slice(11)).join(' \u00b7 ');
+  }
+  // The caption bar's indicators in words, beside the phone.
+  function describeStatus() {
+    const i = state.indicators;
+    const words = [];
+    if (i.call !== 'none') words.push('call ' + i.call);
+    if (i.mute) words.push('muted');
+    if (i.lock) words.push('locked');
+    if (i.earphone) words.push('earphone in');
+    if (i.nextAlarm) words.push('an alarm is set');
+    return words.join(' \u00b7 ');
+  }
+  // The Set time fields show the phone's time until the person edits them.
+  let setTimeEdited = false;
+  function fillSetTime() {
+    if (setTimeEdited) return;
+    const local = state.clock.local;
+    $('settime-date').value = local.slice(0, 10);
+    $('settime-time').value = local.slice(11, 19);
+  }
+
   function draw() {
     const c = state.clock;
     $('caption-clock').textContent = hhmm(c.local);
@@ -166,7 +212,8 @@ const qv = (() => {
     $('clock-now').textContent = c.local;
     $('clock-zone').textContent = c.zone;
     $('clock-rate').textContent = c.rate === 0 ? 'paused' : c.rate === 1 ? 'real time' : c.rate + '\u00d7';
-    $('clock-next').textContent = c.nextDue || 'nothing';
+    $('clock-next').textContent = describeNextDue();
+    drawSnoozes();
     document.querySelectorAll('#pace [data-rate]').forEach((b) => b.classList.toggle('active', Number(b.dataset.rate) === c.rate));
     for (const span of document.querySelectorAll('[data-indicator]')) {
       const name = span.dataset.indicator;
@@ -184,6 +231,11 @@ const qv = (() => {
     $('world').textContent = 'call ' + state.indicators.call + ' \u00b7 FM radio ' + state.apps.fmradio +
       ' \u00b7 media player ' + state.apps.mediaplayer + ' \u00b7 camera ' + state.apps.camera +
       ' \u00b7 power ' + state.power;
+    $('phone-status').textContent = describeStatus();
+    const fullTrace = $('full-trace');
+    fullTrace.checked = state.view === 'trace';
+    fullTrace.disabled = false;
+    fillSetTime();
     const running = state.service === 'running';
     $('service').dataset.service = state.service;
     $('service-text').textContent = running ? 'service running'
@@ -531,8 +583,61 @@ const qv = (() => {
   async function hardSoftKey(index) {
     const top = topBubble();
     const label = top && top.softKeys[index];
-    if (label) await run('softkey ' + top.id + ' ' + word(label));
-    await run('key ' + (index === 0 ? '0x70' : '0x71'));
+    const chosen = label && (await run('softkey ' + top.id + ' ' + word(label)));
+    await run('key ' + (index === 0 ? '0x70' : '0x71'), { quiet: Boolean(chosen) });
+  }
+
+  // Delete asks first: the button turns into a question for a few seconds,
+  // and only a second click deletes.
+  function confirmDelete(button, command) {
+    if (button.dataset.confirming === 'true') {
+      run(command);
+      return;
+    }
+    button.dataset.confirming = 'true';
+    button.textContent = 'Delete? Click again';
+    button.classList.add('confirm');
+    setTimeout(() => {
+      button.dataset.confirming = 'false';
+      button.textContent = 'Delete';
+      button.classList.remove('confirm');
+    }, 4000);
+  }
+
+  // The command line's history, as at a shell prompt: up for earlier lines,
+  // down for later ones and, past the newest, the line being written.
+  const history = (() => {
+    const lines = [];
+    let at = 0;
+    let draft = '';
+    return {
+      add(line) {
+        if (lines[lines.length - 1] !== line) lines.push(line);
+        if (lines.length > 200) lines.shift();
+        at = lines.length;
+      },
+      step(by, current) {
+        if (at === lines.length) draft = current;
+        const next = Math.min(lines.length, Math.max(0, at + by));
+        if (next === at) return null;
+        at = next;
+        return at === lines.length ? draft : lines[at];
+      },
+    };
+  })();
+
+  // The host keyboard presses the phone's keys while no field has the
+  // focus: digits and letters, the arrows, Enter as the action key.
+  const hostKeys = { ArrowLeft: 0x25, ArrowUp: 0x26, ArrowRight: 0x27, ArrowDown: 0x28, Enter: 0x0d };
+  function onHostKey(e) {
+    if (e.ctrlKey || e.altKey || e.metaKey || e.repeat) return;
+    const target = e.target;
+    if (target.closest && target.closest('input, select, textarea, button, [contenteditable]')) return;
+    let code = hostKeys[e.key];
+    if (code === undefined && e.key.length === 1 && /^[0-9a-z]$/i.test(e.key)) code = e.key.toUpperCase().charCodeAt(0);
+    if (code === undefined) return;
+    e.preventDefault();
+    run('key 0x' + code.toString(16).padStart(2, '0'));
   }
 
   function bind() {
@@ -564,11 +669,25 @@ const qv = (() => {
     $('command-form').addEventListener('submit', (e) => {
       e.preventDefault();
       const line = $('command-line').value;
-      if (line.trim()) run(line);
+      if (!line.trim()) return;
+      history.add(line);
+      $('command-line').value = '';
+      run(line);
+    });
+    $('command-line').addEventListener('keydown', (e) => {
+      if (e.key !== 'ArrowUp' && e.key !== 'ArrowDown') return;
+      e.preventDefault();
+      const line = history.step(e.key === 'ArrowUp' ? -1 : 1, e.target.value);
+      if (line !== null) e.target.value = line;
     });
     log.bind();
-    $('full-trace').addEventListener('change', (e) => $('log').classList.toggle('events-only', !e.target.checked));
-    $('log').classList.add('events-only');
+    // The run's own view: the events view leaves the trace out of what is
+    // printed from here on, for the terminal as for the page.
+    $('full-trace').disabled = true;
+    $('full-trace').addEventListener('change', (e) => run('view ' + (e.target.checked ? 'trace' : 'events')));
+    for (const id of ['settime-date', 'settime-time']) $(id).addEventListener('input', () => { setTimeEdited = true; });
+    $('settime-form').addEventListener('submit', () => { setTimeEdited = false; });
+    document.addEventListener('keydown', onHostKey);
 
     const days = $('alarm-weekdays');
     weekdayNames.forEach((name) => {
@@ -591,16 +710,30 @@ const qv = (() => {
         if (!button) return;
         const key = button.closest('tr').dataset.key;
         if (button.dataset.edit) openEditor(kind, entryOf(kind, key));
-        if (button.dataset.delete) run(kind + ' ' + word(key) + ' delete');
+        if (button.dataset.delete) confirmDelete(button, kind + ' ' + word(key) + ' delete');
       });
     }
   }
 
   function connect() {
     const events = new EventSource('/events?tail=' + log.kWindow);
+    // While the stream is down the page says so, and the clock no longer
+    // claims to run; the browser tries again by itself.
+    events.addEventListener('error', () => {
+      document.body.classList.add('disconnected');
+      $('connection').hidden = false;
+      $('connection').textContent = 'disconnected: qvsim --serve has ended or cannot be reached; trying again\u2026';
+      $('clock-rate').textContent = 'disconnected';
+    });
+    events.addEventListener('open', () => {
+      document.body.classList.remove('disconnected');
+      $('connection').hidden = true;
+    });
     events.addEventListener('line', (e) => log.add(JSON.parse(e.data)));
     events.addEventListener('state', (e) => {
       state = JSON.parse(e.data);
+      document.body.classList.remove('disconnected');
+      $('connection').hidden = true;
       if (state.clock) draw();
     });
   }
