@@ -32,6 +32,8 @@ void PrintDebugLine(const std::string& line) {
 }  // namespace
 
 int main() {
+    // Line by line, so a program that never ends still shows how far it came.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     handset::Handset hs;
     hs.SetLineSink(&PrintDebugLine);
     hs.RegisterProgram(kProgramPath, &kProgramImage);

@@ -70,12 +70,12 @@ int CountWaitingTimers(HWND hWnd, UINT_PTR id) {
 
 void OrderOfRetrieval(HWND hWnd) {
     COrder order;
-    SetTimer(hWnd, 1, 10, nullptr);
+    SetTimer(hWnd, 1, 50, nullptr);
     PostMessageW(hWnd, WM_APP + 2, 0, 0);
     PostThreadMessageW(GetCurrentThreadId(), WM_APP + 3, 0, 0);
     PostQuitMessage(7);
     PostMessageW(hWnd, WM_APP + 4, 0, 0);
-    Sleep(60);
+    Sleep(120);
     MSG msg;
     for (int i = 0; i < 50; ++i) {
         BOOL bGot = GetMessageW(&msg, nullptr, 0, 0);
@@ -90,9 +90,9 @@ void OrderOfRetrieval(HWND hWnd) {
 
 void Timers(HWND hWnd) {
     COrder order;
-    SetTimer(hWnd, 2, 20, nullptr);
-    Sleep(300);
-    SayNumber(u"timer.unserved 300ms at 20ms.messages", CountWaitingTimers(hWnd, 2));
+    SetTimer(hWnd, 2, 100, nullptr);
+    Sleep(550);
+    SayNumber(u"timer.unserved 550ms at 100ms.messages", CountWaitingTimers(hWnd, 2));
     SayNumber(u"timer.right after.messages", CountWaitingTimers(hWnd, 2));
     KillTimer(hWnd, 2);
 
@@ -103,9 +103,9 @@ void Timers(HWND hWnd) {
     SayResult(u"timer.kill again", KillTimer(hWnd, 3) != FALSE);
 
     // Setting a timer again with its id restarts it rather than adding one.
-    SetTimer(hWnd, 4, 10, nullptr);
-    SetTimer(hWnd, 4, 10, nullptr);
-    Sleep(60);
+    SetTimer(hWnd, 4, 50, nullptr);
+    SetTimer(hWnd, 4, 50, nullptr);
+    Sleep(120);
     SayNumber(u"timer.set twice.messages", CountWaitingTimers(hWnd, 4));
     KillTimer(hWnd, 4);
 

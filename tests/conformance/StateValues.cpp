@@ -18,8 +18,10 @@ const WCHAR kClass[] = u"QvConformanceStateValues";
 const WCHAR kTitle[] = u"QvConformanceStateValuesWindow";
 const UINT WM_WATCH = WM_APP + 30;
 const UINT WM_APP_WATCH = WM_APP + 31;
-// How long a watch is given to report a change (or to show it reports none).
-const DWORD kWatchWindowMs = 400;
+// How long a watch is given to report a change (or to show it reports none),
+// and how long it is watched for more once it has reported.
+const DWORD kFirstReportMs = 2000;
+const DWORD kMoreReportsMs = 300;
 
 void RemoveKeys() {
     RegDeleteKeyW(HKEY_CURRENT_USER, kNewKey);
@@ -43,16 +45,49 @@ void ReadsAndWrites() {
 
 // ---- watches ----------------------------------------------------------------
 
+// What a watch reported while it was watched.
 struct Arrivals {
-    int cMessages = 0;
-    WPARAM wParam = 0;
+    int cMessages = 0;  // of the message asked for
+    int cCallbacks = 0;
+    WPARAM wParam = 0;  // of the last such message
     LPARAM lParam = 0;
 };
 
-// Serves the thread's messages for kWatchWindowMs and counts those of uMsg.
+// The callback watch's reports, from whatever thread the platform runs it on.
+struct CallbackReports {
+    CRITICAL_SECTION cs;
+    HANDLE hArrived = nullptr;  // set at each report
+    int cCalls = 0;
+    DWORD dwUserData = 0;
+    DWORD dwValue = 0;
+};
+CallbackReports g_callbacks;
+
+void WatchCallback(HREGNOTIFY, DWORD dwUserData, const BYTE* pData, const UINT cbData) {
+    EnterCriticalSection(&g_callbacks.cs);
+    ++g_callbacks.cCalls;
+    g_callbacks.dwUserData = dwUserData;
+    g_callbacks.dwValue = 0;
+    if (pData != nullptr && cbData == sizeof(DWORD)) g_callbacks.dwValue = *reinterpret_cast<const DWORD*>(pData);
+    LeaveCriticalSection(&g_callbacks.cs);
+    SetEvent(g_callbacks.hArrived);
+}
+
+int CallbackCalls() {
+    EnterCriticalSection(&g_callbacks.cs);
+    const int cCalls = g_callbacks.cCalls;
+    LeaveCriticalSection(&g_callbacks.cs);
+    return cCalls;
+}
+
+// Serves the thread's messages and counts the reports (messages of uMsg and
+// callbacks) until kFirstReportMs have passed without one, or kMoreReportsMs
+// after the first.
 Arrivals Gather(UINT uMsg) {
     Arrivals arrivals;
-    const DWORD dwStart = GetTickCount();
+    const int cCallsBefore = CallbackCalls();
+    DWORD dwStart = GetTickCount();
+    DWORD dwLimit = kFirstReportMs;
     for (;;) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -64,38 +99,28 @@ Arrivals Gather(UINT uMsg) {
                 DispatchMessageW(&msg);
             }
         }
+        arrivals.cCallbacks = CallbackCalls() - cCallsBefore;
+        if (dwLimit == kFirstReportMs && arrivals.cMessages + arrivals.cCallbacks > 0) {
+            dwStart = GetTickCount();
+            dwLimit = kMoreReportsMs;
+        }
         const DWORD dwElapsed = GetTickCount() - dwStart;
-        if (dwElapsed >= kWatchWindowMs) return arrivals;
-        MsgWaitForMultipleObjectsEx(0, nullptr, kWatchWindowMs - dwElapsed, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (dwElapsed >= dwLimit) return arrivals;
+        MsgWaitForMultipleObjectsEx(1, &g_callbacks.hArrived, dwLimit - dwElapsed, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 }
 
-void SayArrivals(LPCWSTR pszName, UINT uMsg) {
-    Arrivals arrivals = Gather(uMsg);
-    SayNumber(pszName, arrivals.cMessages);
-}
+void SayArrivals(LPCWSTR pszName, UINT uMsg) { SayNumber(pszName, Gather(uMsg).cMessages); }
 
-int g_cCallbacks = 0;
-DWORD g_dwCallbackData = 0;
-DWORD g_dwCallbackUser = 0;
-
-void WatchCallback(HREGNOTIFY, DWORD dwUserData, const BYTE* pData, const UINT cbData) {
-    ++g_cCallbacks;
-    g_dwCallbackUser = dwUserData;
-    g_dwCallbackData = 0;
-    if (pData != nullptr && cbData == sizeof(DWORD)) g_dwCallbackData = *reinterpret_cast<const DWORD*>(pData);
-}
-
-int CallbacksSince(int cBefore) {
-    Gather(WM_NULL);
-    return g_cCallbacks - cBefore;
-}
+void SayCallbacks(LPCWSTR pszName) { SayNumber(pszName, Gather(WM_NULL).cCallbacks); }
 
 LRESULT CALLBACK RegistryWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hWnd, uMsg, wParam, lParam);
 }
 
 void Watches(HINSTANCE hInstance) {
+    InitializeCriticalSection(&g_callbacks.cs);
+    g_callbacks.hArrived = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     RegisterProbeClass(hInstance, kClass, &RegistryWndProc);
     HWND hWnd = CreateWindowExW(0, kClass, kTitle, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, hInstance, nullptr);
     RegistrySetDWORD(HKEY_CURRENT_USER, kRoot, u"Watched", 0);
@@ -121,18 +146,20 @@ void Watches(HINSTANCE hInstance) {
     RegistrySetDWORD(HKEY_CURRENT_USER, kRoot, u"Watched", 3);
     SayArrivals(u"watch window.after close.messages", WM_WATCH);
 
-    const int cBefore = g_cCallbacks;
     SayHex(u"watch callback.register",
            static_cast<DWORD>(RegistryNotifyCallback(HKEY_CURRENT_USER, kRoot, u"Watched", &WatchCallback, 55,
                                                      nullptr, &hNotify)));
     RegistrySetDWORD(HKEY_CURRENT_USER, kRoot, u"Watched", 4);
-    SayNumber(u"watch callback.one write.calls", CallbacksSince(cBefore));
-    NKDbgPrintfW(u"watch callback.one write.user data and value: %lu %lu\r\n", g_dwCallbackUser, g_dwCallbackData);
+    SayCallbacks(u"watch callback.one write.calls");
+    EnterCriticalSection(&g_callbacks.cs);
+    NKDbgPrintfW(u"watch callback.one write.user data and value: %lu %lu\r\n", g_callbacks.dwUserData,
+                 g_callbacks.dwValue);
+    LeaveCriticalSection(&g_callbacks.cs);
     RegistrySetDWORD(HKEY_CURRENT_USER, kRoot, u"Watched", 5);
-    SayNumber(u"watch callback.second write.calls", CallbacksSince(cBefore + 1));
+    SayCallbacks(u"watch callback.second write.calls");
     RegistryCloseNotification(hNotify);
     RegistrySetDWORD(HKEY_CURRENT_USER, kRoot, u"Watched", 6);
-    SayNumber(u"watch callback.after close.calls", CallbacksSince(cBefore + 2));
+    SayCallbacks(u"watch callback.after close.calls");
 
     SayHex(u"watch app.register",
            static_cast<DWORD>(RegistryNotifyApp(HKEY_CURRENT_USER, kRoot, u"Watched", u"QvConformanceWatch",
@@ -145,6 +172,8 @@ void Watches(HINSTANCE hInstance) {
     SayArrivals(u"watch app.after stop.messages", WM_APP_WATCH);
     SayHex(u"watch app.stop again", static_cast<DWORD>(RegistryStopNotification(u"QvConformanceWatch")));
     DestroyWindow(hWnd);
+    CloseHandle(g_callbacks.hArrived);
+    DeleteCriticalSection(&g_callbacks.cs);
 }
 
 }  // namespace
