@@ -56,6 +56,8 @@ bool WriteFileAtomically(const std::string& givenPath, const std::string& bytes,
     const auto go = [&hook](SaveStep step) { return !hook || hook(step); };
     std::string temp = path + ".new-XXXXXX";
     int fd = -1;
+    // Failures name the file asked for: the temporary one beside it is this
+    // function's own business, and is gone when it returns.
     const auto fail = [&](const std::string& what) {
         const int why = errno;
         if (fd >= 0) ::close(fd);
@@ -66,7 +68,7 @@ bool WriteFileAtomically(const std::string& givenPath, const std::string& bytes,
     const auto stopped = [&] {
         if (fd >= 0) ::close(fd);
         ::unlink(temp.c_str());
-        *error = "save of " + path + " stopped";
+        *error = "save of " + givenPath + " stopped";
         return false;
     };
     if (!go(SaveStep::Create)) {
@@ -77,23 +79,23 @@ bool WriteFileAtomically(const std::string& givenPath, const std::string& bytes,
     fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         const int why = errno;
-        *error = "cannot create a temporary file beside " + path + ": " + std::strerror(why);
+        *error = "cannot write " + givenPath + ": " + std::strerror(why);
         return false;
     }
     struct stat old{};
     const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
-    if (::fchmod(fd, mode) != 0) return fail("cannot set the mode of " + temp);
+    if (::fchmod(fd, mode) != 0) return fail("cannot set the mode of " + givenPath);
     const size_t half = bytes.size() / 2;
-    if (!WriteAll(fd, bytes.data(), half)) return fail("cannot write " + temp);
+    if (!WriteAll(fd, bytes.data(), half)) return fail("cannot write " + givenPath);
     if (!go(SaveStep::Write)) return stopped();
-    if (!WriteAll(fd, bytes.data() + half, bytes.size() - half)) return fail("cannot write " + temp);
+    if (!WriteAll(fd, bytes.data() + half, bytes.size() - half)) return fail("cannot write " + givenPath);
     if (!go(SaveStep::Sync)) return stopped();
-    if (::fsync(fd) != 0) return fail("cannot flush " + temp);
+    if (::fsync(fd) != 0) return fail("cannot flush " + givenPath);
     const int closing = fd;
     fd = -1;
-    if (::close(closing) != 0) return fail("cannot close " + temp);
+    if (::close(closing) != 0) return fail("cannot close " + givenPath);
     if (!go(SaveStep::Rename)) return stopped();
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot rename " + temp + " to " + path);
+    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace " + givenPath);
     if (!go(SaveStep::SyncDirectory)) {
         temp.clear();
         return stopped();

@@ -93,10 +93,8 @@ CommandResult WriteSetting(Session& session, const CommandArgs& args, ClockEntry
 
     if (args.size() == 2 && args[1] == "delete") {
         const LONG result = clock.DeleteEntry(kind, name);
-        if (result == ERROR_FILE_NOT_FOUND) {
-            session.Answer("no such key");
-            return CommandResult::Done();
-        }
+        if (result == ERROR_FILE_NOT_FOUND)
+            return NoSuchKey(session, "HKCU\\" + handset::ToUtf8(ClockApp::Root(kind)) + "\\" + entryName);
         if (result != ERROR_SUCCESS) return Refused(std::string(command) + " delete", result);
         return CommandResult::Done();
     }

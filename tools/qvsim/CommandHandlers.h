@@ -19,6 +19,10 @@ namespace qvsim {
 std::optional<size_t> Choice(const std::string& word, std::initializer_list<const char*> choices,
                              const char* command, CommandResult* bad);
 
+// The answer to a key that is not there, naming it: "no such key: KEY"
+// (RegistryCommands.cpp). An inspection's answer, not an error: Done.
+CommandResult NoSuchKey(Session& session, const std::string& key);
+
 // ClockCommands.cpp
 CommandResult OnTime(Session& session, const CommandArgs& args);
 CommandResult OnWait(Session& session, const CommandArgs& args);

@@ -67,6 +67,11 @@ CommandResult WriteValue(Session& session, const CommandArgs& args, DWORD type, 
 
 }  // namespace
 
+CommandResult NoSuchKey(Session& session, const std::string& key) {
+    session.Answer("no such key: " + key);
+    return CommandResult::Done();
+}
+
 CommandResult OnRegSet(Session& session, const CommandArgs& args) {
     const std::string& type = args[2];
     const std::string& text = args[3];
@@ -112,8 +117,7 @@ CommandResult OnRegDelete(Session& session, const CommandArgs& args) {
     if (key.subKey.empty()) return CommandResult::Bad("reg delete: a root key cannot be deleted");
     const LONG result = registry.DeleteKey(key.root, key.subKey);
     if (result == ERROR_FILE_NOT_FOUND) {
-        session.Answer("no such key");
-        return CommandResult::Done();
+        return NoSuchKey(session, args[0]);
     }
     if (result != ERROR_SUCCESS) return Refused("reg delete", result);
     return CommandResult::Done();
@@ -124,10 +128,7 @@ CommandResult OnRegShow(Session& session, const CommandArgs& args) {
     std::string error;
     if (!ParseKey(args[0], &key, &error)) return CommandResult::Bad(error);
     std::vector<std::string> lines;
-    if (!session.handset().registry().ShowKey(key.root, key.subKey, &lines)) {
-        session.Answer("no such key");
-        return CommandResult::Done();
-    }
+    if (!session.handset().registry().ShowKey(key.root, key.subKey, &lines)) return NoSuchKey(session, args[0]);
     for (const std::string& line : lines) session.Answer(line);
     return CommandResult::Done();
 }
@@ -140,10 +141,8 @@ CommandResult OnRegExport(Session& session, const CommandArgs& args) {
     if (!ParseKey(args[0], &key, &error)) return CommandResult::Bad(error);
     std::vector<std::string> lines;
     if (!handset::FormatRegExport(session.handset().registry(), key.root, key.subKey, &lines, &error)) {
-        if (!session.handset().registry().ListKey(key.root, key.subKey, nullptr, nullptr)) {
-            session.Answer("no such key");
-            return CommandResult::Done();
-        }
+        if (!session.handset().registry().ListKey(key.root, key.subKey, nullptr, nullptr))
+            return NoSuchKey(session, args[0]);
         return CommandResult::Bad("reg export: " + error);
     }
     std::string path;

@@ -174,7 +174,9 @@ int main(int argc, char** argv) {
                 return qvsim::kExitOk;
             }
             if (arg == "--version") {
-                std::cout << "qvsim " QV_VERSION "\n";
+                std::cout << "qvsim " QV_VERSION "\n"
+                             "(the version of qvsim and the simulated handset; the service names its own in the\n"
+                             "first line of its trace: \"Quorvale alarm service, version ...\")\n";
                 return qvsim::kExitOk;
             }
             const size_t equals = arg.find('=');

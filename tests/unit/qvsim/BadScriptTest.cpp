@@ -42,9 +42,10 @@ TEST(BadScript, EachStopsAtItsLineWithItsMessageAndStatus) {
         {"softkey 0x01000001 Dismiss\n", kExitWrongState, "s.qv:1: no bubble 0x01000001 shows; no bubble shows\n"},
         {"dismiss 5\n", kExitWrongState, "s.qv:1: no bubble 0x00000005 shows; no bubble shows\n"},
         // Inspection answers and goes on.
-        {"reg show HKCU\\Nope\nalarm 9 delete\nexpect \"no such key\"\n", kExitOk, "", "no such key\nno such key\n"},
+        {"reg show HKCU\\Nope\nalarm 9 delete\nexpect \"no such key\"\n", kExitOk, "",
+         "no such key: HKCU\\Nope\nno such key: HKCU\\Software\\Harnova\\Clock\\Alarm\\9\n"},
         // The characters of a script.
-        {"\xEF\xBB\xBFwait 1s\nreg show HKCU\\Nope\n", kExitOk, "", "no such key\n"},
+        {"\xEF\xBB\xBFwait 1s\nreg show HKCU\\Nope\n", kExitOk, "", "no such key: HKCU\\Nope\n"},
         {std::string("\xFF\xFEw\0a\0i\0t\0", 10), kExitBadCommand, "s.qv:1: the script is UTF-16; qvsim reads UTF-8\n"},
         {std::string("wait 1s\nwait\0 1s\n", 17), kExitBadCommand, "s.qv:2: NUL byte in line (column 5)\n"},
         {"wait 1s\x1b[A\n", kExitBadCommand, "s.qv:1: control character 0x1b in line (column 8)\n"},

@@ -47,7 +47,7 @@ TEST(CatalogueCommands, WriteTheSettingsAndCountEachCommandOnce) {
               "  Use = dword 0\n"
               "  Changed = dword 2\n"
               "  07\\\n"
-              "no such key\n"
+              "no such key: HKCU\\Software\\Harnova\\Clock\\Memorial Day\\9\n"
               "  Changed = dword 2\n");
 }
 

@@ -17,7 +17,8 @@ using qvtest::TempFolder;
 TEST(CommandLine, VersionHelpAndBadUsage) {
     const auto version = RunProgram(QVSIM_PATH, {"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "qvsim " QV_VERSION "\n");
+    EXPECT_EQ(version.out.rfind("qvsim " QV_VERSION "\n(the version of qvsim and the simulated handset;", 0), 0u)
+        << version.out;
 
     for (const char* help : {"-h", "--help"}) {
         const auto run = RunProgram(QVSIM_PATH, {help});
@@ -71,7 +72,7 @@ TEST(CommandLine, ErrorsGoToStandardErrorNamedByFileAndLine) {
     TempFolder folder;
     const std::string script = "reg show HKCU\\Nope\nexpect other\n";
     const std::string path = folder.Write("-odd.qv", script);
-    const std::string windowReport = "  printed since line 1 (1 line):\n    no such key\n";
+    const std::string windowReport = "  printed since line 1 (1 line):\n    no such key: HKCU\\Nope\n";
     const struct {
         std::vector<std::string> args;
         std::string input;
@@ -84,7 +85,7 @@ TEST(CommandLine, ErrorsGoToStandardErrorNamedByFileAndLine) {
     for (const auto& c : cases) {
         const auto run = RunProgram(QVSIM_PATH, c.args, c.input);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "no such key\n");
+        EXPECT_EQ(run.out, "no such key: HKCU\\Nope\n");
         EXPECT_EQ(run.err, c.name + ":2: expect failed: other\n" + windowReport);
     }
 }

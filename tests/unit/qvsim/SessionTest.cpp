@@ -86,20 +86,20 @@ TEST(Session, ExpectationsTestWhatWasPrintedSinceTheLastOtherCommand) {
     } cases[] = {
         // Two expectations after one step, in any order, and again.
         {"reg show HKCU\\Nope\nexpect \"no such key\"\nexpect no other\nexpect such\nexpect \"no such key\"\n",
-         kExitOk, "no such key\n"},
+         kExitOk, "no such key: HKCU\\Nope\n"},
         // expect no after an expect tests the same lines.
         {"reg show HKCU\\Nope\nexpect such\nexpect no key\n", kExitExpectFailed,
-         "no such key\n-:3: expect failed: no key\n  printed since line 1 (1 line):\n    no such key\n"},
+         "no such key: HKCU\\Nope\n-:3: expect failed: no key\n  printed since line 1 (1 line):\n    no such key: HKCU\\Nope\n"},
         // Comments and blank lines open no window; the next other command does.
         {"reg show HKCU\\Nope\n# a note\n\nexpect such\nwait 1s\nexpect such\n", kExitExpectFailed,
-         "no such key\n-:6: expect failed: such\n  printed since line 5: nothing\n"},
+         "no such key: HKCU\\Nope\n-:6: expect failed: such\n  printed since line 5: nothing\n"},
         // Before any command the window holds what the run printed at its start.
         {"expect something\n", kExitExpectFailed,
          "-:1: expect failed: something\n  printed since the run began: nothing\n"},
         // The words of TEXT are joined by single spaces; a quoted "no" is text.
-        {"reg show HKCU\\Nope\nexpect such    key\nexpect \"no\" such key\n", kExitOk, "no such key\n"},
+        {"reg show HKCU\\Nope\nexpect such    key\nexpect \"no\" such key\n", kExitOk, "no such key: HKCU\\Nope\n"},
         {"reg show HKCU\\Nope\nexpect \"such  key\"\n", kExitExpectFailed,
-         "no such key\n-:2: expect failed: such  key\n  printed since line 1 (1 line):\n    no such key\n"},
+         "no such key: HKCU\\Nope\n-:2: expect failed: such  key\n  printed since line 1 (1 line):\n    no such key: HKCU\\Nope\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -159,7 +159,7 @@ TEST(Session, InteractiveRunsGoOnAfterErrorsWithAPrompt) {
               "qv> -:1: unknown command \"frobnicate\" (help lists them)\n"
               "qv> -:2: expect failed: unknown\n"
               "  printed since line 1: nothing\n"
-              "qv> no such key\n"
+              "qv> no such key: HKCU\\Nope\n"
               "qv> qv> \n");
 }
 
@@ -268,8 +268,8 @@ TEST(Session, RegDeleteRemovesValuesAndKeys) {
               "no such value\n"
               "  Y = dword 2\n"
               "  B\\\n"
-              "no such key\n"
-              "no such key\n");
+              "no such key: HKLM\\Software\\Qv\\A\\B\n"
+              "no such key: HKLM\\Software\\Qv\\A\n");
 }
 
 TEST(Session, FailArmsThePlatformCall) {

@@ -82,12 +82,13 @@ TEST(AtomicFile, AnInterruptedSaveLeavesTheLastWholeFile) {
 TEST(AtomicFile, ReportsWhatFailedAndLeavesNoTemporaryFile) {
     std::string error;
     EXPECT_FALSE(WriteFileAtomically("/nonexistent-dir/x/state.txt", "x", &error));
-    EXPECT_EQ("cannot create a temporary file beside /nonexistent-dir/x/state.txt: No such file or directory", error);
+    EXPECT_EQ("cannot write /nonexistent-dir/x/state.txt: No such file or directory", error);
     // The rename fails: the path is a folder.
     const std::string dir = TempDirectory();
     ASSERT_EQ(0, ::mkdir((dir + "/state.txt").c_str(), 0700));
     EXPECT_FALSE(WriteFileAtomically(dir + "/state.txt", "x", &error));
-    EXPECT_NE(std::string::npos, error.find("cannot rename")) << error;
+    // The message names the file asked for, never the temporary one.
+    EXPECT_EQ("cannot replace " + dir + "/state.txt: Is a directory", error);
     EXPECT_EQ(std::vector<std::string>{"state.txt"}, Entries(dir));
 }
 
