@@ -45,11 +45,20 @@ std::string ShellManager::_Describe(const Bubble& bubble) {
 
 void ShellManager::OnProcessEnd(Process& process) {
     // Runs before the process's windows go, so their owner can still be read.
-    for (Bubble& bubble : m_bubbles) {
-        if (bubble.sink == nullptr) continue;
-        const WindowEntry* window = m_handset.windows().FindWindow(bubble.sink);
-        if (window == nullptr || window->processId == process.id) bubble.sink = nullptr;
+    std::vector<HWND> gone;
+    for (const auto& [sink, count] : m_bubblesOfSink) {
+        const WindowEntry* window = m_handset.windows().FindWindow(sink);
+        if (window == nullptr || window->processId == process.id) gone.push_back(sink);
     }
+    if (gone.empty()) return;
+    for (Bubble& bubble : m_bubbles)
+        if (std::find(gone.begin(), gone.end(), bubble.sink) != gone.end()) bubble.sink = nullptr;
+    for (HWND sink : gone) m_bubblesOfSink.erase(sink);
+}
+
+void ShellManager::_ForgetSink(HWND sink) {
+    auto it = m_bubblesOfSink.find(sink);
+    if (it != m_bubblesOfSink.end() && --it->second == 0) m_bubblesOfSink.erase(it);
 }
 
 LRESULT ShellManager::Add(const SHNOTIFICATIONDATA* data) {
@@ -74,7 +83,11 @@ LRESULT ShellManager::Add(const SHNOTIFICATIONDATA* data) {
     auto same = std::find_if(m_bubbles.begin(), m_bubbles.end(), [&](const Bubble& shown) {
         return shown.id == bubble.id && IsEqualGUID(shown.clsid, bubble.clsid);
     });
-    if (same != m_bubbles.end()) m_bubbles.erase(same);
+    if (same != m_bubbles.end()) {
+        _ForgetSink(same->sink);
+        m_bubbles.erase(same);
+    }
+    if (bubble.sink != nullptr) ++m_bubblesOfSink[bubble.sink];
     m_bubbles.push_back(std::move(bubble));
     m_handset.Event("bubble " + _Describe(m_bubbles.back()));
     return ERROR_SUCCESS;
@@ -82,6 +95,7 @@ LRESULT ShellManager::Add(const SHNOTIFICATIONDATA* data) {
 
 void ShellManager::_Close(std::vector<Bubble>::iterator it) {
     const DWORD id = it->id;
+    _ForgetSink(it->sink);
     m_bubbles.erase(it);
     m_handset.Event("unbubble " + HexId(id));
 }

@@ -15,6 +15,7 @@
 //   unbubble 0xID
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -79,9 +80,13 @@ private:
     static std::string _Describe(const Bubble& bubble);
     std::vector<Bubble>::iterator _FindById(DWORD id);
     void _Close(std::vector<Bubble>::iterator it);
+    void _ForgetSink(HWND sink);
 
     Handset& m_handset;
     std::vector<Bubble> m_bubbles;
+    // How many bubbles shown name each sink window: a process's end looks at
+    // these few windows, not at every bubble left on the screen.
+    std::map<HWND, size_t> m_bubblesOfSink;
 };
 
 }  // namespace handset

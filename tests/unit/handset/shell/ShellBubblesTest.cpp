@@ -192,6 +192,7 @@ TEST_F(ShellBubblesTest, BubblesOutliveTheirProcessButItsSinkIsGone) {
         false);
     ASSERT_EQ(shell().Bubbles().size(), 2u);
     EXPECT_EQ(shell().Bubbles()[0].sink, nullptr);
+    EXPECT_EQ(shell().Bubbles()[1].sink, nullptr);
     const size_t from = lines.size();
 
     EXPECT_EQ(shell().ChooseSoftKey(0x01000001, u"Dismiss"), ShellManager::ChoiceResult::Chosen);
