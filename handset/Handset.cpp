@@ -41,8 +41,6 @@ public:
     DWORD CurrentProcessId() override {
         return Kernel::Current() == nullptr ? 0 : m_handset.CurrentProcessId();
     }
-    bool ShouldFail(const char* callName) override { return m_handset.faults().ShouldFail(callName); }
-    uint32_t FaultError(uint32_t usual) override { return m_handset.faults().ErrorOr(usual); }
     void Event(const std::string& what) override { m_handset.Event(what); }
     bool PostToWindowByName(const std::u16string& cls, const std::u16string& title, UINT msg, WPARAM wParam,
                             LPARAM lParam) override {
@@ -79,7 +77,6 @@ Handset::Handset() {
     };
     hooks.onThreadEnd = [this](SimThread& thread) { m_windows->OnThreadEnd(thread); };
     hooks.event = [this](const std::string& what) { Event(what); };
-    hooks.shouldFail = [this](const char* callName) { return m_faults->ShouldFail(callName); };
     m_kernel = std::make_unique<Kernel>(std::move(hooks));
     m_kernel->SetLocalNow(DefaultLocalTime());
     m_registryHost = std::make_unique<HandsetRegistryHost>(*this);

@@ -1,10 +1,5 @@
 #include "com/ComRuntime.h"
 
-#include "Handset.h"
-#include "faults/Faults.h"
-#include "kernel/Kernel.h"
-#include "kernel/PlatformCall.h"
-
 namespace handset {
 
 void ComRuntime::RegisterClass(const CLSID& clsid, ClassFactory factory) {
@@ -32,24 +27,3 @@ HRESULT ComRuntime::CreateInstance(REFCLSID clsid, REFIID riid, void** ppv) {
 }
 
 }  // namespace handset
-
-HRESULT WINAPI CoInitializeEx(LPVOID, DWORD) {
-    const handset::PlatformCall call;
-    if (handset::Current().faults().ShouldFail("CoInitializeEx")) return E_FAIL;
-    return handset::Current().com().Initialize(GetCurrentThreadId());
-}
-
-void WINAPI CoUninitialize() {
-    const handset::PlatformCall call;
-    handset::Current().com().Uninitialize(GetCurrentThreadId());
-}
-
-HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD, REFIID riid, LPVOID* ppv) {
-    const handset::PlatformCall call;
-    if (handset::Current().faults().ShouldFail("CoCreateInstance")) {
-        if (ppv != nullptr) *ppv = nullptr;
-        return E_FAIL;
-    }
-    if (pUnkOuter != nullptr) return E_NOINTERFACE;
-    return handset::Current().com().CreateInstance(rclsid, riid, ppv);
-}

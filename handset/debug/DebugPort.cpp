@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 
-#include "Handset.h"
 #include "app/platform/Platform.h"
 #include "text/Utf.h"
 
@@ -119,10 +118,3 @@ void DebugPort::Flush() {
 }
 
 }  // namespace handset
-
-void NKDbgPrintfW(LPCWSTR lpszFmt, ...) {
-    va_list args;
-    va_start(args, lpszFmt);
-    handset::Current().debugPort().Print(lpszFmt, args);
-    va_end(args);
-}

@@ -7,17 +7,19 @@
 // ERROR_GEN_FAILURE, without reaching the device.
 #include "Handset.h"
 #include "devices/Devices.h"
+#include "faults/CallFaults.h"
 #include "faults/Faults.h"
 #include "kernel/Kernel.h"
 #include "kernel/PlatformCall.h"
 
+using handset::CallFails;
 using handset::Current;
 
 HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
                           DWORD, HANDLE) {
     const handset::PlatformCall call;
     handset::Kernel& kernel = Current().kernel();
-    if (Current().faults().ShouldFail("CreateFileW")) {
+    if (CallFails("CreateFileW")) {
         kernel.SetLastError(ERROR_DEVICE_NOT_CONNECTED);
         return INVALID_HANDLE_VALUE;
     }
@@ -43,7 +45,7 @@ BOOL WINAPI DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBu
                             DWORD nOutBufSize, LPDWORD lpBytesReturned, LPOVERLAPPED lpOverlapped) {
     const handset::PlatformCall call;
     handset::Kernel& kernel = Current().kernel();
-    if (Current().faults().ShouldFail("DeviceIoControl")) {
+    if (CallFails("DeviceIoControl")) {
         kernel.SetLastError(ERROR_GEN_FAILURE);
         return FALSE;
     }

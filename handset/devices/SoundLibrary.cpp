@@ -3,9 +3,7 @@
 #include "Handset.h"
 #include "com/ComRuntime.h"
 #include "devices/Devices.h"
-#include "faults/Faults.h"
 #include "kernel/Kernel.h"
-#include "kernel/PlatformCall.h"
 #include "text/Utf.h"
 
 namespace handset {
@@ -22,30 +20,6 @@ std::u16string FoldPath(std::u16string_view path) {
 }
 
 bool IsSpecialSound(std::u16string_view sound) { return sound == u"*vibrate*" || sound == u"*none*"; }
-
-// An entry point as the module table keeps it; void(*)() converts to and
-// from any function type without a warning.
-template <class F>
-FARPROC AsExport(F* function) {
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
-}
-
-SoundLibrary& Library() { return Current().devices().soundLibrary(); }
-
-HRESULT WINAPI ExportPlaySoundScript(LPCWSTR sound, LPCWSTR script, LPCWSTR event, DWORD eventParam, DWORD reserved) {
-    const handset::PlatformCall call;
-    return Library().PlaySoundScript(sound, script, event, eventParam, reserved);
-}
-
-HRESULT WINAPI ExportStopEventSounds() {
-    const handset::PlatformCall call;
-    return Library().StopEventSounds();
-}
-
-HRESULT WINAPI ExportValidateSound(DWORD flags, LPCWSTR sound, DWORD reserved1, DWORD reserved2) {
-    const handset::PlatformCall call;
-    return Library().ValidateSound(flags, sound, reserved1, reserved2);
-}
 
 }  // namespace
 
@@ -66,10 +40,7 @@ SoundLibrary::SoundLibrary(Handset& handset) : m_handset(handset) {
 }
 
 void SoundLibrary::Install() {
-    m_handset.kernel().RegisterModule(
-        VELSONA_LIBRARY_NAME, {{VELSONA_PLAY_SOUND_SCRIPT, AsExport(&ExportPlaySoundScript)},
-                               {VELSONA_STOP_EVENT_SOUNDS, AsExport(&ExportStopEventSounds)},
-                               {VELSONA_VALIDATE_SOUND, AsExport(&ExportValidateSound)}});
+    m_handset.kernel().RegisterModule(VELSONA_LIBRARY_NAME, SoundScriptExports());
     m_handset.com().RegisterClass(CLSID_VelsonaSoundEngine,
                                   [this](REFIID riid, void** ppv) { return m_engine.QueryInterface(riid, ppv); });
 }
@@ -79,7 +50,6 @@ void SoundLibrary::SetFile(const std::u16string& path, bool playable) {
 }
 
 HRESULT SoundLibrary::PlaySoundScript(LPCWSTR sound, LPCWSTR script, LPCWSTR event, DWORD eventParam, DWORD) {
-    if (m_handset.faults().ShouldFail("PlaySoundScript")) return E_FAIL;
     if (sound == nullptr || script == nullptr || event == nullptr) return E_INVALIDARG;
     // A new sound takes the place of the one playing.
     m_audible = Sound{sound, script, event, eventParam};
@@ -88,7 +58,6 @@ HRESULT SoundLibrary::PlaySoundScript(LPCWSTR sound, LPCWSTR script, LPCWSTR eve
 }
 
 HRESULT SoundLibrary::StopEventSounds() {
-    if (m_handset.faults().ShouldFail("StopEventSounds")) return E_FAIL;
     if (m_audible) {
         m_audible.reset();
         m_handset.Event("sound stop");
@@ -97,7 +66,6 @@ HRESULT SoundLibrary::StopEventSounds() {
 }
 
 HRESULT SoundLibrary::ValidateSound(DWORD, LPCWSTR sound, DWORD, DWORD) {
-    if (m_handset.faults().ShouldFail("ValidateSound")) return E_FAIL;
     if (sound == nullptr || sound[0] == 0) return E_INVALIDARG;
     if (IsSpecialSound(sound)) return S_OK;
     auto it = m_files.find(FoldPath(sound));

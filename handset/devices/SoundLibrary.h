@@ -10,8 +10,8 @@
 // the phone's file system does. "*vibrate*" and "*none*" are always valid.
 //
 // Events: `sound "SOUND" SCRIPT EVENT` when a sound starts, `sound stop` when
-// StopEventSounds silences one. Faults: "PlaySoundScript", "StopEventSounds"
-// and "ValidateSound" fail with E_FAIL and change nothing.
+// StopEventSounds silences one. The entry points themselves, with their
+// faults, are in SoundScriptApi.cpp.
 #pragma once
 
 #include <map>
@@ -72,5 +72,8 @@ private:
     std::map<std::u16string, File> m_files;  // by folded path
     std::optional<Sound> m_audible;
 };
+
+// The module's entry points by name (SoundScriptApi.cpp).
+std::map<std::string, FARPROC> SoundScriptExports();
 
 }  // namespace handset

@@ -1,7 +1,7 @@
 // The platform calls the handset can make fail, by the name each one passes
-// to Faults::ShouldFail: the one list of them. qvsim's `fail` checks a
+// to CallFails (CallFaults.h): the one list of them. qvsim's `fail` checks a
 // script's CALL against it (and names the nearest calls when it is not
-// there); a test checks that every call asking ShouldFail is listed.
+// there); a test checks that every call asking CallFails is listed.
 #pragma once
 
 #include <span>

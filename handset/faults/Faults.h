@@ -1,7 +1,8 @@
 // Faults on demand: the controller arms a platform call by name to fail its
 // next N calls, so that every failure path of the service can be reached.
-// Each platform call asks ShouldFail with its own name on entry and then
-// returns the failure result that call has on the phone. A fault may carry
+// Each platform call's wrapper asks with its own name on entry, through
+// CallFaults.h, and then returns the failure result that call has on the
+// phone. A fault may carry
 // the error code the failing call reports (its result code, or what
 // GetLastError returns after it); calls whose error the service looks at
 // take it through ErrorOr.

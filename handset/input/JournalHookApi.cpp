@@ -3,6 +3,7 @@
 #include "input/JournalHookApi.h"
 
 #include "Handset.h"
+#include "faults/CallFaults.h"
 #include "faults/Faults.h"
 #include "input/InputManager.h"
 #include "kernel/Kernel.h"
@@ -10,11 +11,12 @@
 
 namespace {
 
+using handset::CallFails;
 using handset::Current;
 
 HHOOK WINAPI HandsetQASetWindowsJournalHook(int nFilterType, HOOKPROC pfnFilterProc, EVENTMSG* pEventMsg) {
     const handset::PlatformCall call;
-    if (Current().faults().ShouldFail("QASetWindowsJournalHook")) {
+    if (CallFails("QASetWindowsJournalHook")) {
         Current().kernel().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -23,7 +25,7 @@ HHOOK WINAPI HandsetQASetWindowsJournalHook(int nFilterType, HOOKPROC pfnFilterP
 
 BOOL WINAPI HandsetQAUnhookWindowsJournalHook(int nFilterType) {
     const handset::PlatformCall call;
-    if (Current().faults().ShouldFail("QAUnhookWindowsJournalHook")) {
+    if (CallFails("QAUnhookWindowsJournalHook")) {
         Current().kernel().SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -33,7 +35,7 @@ BOOL WINAPI HandsetQAUnhookWindowsJournalHook(int nFilterType) {
 // A failed call hands nothing on: the event stops at the calling hook.
 LRESULT WINAPI HandsetCallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam) {
     const handset::PlatformCall call;
-    if (Current().faults().ShouldFail("CallNextHookEx")) return 0;
+    if (CallFails("CallNextHookEx")) return 0;
     return Current().input().CallNextHook(hhk, nCode, wParam, lParam);
 }
 

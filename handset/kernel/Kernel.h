@@ -126,7 +126,6 @@ public:
         std::function<void(Process&)> onProcessEnd;          // before its handles close
         std::function<void(SimThread&)> onThreadEnd;         // once it has finished
         std::function<void(const std::string&)> event;       // "@ time what" lines
-        std::function<bool(const char*)> shouldFail;
     };
 
     explicit Kernel(Hooks hooks);
@@ -219,7 +218,6 @@ public:
     HMODULE LoadModule(const std::u16string& name);
     const ModuleImage* FindModule(HMODULE module) const;
 
-    bool ShouldFail(const char* callName) { return m_hooks.shouldFail && m_hooks.shouldFail(callName); }
     const Hooks& hooks() const { return m_hooks; }
 
 private:

@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "Handset.h"
+#include "faults/CallFaults.h"
 #include "faults/Faults.h"
 #include "kernel/Calendar.h"
 #include "kernel/Kernel.h"
 #include "kernel/PlatformCall.h"
 #include "windows/WindowManager.h"
 
+using handset::CallFails;
 using handset::Current;
 using handset::Kernel;
 using handset::KernelObject;
@@ -19,7 +21,7 @@ namespace {
 Kernel& K() { return Current().kernel(); }
 
 // The last error a failing call leaves: its fault's own code, else usual.
-DWORD FaultError(DWORD usual) { return Current().faults().ErrorOr(usual); }
+DWORD FaultError(DWORD usual) { return handset::FaultErrorOr(usual); }
 
 uint64_t DeadlineAfter(DWORD ms) { return ms == INFINITE ? UINT64_MAX : K().Tick() + ms; }
 
@@ -142,7 +144,7 @@ HANDLE CreateNamedOrNew(LPCWSTR lpName, KernelObject::Kind kind, Make make) {
 
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("WaitForSingleObject")) {
+    if (CallFails("WaitForSingleObject")) {
         K().SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
@@ -153,7 +155,7 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
 
 DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("WaitForMultipleObjects")) {
+    if (CallFails("WaitForMultipleObjects")) {
         K().SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
@@ -168,7 +170,7 @@ DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL 
 DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dwMilliseconds,
                                          DWORD dwWakeMask, DWORD dwFlags) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("MsgWaitForMultipleObjectsEx")) {
+    if (CallFails("MsgWaitForMultipleObjectsEx")) {
         K().SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
@@ -186,7 +188,7 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("CloseHandle") || !K().CloseHandle(hObject)) {
+    if (CallFails("CloseHandle") || !K().CloseHandle(hObject)) {
         K().SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -204,7 +206,7 @@ void WINAPI SetLastError(DWORD dwErrCode) {
 
 HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("CreateMutexW")) {
+    if (CallFails("CreateMutexW")) {
         K().SetLastError(FaultError(ERROR_INVALID_HANDLE));
         return nullptr;
     }
@@ -242,7 +244,7 @@ BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
 
 HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCWSTR lpName) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("CreateEventW")) {
+    if (CallFails("CreateEventW")) {
         K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -254,7 +256,7 @@ HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bIniti
 BOOL WINAPI EventModify(HANDLE hEvent, DWORD func) {
     const handset::PlatformCall call;
     auto object = K().Lookup(hEvent);
-    if (K().ShouldFail("EventModify") || !object || object->kind() != KernelObject::Kind::Event) {
+    if (CallFails("EventModify") || !object || object->kind() != KernelObject::Kind::Event) {
         K().SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -309,7 +311,7 @@ void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION cs) {
 HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, DWORD, LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
                            DWORD, LPDWORD lpThreadId) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("CreateThread") || lpStartAddress == nullptr) {
+    if (CallFails("CreateThread") || lpStartAddress == nullptr) {
         K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -322,7 +324,7 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, DWORD, LPTHREAD_START_ROUTINE 
 BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode) {
     const handset::PlatformCall call;
     auto object = K().Lookup(hThread);
-    if (K().ShouldFail("TerminateThread") || !object || object->kind() != KernelObject::Kind::Thread) {
+    if (CallFails("TerminateThread") || !object || object->kind() != KernelObject::Kind::Thread) {
         K().SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -356,7 +358,7 @@ DWORD WINAPI GetCurrentProcessId() {
 BOOL WINAPI CreateProcessW(LPCWSTR pszImageName, LPWSTR pszCmdLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
                            BOOL, DWORD, LPVOID, LPWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION pProcInfo) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("CreateProcessW")) {
+    if (CallFails("CreateProcessW")) {
         K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
@@ -403,7 +405,7 @@ DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
         K().SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
-    if (K().ShouldFail("GetModuleFileNameW") || lpFilename == nullptr || nSize == 0) {
+    if (CallFails("GetModuleFileNameW") || lpFilename == nullptr || nSize == 0) {
         K().SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -427,7 +429,7 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
 
 HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("LoadLibraryW")) {
+    if (CallFails("LoadLibraryW")) {
         K().SetLastError(FaultError(ERROR_MOD_NOT_FOUND));
         return nullptr;
     }
@@ -448,7 +450,7 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
 FARPROC WINAPI GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName) {
     const handset::PlatformCall call;
     const handset::ModuleImage* module = K().FindModule(hModule);
-    if (K().ShouldFail("GetProcAddressW")) {
+    if (CallFails("GetProcAddressW")) {
         K().SetLastError(FaultError(module == nullptr ? ERROR_INVALID_HANDLE : ERROR_PROC_NOT_FOUND));
         return nullptr;
     }

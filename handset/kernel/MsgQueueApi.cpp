@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "Handset.h"
+#include "faults/CallFaults.h"
 #include "kernel/Kernel.h"
 #include "kernel/PlatformCall.h"
 
+using handset::CallFails;
 using handset::Current;
 using handset::Kernel;
 using handset::KernelObject;
@@ -29,7 +31,7 @@ uint64_t DeadlineAfter(DWORD ms) { return ms == INFINITE ? UINT64_MAX : K().Tick
 
 HANDLE WINAPI CreateMsgQueue(LPCWSTR lpName, LPMSGQUEUEOPTIONS lpOptions) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("CreateMsgQueue")) {
+    if (CallFails("CreateMsgQueue")) {
         K().SetLastError(ERROR_OUTOFMEMORY);
         return nullptr;
     }
@@ -61,7 +63,7 @@ BOOL WINAPI ReadMsgQueue(HANDLE hMsgQ, LPVOID lpBuffer, DWORD cbBufferSize, LPDW
     const handset::PlatformCall call;
     std::shared_ptr<KernelObject> keep;
     MsgQueueObject* queue = LookupQueue(hMsgQ, &keep);
-    if (K().ShouldFail("ReadMsgQueue") || queue == nullptr || !queue->readAccess) {
+    if (CallFails("ReadMsgQueue") || queue == nullptr || !queue->readAccess) {
         K().SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -92,7 +94,7 @@ BOOL WINAPI WriteMsgQueue(HANDLE hMsgQ, LPVOID lpBuffer, DWORD cbDataSize, DWORD
     const handset::PlatformCall call;
     std::shared_ptr<KernelObject> keep;
     MsgQueueObject* queue = LookupQueue(hMsgQ, &keep);
-    if (K().ShouldFail("WriteMsgQueue") || queue == nullptr || queue->readAccess) {
+    if (CallFails("WriteMsgQueue") || queue == nullptr || queue->readAccess) {
         K().SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -118,7 +120,7 @@ BOOL WINAPI WriteMsgQueue(HANDLE hMsgQ, LPVOID lpBuffer, DWORD cbDataSize, DWORD
 BOOL WINAPI CloseMsgQueue(HANDLE hMsgQ) {
     const handset::PlatformCall call;
     std::shared_ptr<KernelObject> keep;
-    if (K().ShouldFail("CloseMsgQueue") || LookupQueue(hMsgQ, &keep) == nullptr) {
+    if (CallFails("CloseMsgQueue") || LookupQueue(hMsgQ, &keep) == nullptr) {
         K().SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

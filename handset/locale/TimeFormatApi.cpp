@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "Handset.h"
+#include "faults/CallFaults.h"
 #include "faults/Faults.h"
 #include "kernel/Calendar.h"
 #include "kernel/Kernel.h"
@@ -28,6 +29,7 @@
 
 namespace {
 
+using handset::CallFails;
 using handset::Current;
 using handset::locale::FormatPicture;
 
@@ -117,7 +119,7 @@ std::u16string DateField(const SYSTEMTIME& st, unsigned weekday, char16_t letter
 int WINAPI GetTimeFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpTime, LPCWSTR lpFormat, LPWSTR lpTimeStr,
                           int cchTime) {
     const handset::PlatformCall call;
-    if (Current().faults().ShouldFail("GetTimeFormatW")) return Fail(ERROR_INVALID_PARAMETER);
+    if (CallFails("GetTimeFormatW")) return Fail(ERROR_INVALID_PARAMETER);
     if (!handset::locale::IsSystemLocale(Locale) || !BufferArgumentsValid(lpTimeStr, cchTime))
         return Fail(ERROR_INVALID_PARAMETER);
     if ((dwFlags & ~kTimeFlags) != 0) return Fail(kErrorInvalidFlags);
@@ -147,7 +149,7 @@ int WINAPI GetTimeFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpTime, 
 int WINAPI GetDateFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, LPCWSTR lpFormat, LPWSTR lpDateStr,
                           int cchDate) {
     const handset::PlatformCall call;
-    if (Current().faults().ShouldFail("GetDateFormatW")) return Fail(ERROR_INVALID_PARAMETER);
+    if (CallFails("GetDateFormatW")) return Fail(ERROR_INVALID_PARAMETER);
     if (!handset::locale::IsSystemLocale(Locale) || !BufferArgumentsValid(lpDateStr, cchDate))
         return Fail(ERROR_INVALID_PARAMETER);
     if ((dwFlags & ~kDateFlags) != 0 || (dwFlags & kDateFlags) == kDateFlags ||

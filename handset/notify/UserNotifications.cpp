@@ -5,8 +5,6 @@
 #include <cstring>
 
 #include "Handset.h"
-#include "faults/Faults.h"
-#include "kernel/PlatformCall.h"
 #include "text/HexText.h"
 #include "text/Utf.h"
 
@@ -199,44 +197,6 @@ std::vector<std::string> UserNotifications::Describe() const {
     if (lines.empty()) lines.push_back("  none");
     return lines;
 }
-
-}  // namespace handset
-
-using handset::Current;
-
-HANDLE WINAPI CeSetUserNotificationEx(HANDLE hNotification, CE_NOTIFICATION_TRIGGER* pcnt,
-                                      CE_USER_NOTIFICATION* pceun) {
-    const handset::PlatformCall call;
-    if (Current().faults().ShouldFail("CeSetUserNotificationEx")) {
-        Current().kernel().SetLastError(ERROR_OUTOFMEMORY);
-        return nullptr;
-    }
-    if (pcnt == nullptr) {
-        Current().kernel().SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    return Current().notifications().Set(hNotification, *pcnt, pceun);
-}
-
-BOOL WINAPI CeClearUserNotification(HANDLE hNotification) {
-    const handset::PlatformCall call;
-    if (Current().faults().ShouldFail("CeClearUserNotification")) return FALSE;
-    return Current().notifications().Clear(hNotification) ? TRUE : FALSE;
-}
-
-BOOL WINAPI CeGetUserNotificationHandles(HANDLE* rghNotifications, DWORD cHandles, LPDWORD pcHandlesNeeded) {
-    const handset::PlatformCall call;
-    if (Current().faults().ShouldFail("CeGetUserNotificationHandles")) return FALSE;
-    return Current().notifications().GetHandles(rghNotifications, cHandles, pcHandlesNeeded);
-}
-
-BOOL WINAPI CeGetUserNotification(HANDLE hNotification, DWORD cBufferSize, LPDWORD pcBytesNeeded, LPBYTE pBuffer) {
-    const handset::PlatformCall call;
-    if (Current().faults().ShouldFail("CeGetUserNotification")) return FALSE;
-    return Current().notifications().Get(hNotification, cBufferSize, pcBytesNeeded, pBuffer);
-}
-
-namespace handset {
 
 std::vector<UserNotifications::Record> UserNotifications::Records() const {
     std::vector<Record> records;

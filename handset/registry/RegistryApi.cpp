@@ -14,6 +14,7 @@
 // A fault armed with an error code returns that code instead.
 #include "app/platform/Registry.h"
 
+#include "faults/CallFaults.h"
 #include "kernel/PlatformCall.h"
 #include "registry/Registry.h"
 #include "registry/RegistryHost.h"
@@ -24,10 +25,10 @@ handset::Registry& Store() { return handset::CurrentRegistry(); }
 
 DWORD Caller() { return Store().host().CurrentProcessId(); }
 
-bool Fails(const char* callName) { return Store().host().ShouldFail(callName); }
+bool Fails(const char* callName) { return handset::CallFails(callName); }
 
 // The code a failing call returns: the one its fault was armed with, else usual.
-LONG FaultCode(LONG usual) { return static_cast<LONG>(Store().host().FaultError(static_cast<uint32_t>(usual))); }
+LONG FaultCode(LONG usual) { return static_cast<LONG>(handset::FaultErrorOr(static_cast<uint32_t>(usual))); }
 
 }  // namespace
 

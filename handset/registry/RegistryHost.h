@@ -19,9 +19,6 @@ class RegistryHost {
 public:
     virtual ~RegistryHost() = default;
     virtual DWORD CurrentProcessId() = 0;      // 0 = the controller (qvsim or a test)
-    virtual bool ShouldFail(const char* callName) = 0;   // fault injection: true when this call must fail now
-    // The code the call that ShouldFail just failed reports: the fault's own, else usual.
-    virtual uint32_t FaultError(uint32_t usual) { return usual; }
     virtual void Event(const std::string& what) = 0;     // prints "@ <time> what"
     virtual bool PostToWindowByName(const std::u16string& cls, const std::u16string& title,
                                     UINT msg, WPARAM wParam, LPARAM lParam) = 0; // false: no window

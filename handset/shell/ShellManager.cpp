@@ -160,18 +160,3 @@ std::vector<std::string> ShellManager::Describe() const {
 }
 
 }  // namespace handset
-
-// The shell's window helpers keep the input panel and activation in step; the
-// handset has neither, so they only report success.
-BOOL WINAPI SHInitExtraControls() {
-    const handset::PlatformCall call;
-    return TRUE;
-}
-BOOL WINAPI SHHandleWMActivate(HWND, WPARAM, LPARAM, SHACTIVATEINFO* psai, DWORD) {
-    const handset::PlatformCall call;
-    return psai != nullptr;
-}
-BOOL WINAPI SHHandleWMSettingChange(HWND, WPARAM, LPARAM, SHACTIVATEINFO* psai) {
-    const handset::PlatformCall call;
-    return psai != nullptr;
-}

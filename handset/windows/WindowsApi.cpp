@@ -2,10 +2,12 @@
 #include <algorithm>
 
 #include "Handset.h"
+#include "faults/CallFaults.h"
 #include "kernel/Kernel.h"
 #include "kernel/PlatformCall.h"
 #include "windows/WindowManager.h"
 
+using handset::CallFails;
 using handset::Current;
 
 namespace {
@@ -24,7 +26,7 @@ constexpr int kMenuHeight = 26;
 
 WORD WINAPI RegisterClassW(const WNDCLASSW* lpWndClass) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("RegisterClassW") || lpWndClass == nullptr) {
+    if (CallFails("RegisterClassW") || lpWndClass == nullptr) {
         K().SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -46,7 +48,7 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
                             int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                             LPVOID lpParam) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("CreateWindowExW")) {
+    if (CallFails("CreateWindowExW")) {
         K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -67,7 +69,7 @@ BOOL WINAPI IsWindow(HWND hWnd) {
 
 HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("FindWindowW")) return nullptr;
+    if (CallFails("FindWindowW")) return nullptr;
     return W().FindWindowByName(lpClassName, lpWindowName);
 }
 
@@ -136,13 +138,13 @@ HBRUSH WINAPI GetSysColorBrush(int nIndex) {
 
 BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("GetMessageW")) return -1;
+    if (CallFails("GetMessageW")) return -1;
     return W().GetMessage(lpMsg, handset::MessageFilter{hWnd, wMsgFilterMin, wMsgFilterMax});
 }
 
 BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("PeekMessageW")) return FALSE;
+    if (CallFails("PeekMessageW")) return FALSE;
     return W().PeekMessage(lpMsg, handset::MessageFilter{hWnd, wMsgFilterMin, wMsgFilterMax},
                            (wRemoveMsg & PM_REMOVE) != 0);
 }
@@ -159,7 +161,7 @@ LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
 
 BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("PostMessageW")) {
+    if (CallFails("PostMessageW")) {
         K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
@@ -168,7 +170,7 @@ BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 
 BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("PostThreadMessageW")) {
+    if (CallFails("PostThreadMessageW")) {
         K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
@@ -177,7 +179,7 @@ BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM l
 
 LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("SendMessageW")) return 0;
+    if (CallFails("SendMessageW")) return 0;
     return W().SendMessage(hWnd, Msg, wParam, lParam);
 }
 
@@ -188,7 +190,7 @@ void WINAPI PostQuitMessage(int nExitCode) {
 
 UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("SetTimer")) return 0;
+    if (CallFails("SetTimer")) return 0;
     return W().SetTimer(hWnd, nIDEvent, uElapse, lpTimerFunc);
 }
 
@@ -201,7 +203,7 @@ int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBu
     const handset::PlatformCall call;
     const PROGRAM_RESOURCES* resources = W().ResourcesOf(hInstance);
     const RESOURCE_STRING* found = nullptr;
-    if (resources != nullptr && !K().ShouldFail("LoadStringW"))
+    if (resources != nullptr && !CallFails("LoadStringW"))
         for (UINT i = 0; i < resources->cStrings && found == nullptr; ++i)
             if (resources->pStrings[i].uID == uID) found = &resources->pStrings[i];
     if (lpBuffer == nullptr || cchBufferMax < 0) return 0;
@@ -224,7 +226,7 @@ int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBu
 
 HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("LoadIconW") || !IS_INTRESOURCE(lpIconName)) return nullptr;
+    if (CallFails("LoadIconW") || !IS_INTRESOURCE(lpIconName)) return nullptr;
     return W().LoadIcon(hInstance, static_cast<UINT>(reinterpret_cast<uintptr_t>(lpIconName)));
 }
 
@@ -235,7 +237,7 @@ BOOL WINAPI DestroyIcon(HICON hIcon) {
 
 HMENU WINAPI LoadMenuW(HINSTANCE hInstance, LPCWSTR lpMenuName) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("LoadMenuW") || !IS_INTRESOURCE(lpMenuName)) return nullptr;
+    if (CallFails("LoadMenuW") || !IS_INTRESOURCE(lpMenuName)) return nullptr;
     return W().LoadMenu(hInstance, static_cast<UINT>(reinterpret_cast<uintptr_t>(lpMenuName)));
 }
 
@@ -294,6 +296,6 @@ int WINAPI GetSystemMetrics(int nIndex) {
 
 BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* lpInitCtrls) {
     const handset::PlatformCall call;
-    if (K().ShouldFail("InitCommonControlsEx")) return FALSE;
+    if (CallFails("InitCommonControlsEx")) return FALSE;
     return lpInitCtrls != nullptr;
 }

@@ -22,7 +22,6 @@ void Check(bool ok) {
 class QuietHost : public handset::RegistryHost {
 public:
     DWORD CurrentProcessId() override { return 0; }
-    bool ShouldFail(const char*) override { return false; }
     void Event(const std::string&) override {}
     bool PostToWindowByName(const std::u16string&, const std::u16string&, UINT, WPARAM, LPARAM) override {
         return false;

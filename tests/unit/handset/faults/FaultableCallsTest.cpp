@@ -1,5 +1,6 @@
 // The list of calls `fail` accepts is the handset's own: every platform call
-// that asks Faults::ShouldFail by name is in it, and nothing else is.
+// that asks CallFaults.h by name is in it, and nothing else is; and no call
+// asks the fault switch another way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,10 +15,10 @@
 
 namespace {
 
-// The names the handset's sources pass to ShouldFail (directly or through
+// The names the handset's sources pass to CallFails (directly or through
 // the registry's Fails helper).
 std::set<std::string> NamesAskedInSources() {
-    const std::regex asks(R"re(\b(?:ShouldFail|Fails)\("([A-Za-z0-9_]+)"\))re");
+    const std::regex asks(R"re(\b(?:CallFails|Fails)\("([A-Za-z0-9_]+)"\))re");
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(QV_SOURCE_DIR "/handset")) {
         if (entry.path().extension() != ".cpp") continue;
@@ -29,6 +30,22 @@ std::set<std::string> NamesAskedInSources() {
             names.insert((*it)[1].str());
     }
     return names;
+}
+
+// Outside handset/faults/, no source asks the fault switch but through
+// CallFaults.h: the managers never see it.
+TEST(FaultableCalls, OnlyTheOneHelperAsksTheFaultSwitch) {
+    const std::regex asksDirectly(R"re(\bShouldFail\w*\(|faults\(\)\.)re");
+    const std::filesystem::path faults = std::filesystem::path(QV_SOURCE_DIR "/handset/faults");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(QV_SOURCE_DIR "/handset")) {
+        const auto extension = entry.path().extension();
+        if ((extension != ".cpp" && extension != ".h") || entry.path().parent_path() == faults) continue;
+        std::ifstream file(entry.path());
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string source = text.str();
+        EXPECT_FALSE(std::regex_search(source, asksDirectly)) << entry.path() << " asks the fault switch itself";
+    }
 }
 
 TEST(FaultableCalls, ListsExactlyTheCallsThatAskShouldFail) {

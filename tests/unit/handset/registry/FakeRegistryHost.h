@@ -31,7 +31,6 @@ struct StartedProgram {
 class FakeRegistryHost : public RegistryHost {
 public:
     DWORD CurrentProcessId() override { return currentPid; }
-    bool ShouldFail(const char*) override { return false; }
     void Event(const std::string& what) override { events.push_back(what); }
     bool PostToWindowByName(const std::u16string& cls, const std::u16string& title, UINT msg, WPARAM wParam,
                             LPARAM lParam) override {
