@@ -1,5 +1,6 @@
 // Windows, messages and timers on one thread: the order GetMessageW returns
-// posted, thread and quit messages and a due timer in; a timer left unserved
+// posted, thread and quit messages (PostQuitMessage's and one posted) and a
+// due timer in; a timer left unserved
 // for a while; a due timer killed before it is read; a thread timer and its
 // TIMERPROC; PeekMessageW's ranges and window filter; sends to the thread's
 // own window; finding, closing and reusing windows and classes.
@@ -60,6 +61,16 @@ void DrainInto(COrder& order, HWND hWnd) {
     for (int i = 0; i < 50 && PeekMessageW(&msg, hWnd, 0, 0, PM_REMOVE); ++i) Describe(order, msg);
 }
 
+// GetMessageW until it returns WM_QUIT (or fails), naming each message.
+void GetUntilQuit(COrder& order) {
+    MSG msg;
+    for (int i = 0; i < 50; ++i) {
+        BOOL bGot = GetMessageW(&msg, nullptr, 0, 0);
+        Describe(order, msg);
+        if (bGot == 0 || bGot == -1) break;
+    }
+}
+
 int CountWaitingTimers(HWND hWnd, UINT_PTR id) {
     MSG msg;
     int count = 0;
@@ -76,16 +87,21 @@ void OrderOfRetrieval(HWND hWnd) {
     PostQuitMessage(7);
     PostMessageW(hWnd, WM_APP + 4, 0, 0);
     Sleep(120);
-    MSG msg;
-    for (int i = 0; i < 50; ++i) {
-        BOOL bGot = GetMessageW(&msg, nullptr, 0, 0);
-        Describe(order, msg);
-        if (bGot == 0 || bGot == -1) break;
-    }
+    GetUntilQuit(order);
     order.Say(u"get.order");
     DrainInto(order, nullptr);
     order.Say(u"get.after quit");
     KillTimer(hWnd, 1);
+
+    // WM_QUIT posted as a message (as the scheduler ends the notifier
+    // thread) keeps its place among the posted messages.
+    PostMessageW(hWnd, WM_APP + 5, 0, 0);
+    PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, 8, 0);
+    PostMessageW(hWnd, WM_APP + 6, 0, 0);
+    GetUntilQuit(order);
+    order.Say(u"get.order, quit posted");
+    DrainInto(order, nullptr);
+    order.Say(u"get.after quit posted");
 }
 
 void Timers(HWND hWnd) {

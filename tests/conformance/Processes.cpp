@@ -1,13 +1,14 @@
 // Kernel objects across processes: the program starts copies of itself and
 // looks at the command line each one receives, its exit code while running
 // and after, named mutexes and events seen from both sides, a mutex left
-// owned by a process that ended, and a named object that goes with the last
-// handle to it.
+// owned by a process that ended, a named object that goes with the last
+// handle to it, and a message a child posts to the parent's window.
 //
 // A child is told what to do by its command line's first word. The parent
 // prints only after the child has ended or signalled, and a child prints only
 // while its parent waits for it, so the lines come in one order.
 #include "Report.h"
+#include "WindowClass.h"
 
 using namespace conformance;
 
@@ -21,6 +22,10 @@ const WCHAR kLeftMutex[] = u"QvConformanceLeft";
 // Held by the parent while it runs: a start with an empty command line that
 // finds it is a child.
 const WCHAR kParentEvent[] = u"QvConformanceParent";
+// The parent's window, which a child finds and posts to.
+const WCHAR kClass[] = u"QvConformanceProcesses";
+const WCHAR kTitle[] = u"QvConformanceProcessesWindow";
+const UINT WM_FROM_CHILD = WM_APP + 50;
 
 bool StartsWith(LPCWSTR psz, LPCWSTR pszPrefix) {
     while (*pszPrefix != 0)
@@ -52,6 +57,16 @@ int MeetNamedObjects() {
     CloseHandle(hEvent);
     CloseHandle(hMutex);
     return 23;
+}
+
+// As a later start of the service hands its argument over: find the running
+// one's window by class and title and post to it.
+int PostToParent() {
+    HWND hWnd = FindWindowW(kClass, kTitle);
+    SayYes(u"child.finds the parent's window", hWnd != nullptr);
+    SetLastError(0);
+    SayResult(u"child.post to it", PostMessageW(hWnd, WM_FROM_CHILD, 268435456, 7) != FALSE);
+    return 1;
 }
 
 int TakeMutexAndEnd() {
@@ -105,6 +120,23 @@ void CommandLines(LPCWSTR pszImage) {
     WaitAndClose(child);
 }
 
+LRESULT CALLBACK ParentWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+}
+
+void PostAcrossProcesses(HINSTANCE hInstance, LPCWSTR pszImage) {
+    RegisterProbeClass(hInstance, kClass, &ParentWndProc);
+    HWND hWnd = CreateWindowExW(0, kClass, kTitle, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, hInstance, nullptr);
+    Child child = Start(pszImage, u"post");
+    SayNumber(u"post.child's exit code", static_cast<LONG>(WaitAndClose(child)));
+    MSG msg = {};
+    const bool bGot = PeekMessageW(&msg, hWnd, WM_FROM_CHILD, WM_FROM_CHILD, PM_REMOVE) != FALSE;
+    SayYes(u"post.from a child.arrived", bGot);
+    NKDbgPrintfW(u"post.from a child.wParam lParam: %lu %ld\r\n", static_cast<DWORD>(msg.wParam),
+                 static_cast<LONG>(msg.lParam));
+    DestroyWindow(hWnd);
+}
+
 void NamedObjects(LPCWSTR pszImage) {
     SetLastError(0);
     HANDLE hMutex = CreateMutexW(nullptr, TRUE, kMutex);
@@ -151,11 +183,12 @@ void NamedObjects(LPCWSTR pszImage) {
 
 }  // namespace
 
-int WINAPI _tWinMain(HINSTANCE, HINSTANCE, LPWSTR lpCmdLine, int) {
+int WINAPI _tWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR lpCmdLine, int) {
     LPCWSTR pszCmdLine = lpCmdLine != nullptr ? lpCmdLine : u"";
     if (StartsWith(pszCmdLine, u"show") || StartsWith(pszCmdLine, u"AppArg")) return ShowCommandLine(pszCmdLine);
     if (StartsWith(pszCmdLine, u"meet")) return MeetNamedObjects();
     if (StartsWith(pszCmdLine, u"take")) return TakeMutexAndEnd();
+    if (StartsWith(pszCmdLine, u"post")) return PostToParent();
     if (StartsWith(pszCmdLine, u"fail")) return E_FAIL;
     SetLastError(0);
     HANDLE hParent = CreateEventW(nullptr, TRUE, FALSE, kParentEvent);
@@ -169,6 +202,7 @@ int WINAPI _tWinMain(HINSTANCE, HINSTANCE, LPWSTR lpCmdLine, int) {
     SayYes(u"module file name.given", GetModuleFileNameW(nullptr, szImage, MAX_PATH) > 0);
     CommandLines(szImage);
     NamedObjects(szImage);
+    PostAcrossProcesses(hInstance, szImage);
     Say(u"end", u"processes");
     CloseHandle(hParent);
     return 0;
