@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Handset.h"
+#include "notify/NotificationInfo.h"
 #include "text/HexText.h"
 #include "text/Utf.h"
 
@@ -103,46 +104,13 @@ BOOL UserNotifications::Get(HANDLE handle, DWORD bufferSize, DWORD* needed, BYTE
         return FALSE;
     }
     const Entry& entry = it->second;
-    // Layout: header, trigger, optional user record, then the texts they point to.
-    std::vector<const std::u16string*> texts = {&entry.application, &entry.arguments};
-    if (entry.hasUser) texts.insert(texts.end(), {&entry.userTitle, &entry.userText, &entry.userSound});
-    size_t size = sizeof(CE_NOTIFICATION_INFO_HEADER) + sizeof(CE_NOTIFICATION_TRIGGER) +
-                  (entry.hasUser ? sizeof(CE_USER_NOTIFICATION) : 0);
-    for (const std::u16string* text : texts) size += (text->size() + 1) * sizeof(WCHAR);
+    const size_t size = NotificationInfoSize(entry);
     if (needed != nullptr) *needed = static_cast<DWORD>(size);
     if (buffer == nullptr || bufferSize < size) {
         m_handset.kernel().SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    std::memset(buffer, 0, size);
-    auto* header = reinterpret_cast<CE_NOTIFICATION_INFO_HEADER*>(buffer);
-    auto* trigger = reinterpret_cast<CE_NOTIFICATION_TRIGGER*>(buffer + sizeof *header);
-    auto* user = entry.hasUser ? reinterpret_cast<CE_USER_NOTIFICATION*>(trigger + 1) : nullptr;
-    BYTE* cursor = reinterpret_cast<BYTE*>(user != nullptr ? static_cast<void*>(user + 1) : static_cast<void*>(trigger + 1));
-    auto place = [&cursor](const std::u16string& text) {
-        WCHAR* target = reinterpret_cast<WCHAR*>(cursor);
-        std::memcpy(target, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
-        cursor += (text.size() + 1) * sizeof(WCHAR);
-        return target;
-    };
-    header->hNotification = handle;
-    header->dwStatus = 0;
-    header->pcent = trigger;
-    header->pceun = user;
-    trigger->dwSize = sizeof *trigger;
-    trigger->dwType = entry.type;
-    trigger->dwEvent = entry.event;
-    trigger->lpszApplication = place(entry.application);
-    WCHAR* arguments = place(entry.arguments);
-    trigger->lpszArguments = entry.hasArguments ? arguments : nullptr;
-    trigger->stStartTime = entry.start;
-    trigger->stEndTime = entry.end;
-    if (user != nullptr) {
-        *user = entry.user;
-        user->pwszDialogTitle = place(entry.userTitle);
-        user->pwszDialogText = place(entry.userText);
-        user->pwszSound = place(entry.userSound);
-    }
+    WriteNotificationInfo(handle, entry, buffer);
     return TRUE;
 }
 

@@ -119,4 +119,11 @@ std::u16string PlainTextFromHtml(std::u16string_view html) {
     return text;
 }
 
+std::u16string BoundedText(const char16_t* text, size_t maxLength) {
+    std::u16string copy;
+    if (text == nullptr) return copy;
+    while (copy.size() < maxLength && text[copy.size()] != 0) copy += text[copy.size()];
+    return copy;
+}
+
 }  // namespace handset

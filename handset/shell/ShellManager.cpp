@@ -13,22 +13,6 @@
 
 namespace handset {
 
-namespace {
-
-// The shell reads no more of a caller's text than it can show.
-constexpr size_t kMaxTitleLength = 256;
-constexpr size_t kMaxHtmlLength = 4096;
-constexpr size_t kMaxLabelLength = 64;
-
-std::u16string BoundedText(LPCWSTR text, size_t maxLength) {
-    std::u16string copy;
-    if (text == nullptr) return copy;
-    while (copy.size() < maxLength && text[copy.size()] != 0) copy += text[copy.size()];
-    return copy;
-}
-
-}  // namespace
-
 std::string ShellManager::_Describe(const Bubble& bubble) {
     std::string line = HexId(bubble.id) + " \"" + ToUtf8(bubble.title) + "\"";
     if (bubble.hasMenu) {
@@ -69,15 +53,15 @@ LRESULT ShellManager::Add(const SHNOTIFICATIONDATA* data) {
     bubble.flags = data->grfFlags;
     bubble.sink = data->hwndSink;
     bubble.lParam = data->lParam;
-    bubble.title = BoundedText(data->pszTitle, kMaxTitleLength);
-    bubble.html = BoundedText(data->pszHTML, kMaxHtmlLength);
+    bubble.title = BoundedText(data->pszTitle, kMaxBubbleTitleLength);
+    bubble.html = BoundedText(data->pszHTML, kMaxBubbleHtmlLength);
     bubble.text = PlainTextFromHtml(bubble.html);
     bubble.hasMenu = (data->grfFlags & SHNF_HASMENU) != 0;
     if (bubble.hasMenu) {
         const MenuEntry* menu = m_handset.windows().FindMenu(data->skm.hMenu);
         if (menu == nullptr) return ERROR_INVALID_PARAMETER;
         for (const RESOURCE_MENU_ITEM& item : menu->items)
-            bubble.softKeys.push_back(SoftKey{item.uID, BoundedText(item.pszText, kMaxLabelLength)});
+            bubble.softKeys.push_back(SoftKey{item.uID, BoundedText(item.pszText, kMaxSoftKeyLabelLength)});
     }
 
     auto same = std::find_if(m_bubbles.begin(), m_bubbles.end(), [&](const Bubble& shown) {

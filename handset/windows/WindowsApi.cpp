@@ -5,6 +5,7 @@
 #include "faults/CallFaults.h"
 #include "kernel/Kernel.h"
 #include "kernel/PlatformCall.h"
+#include "windows/MenuItems.h"
 #include "windows/WindowManager.h"
 
 using handset::CallFails;
@@ -253,16 +254,7 @@ BOOL WINAPI RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
         K().SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    auto& items = menu->items;
-    if (uFlags & MF_BYPOSITION) {
-        if (uPosition >= items.size()) return FALSE;
-        items.erase(items.begin() + uPosition);
-        return TRUE;
-    }
-    auto it = std::find_if(items.begin(), items.end(), [&](const RESOURCE_MENU_ITEM& i) { return i.uID == uPosition; });
-    if (it == items.end()) return FALSE;
-    items.erase(it);
-    return TRUE;
+    return handset::RemoveMenuItem(&menu->items, uPosition, uFlags);
 }
 
 int WINAPI GetMenuItemCount(HMENU hMenu) {
@@ -274,8 +266,7 @@ int WINAPI GetMenuItemCount(HMENU hMenu) {
 UINT WINAPI GetMenuItemID(HMENU hMenu, int nPos) {
     const handset::PlatformCall call;
     handset::MenuEntry* menu = W().FindMenu(hMenu);
-    if (menu == nullptr || nPos < 0 || static_cast<size_t>(nPos) >= menu->items.size()) return 0xFFFFFFFFu;
-    return menu->items[static_cast<size_t>(nPos)].uID;
+    return menu != nullptr ? handset::MenuItemIdAt(menu->items, nPos) : 0xFFFFFFFFu;
 }
 
 int WINAPI GetSystemMetrics(int nIndex) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "ProgramImage.h"
+#include "windows/MenuItems.h"
 
 namespace {
 
@@ -115,16 +116,7 @@ BOOL WINAPI RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
         Win32_SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    auto& items = menu->items;
-    if (uFlags & MF_BYPOSITION) {
-        if (uPosition >= items.size()) return FALSE;
-        items.erase(items.begin() + uPosition);
-        return TRUE;
-    }
-    auto it = std::find_if(items.begin(), items.end(), [&](const RESOURCE_MENU_ITEM& i) { return i.uID == uPosition; });
-    if (it == items.end()) return FALSE;
-    items.erase(it);
-    return TRUE;
+    return handset::RemoveMenuItem(&menu->items, uPosition, uFlags);
 }
 
 int WINAPI GetMenuItemCount(HMENU hMenu) {
@@ -136,6 +128,5 @@ int WINAPI GetMenuItemCount(HMENU hMenu) {
 UINT WINAPI GetMenuItemID(HMENU hMenu, int nPos) {
     std::lock_guard<std::mutex> hold(g_menusMutex);
     MenuObject* menu = FindMenu(hMenu);
-    if (menu == nullptr || nPos < 0 || static_cast<size_t>(nPos) >= menu->items.size()) return 0xFFFFFFFFu;
-    return menu->items[static_cast<size_t>(nPos)].uID;
+    return menu != nullptr ? handset::MenuItemIdAt(menu->items, nPos) : 0xFFFFFFFFu;
 }

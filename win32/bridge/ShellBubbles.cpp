@@ -7,29 +7,14 @@
 #include "ProgramImage.h"
 #include "ShimStore.h"
 #include "shell/BubbleText.h"
+#include "text/HexText.h"
 #include "text/Utf.h"
 
 namespace {
 
 #define QV_BUBBLES u"Bubbles"
 
-// The shell reads no more of a caller's text than it can show.
-constexpr size_t kMaxTitleLength = 256;
-constexpr size_t kMaxHtmlLength = 4096;
-constexpr size_t kMaxLabelLength = 64;
-
-std::u16string BoundedText(LPCWSTR text, size_t maxLength) {
-    std::u16string copy;
-    if (text == nullptr) return copy;
-    while (copy.size() < maxLength && text[copy.size()] != 0) copy += text[copy.size()];
-    return copy;
-}
-
-std::string IdText(DWORD id) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08x", static_cast<unsigned>(id));
-    return buf;
-}
+std::string IdText(DWORD id) { return handset::HexId(id); }
 
 std::u16string KeyName(DWORD id) { return handset::FromUtf8(IdText(id)); }
 
@@ -142,7 +127,7 @@ LRESULT WINAPI SHNotificationAdd(SHNOTIFICATIONDATA* pndAdd) {
         if (items == nullptr) return ERROR_INVALID_PARAMETER;
         for (const RESOURCE_MENU_ITEM& item : *items)
             softKeys += handset::FromUtf8(std::to_string(item.uID)) + u"=" +
-                        BoundedText(item.pszText, kMaxLabelLength) + u"\n";
+                        handset::BoundedText(item.pszText, handset::kMaxSoftKeyLabelLength) + u"\n";
     }
     std::string line;
     {
@@ -158,8 +143,8 @@ LRESULT WINAPI SHNotificationAdd(SHNOTIFICATIONDATA* pndAdd) {
         bridge::WriteQword(bubble, u"Sink", reinterpret_cast<ULONG_PTR>(pndAdd->hwndSink));
         bridge::WriteQword(bubble, u"LParam", static_cast<uint64_t>(pndAdd->lParam));
         bridge::WriteQword(bubble, u"HasMenu", hasMenu ? 1 : 0);
-        bridge::WriteText(bubble, u"Title", BoundedText(pndAdd->pszTitle, kMaxTitleLength));
-        bridge::WriteText(bubble, u"Text", handset::PlainTextFromHtml(BoundedText(pndAdd->pszHTML, kMaxHtmlLength)));
+        bridge::WriteText(bubble, u"Title", handset::BoundedText(pndAdd->pszTitle, handset::kMaxBubbleTitleLength));
+        bridge::WriteText(bubble, u"Text", handset::PlainTextFromHtml(handset::BoundedText(pndAdd->pszHTML, handset::kMaxBubbleHtmlLength)));
         bridge::WriteText(bubble, u"SoftKeys", softKeys);
         line = Describe(bubble, pndAdd->dwID);
         Win32_RegCloseKey(bubble);

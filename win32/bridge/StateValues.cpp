@@ -288,7 +288,10 @@ HRESULT WINAPI RegistryNotifyApp(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueN
     const std::u16string valueName = pszValueName != nullptr ? pszValueName : u"";
     {
         bridge::CShimLock lock;
-        bridge::DeleteTree(bridge::OpenShimKey(QV_WATCHES), pszName);
+        HKEY watches = bridge::OpenShimKey(QV_WATCHES);
+        if (watches == nullptr) return E_FAIL;
+        bridge::DeleteTree(watches, pszName);
+        Win32_RegCloseKey(watches);
         HKEY watch = bridge::OpenShimKey(std::u16string(QV_WATCHES u"\\") + pszName);
         if (watch == nullptr) return E_FAIL;
         bridge::WriteQword(watch, u"Root", reinterpret_cast<ULONG_PTR>(path.root));

@@ -10,6 +10,8 @@
 #include "ProgramStart.h"
 #include "ShimStore.h"
 #include "kernel/Calendar.h"
+#include "notify/NotificationInfo.h"
+#include "text/HexText.h"
 #include "text/Utf.h"
 
 namespace {
@@ -32,11 +34,7 @@ struct Entry {
     std::u16string userTitle, userText, userSound;
 };
 
-std::string HandleText(uintptr_t handle) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "0x%08x", static_cast<unsigned>(handle));
-    return buf;
-}
+std::string HandleText(uintptr_t handle) { return handset::HexId(static_cast<uint32_t>(handle)); }
 
 std::u16string KeyName(uintptr_t handle) { return handset::FromUtf8(HandleText(handle)); }
 
@@ -288,44 +286,12 @@ BOOL WINAPI CeGetUserNotification(HANDLE hNotification, DWORD cBufferSize, LPDWO
             return FALSE;
         }
     }
-    // Layout: header, trigger, optional user record, then the texts they point to.
-    std::vector<const std::u16string*> texts = {&entry.application, &entry.arguments};
-    if (entry.hasUser) texts.insert(texts.end(), {&entry.userTitle, &entry.userText, &entry.userSound});
-    size_t size = sizeof(CE_NOTIFICATION_INFO_HEADER) + sizeof(CE_NOTIFICATION_TRIGGER) +
-                  (entry.hasUser ? sizeof(CE_USER_NOTIFICATION) : 0);
-    for (const std::u16string* text : texts) size += (text->size() + 1) * sizeof(WCHAR);
+    const size_t size = handset::NotificationInfoSize(entry);
     if (pcBytesNeeded != nullptr) *pcBytesNeeded = static_cast<DWORD>(size);
     if (pBuffer == nullptr || cBufferSize < size) {
         Win32_SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    std::memset(pBuffer, 0, size);
-    auto* header = reinterpret_cast<CE_NOTIFICATION_INFO_HEADER*>(pBuffer);
-    auto* trigger = reinterpret_cast<CE_NOTIFICATION_TRIGGER*>(pBuffer + sizeof *header);
-    auto* user = entry.hasUser ? reinterpret_cast<CE_USER_NOTIFICATION*>(trigger + 1) : nullptr;
-    BYTE* cursor = user != nullptr ? reinterpret_cast<BYTE*>(user + 1) : reinterpret_cast<BYTE*>(trigger + 1);
-    auto place = [&cursor](const std::u16string& text) {
-        WCHAR* target = reinterpret_cast<WCHAR*>(cursor);
-        std::memcpy(target, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
-        cursor += (text.size() + 1) * sizeof(WCHAR);
-        return target;
-    };
-    header->hNotification = hNotification;
-    header->pcent = trigger;
-    header->pceun = user;
-    trigger->dwSize = sizeof *trigger;
-    trigger->dwType = entry.type;
-    trigger->dwEvent = entry.event;
-    trigger->lpszApplication = place(entry.application);
-    WCHAR* arguments = place(entry.arguments);
-    trigger->lpszArguments = entry.hasArguments ? arguments : nullptr;
-    trigger->stStartTime = entry.start;
-    trigger->stEndTime = entry.end;
-    if (user != nullptr) {
-        *user = entry.user;
-        user->pwszDialogTitle = place(entry.userTitle);
-        user->pwszDialogText = place(entry.userText);
-        user->pwszSound = place(entry.userSound);
-    }
+    handset::WriteNotificationInfo(hNotification, entry, pBuffer);
     return TRUE;
 }
