@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import test from 'node:test';
@@ -51,7 +52,8 @@ const badRequests = [
 // Plain HTTP, so that a test may send any header (fetch keeps Host to itself).
 function request(serve, method, where, headers = {}, body = null) {
   return new Promise((resolve, reject) => {
-    const sent = http.request(new URL(where, serve.url), { method, headers }, (response) => {
+    // A fresh connection each time, so that none a pool kept alive answers.
+    const sent = http.request(new URL(where, serve.url), { method, headers, agent: false }, (response) => {
       let text = '';
       response.setEncoding('utf8');
       response.on('data', (chunk) => { text += chunk; });
@@ -134,6 +136,59 @@ test('only requests with the run\'s token, under one of the server\'s own names,
       assert.match(refused.json().error, /\.\.|outside/);
     }
     assert.equal(fs.existsSync(path.join(dir, 'escaped.reg')), false);
+  });
+});
+
+test('a long command stops when the page asks, and slow clients leave the page answered', { timeout: 90000 }, async (t) => {
+  const serve = await startServe(qvsim, path.join(here, 'morning.qv'));
+  t.after(() => serve.stop());
+  const post = (where, body) => request(serve, 'POST', where, { ...json, ...serve.auth }, JSON.stringify(body));
+
+  await t.test('wait 36500d answers "interrupted" when stopped, and the phone goes on', async () => {
+    const before = (await request(serve, 'GET', '/state', serve.auth)).json().clock.local;
+    const waiting = post('/command', { command: 'wait 36500d' });
+    // The ask is taken between two slices of the wait, however late it comes.
+    let answer = null;
+    waiting.then((response) => { answer = response; });
+    await eventually(async () => {
+      assert.equal((await post('/interrupt', {})).status, 200);
+      return answer;
+    }, 'the wait to stop');
+    assert.equal(answer.status, 409, answer.text);
+    assert.match(answer.json().error, /interrupted: the clock stands at/);
+    const after = (await request(serve, 'GET', '/state', serve.auth)).json().clock.local;
+    assert.ok(after > before && after < '2100', before + ' then ' + after);
+    // A stop asked while nothing ran stops nothing later.
+    assert.equal((await post('/interrupt', {})).status, 200);
+    const short = await post('/command', { command: 'wait 1h' });
+    assert.equal(short.status, 200, short.text);
+  });
+
+  await t.test('the page is answered while many slow clients hold connections open', async () => {
+    const port = Number(new URL(serve.url).port);
+    let trickling = true;
+    const sockets = [];
+    for (let i = 0; i < 64; ++i) {
+      const socket = net.connect(port, '127.0.0.1');
+      socket.on('error', () => {});
+      socket.write('GET /state HTTP/1.1\r\nHost: 127.0.0.1:' + port + '\r\n');
+      sockets.push(socket);
+    }
+    // Each sends a header line now and then and never ends its request.
+    const timer = setInterval(() => { for (const socket of sockets) socket.write('X-Slow: 1\r\n'); }, 1000);
+    const stopTrickling = setTimeout(() => { trickling = false; clearInterval(timer); }, 20000);
+    try {
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      const state = await request(serve, 'GET', '/state', serve.auth);
+      assert.equal(state.status, 200);
+      const command = await post('/command', { command: 'bubbles' });
+      assert.equal(command.status, 200);
+      assert.ok(trickling, 'the page was answered only once the slow clients stopped');
+    } finally {
+      clearTimeout(stopTrickling);
+      clearInterval(timer);
+      for (const socket of sockets) socket.destroy();
+    }
   });
 });
 

@@ -45,6 +45,18 @@ test('qvsim --serve --state keeps what the page changed', { timeout: 60000 }, as
     await second.stop();
   }
 
+  // SIGTERM in the middle of a century's wait ends qvsim cleanly, the
+  // phone saved where its clock stood.
+  const third = await startServe(qvsim, script, ['--state', state]);
+  const beforeWait = fs.readFileSync(state, 'utf8');
+  const waiting = command(third, 'wait 36500d').catch(() => null);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.deepEqual(await third.stop(), { code: 0, signal: null });
+  await waiting;
+  const afterWait = fs.readFileSync(state, 'utf8');
+  assert.notEqual(afterWait, beforeWait, 'the clock the wait moved is saved');
+  assert.ok(afterWait.includes('"Kept"=dword:00000007'));
+
   const foreign = path.join(dir, 'foreign.state');
   fs.writeFileSync(foreign, 'not a phone\n');
   await assert.rejects(startServe(qvsim, script, ['--state', foreign]),

@@ -5,6 +5,7 @@
 // HTTP thread waits for that reply; it never touches the handset itself.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -27,6 +28,7 @@ struct PageRequest {
         Command,  // line: one qvsim command, run through the command table
         Pace,     // rate: handset milliseconds per wall millisecond (0: paused)
         NextDue,  // handset time runs to the next thing due
+        State,    // the phone's state as it is now
     };
     Kind kind = Kind::Command;
     std::string line;
@@ -44,11 +46,18 @@ public:
     // Refuses every request still waiting and every later one.
     void Close();
 
+    // The page asks to stop the command that runs now (a long wait); any
+    // thread may ask, and the controller takes the ask between slices of
+    // the command. One ask stops one command at most.
+    void RequestInterrupt() { m_interrupt.store(true); }
+    bool TakeInterrupt() { return m_interrupt.exchange(false); }
+
 private:
     std::mutex m_mutex;
     std::condition_variable m_arrived;
     std::deque<PageRequest> m_requests;
     bool m_closed = false;
+    std::atomic<bool> m_interrupt{false};
 };
 
 // A reply whose body is {"error": message}.

@@ -35,11 +35,20 @@ PageController::PageController(Session& session, CommandInbox& inbox, PhoneFeed&
       m_lastStep(std::chrono::steady_clock::now()),
       m_lastPublish(m_lastStep) {}
 
+std::string PageController::_DescribeNow() { return DescribePhone(m_session.handset(), m_pace, m_session.EventsOnly()); }
+
 void PageController::_Publish(bool force) {
+    // The state is built for the pages that watch; with none open it is
+    // not built at all, and built at once when one opens.
+    if (m_feed.Watchers() == 0) {
+        m_unpublished = true;
+        return;
+    }
     const auto now = std::chrono::steady_clock::now();
-    if (!force && now - m_lastPublish < kPublishEvery) return;
+    if (!force && !m_unpublished && now - m_lastPublish < kPublishEvery) return;
+    m_unpublished = false;
     m_lastPublish = now;
-    m_feed.SetState(DescribePhone(m_session.handset(), m_pace, m_session.EventsOnly()));
+    m_feed.SetState(_DescribeNow());
 }
 
 void PageController::_CatchUp() {
@@ -105,6 +114,8 @@ LineSource::Result PageController::NextLine(std::string* line) {
         case PageRequest::Kind::Command:
             m_waiting = std::move(request->reply);
             m_waitingFirstLine = m_feed.NextLineNumber();
+            // An ask to stop made before this command began is not for it.
+            m_inbox.TakeInterrupt();
             *line = request->line;
             return Result::Line;
         case PageRequest::Kind::Pace:
@@ -113,6 +124,9 @@ LineSource::Result PageController::NextLine(std::string* line) {
         case PageRequest::Kind::NextDue:
             request->reply.set_value(_RunToNextDue());
             break;
+        case PageRequest::Kind::State:
+            request->reply.set_value({200, _DescribeNow()});
+            continue;
         }
         _Publish(true);
     }

@@ -6,7 +6,8 @@
 // due it carries out itself. While no request waits it lets handset time
 // pass with the wall clock at the chosen rate (paused, 1x, 60x, 3600x),
 // the way RealtimeInput does at a terminal, and it publishes the phone's
-// state to the feed. Runs on the qvsim main thread only, the one thread
+// state to the feed while a page watches (and builds it for a page that
+// asks), never while none does. Runs on the qvsim main thread only, the one thread
 // that touches the handset.
 #pragma once
 
@@ -43,6 +44,7 @@ private:
     // Lets the wall time since the last step pass on the handset at the rate.
     void _CatchUp();
     void _Publish(bool force);
+    std::string _DescribeNow();
     PageReply _SetPace(unsigned rate);
     PageReply _RunToNextDue();
     PageReply _Reply(int status, bool ok, const std::string& error, uint64_t firstLine);
@@ -58,6 +60,7 @@ private:
     std::optional<std::promise<PageReply>> m_waiting;  // the reply of the line being run
     uint64_t m_waitingFirstLine = 0;
     bool m_ended = false;
+    bool m_unpublished = true;  // the phone may have changed since the state was last built
 };
 
 }  // namespace qvsim

@@ -19,9 +19,18 @@ namespace {
 
 using nlohmann::json;
 
-// Threads that answer requests; every open event stream holds one.
-constexpr size_t kServerThreads = 24;
+// Threads that answer requests; every open event stream holds one, and so
+// does every connection until its request has come in whole. Far more than
+// the event streams, so that many slow or idle clients at once (each
+// dropped after kReadTimeout without a byte) leave threads for the page.
+constexpr size_t kServerThreads = 128;
 constexpr int kMaxEventStreams = 16;
+// A connection that sends nothing for this long is closed, and one that
+// takes nothing of what it is sent (an event stream nobody reads).
+constexpr std::chrono::seconds kReadTimeout(5);
+constexpr std::chrono::seconds kWriteTimeout(5);
+// An idle kept-alive connection is closed after this.
+constexpr time_t kKeepAliveSeconds = 2;
 // How long an event stream waits for news before it sends a keep-alive.
 constexpr std::chrono::seconds kKeepAlive(5);
 // How long a request waits for the controller's reply.
@@ -87,6 +96,9 @@ PageServer::PageServer(PhoneFeed& feed, CommandInbox& inbox, std::string token)
     : m_feed(feed), m_inbox(inbox), m_server(std::make_unique<httplib::Server>()), m_token(std::move(token)) {
     m_server->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
     m_server->set_payload_max_length(kMaxBodyBytes);
+    m_server->set_read_timeout(kReadTimeout);
+    m_server->set_write_timeout(kWriteTimeout);
+    m_server->set_keep_alive_timeout(kKeepAliveSeconds);
     // The event stream's small writes go out at once, not held back for the
     // page's acknowledgement of the one before.
     m_server->set_tcp_nodelay(true);
@@ -141,7 +153,9 @@ void PageServer::_Routes() {
         });
 
     server.Get("/state", [this](const httplib::Request&, httplib::Response& response) {
-        response.set_content(m_feed.State(), kJson);
+        PageRequest page;
+        page.kind = PageRequest::Kind::State;
+        Await(m_inbox.Submit(std::move(page)), response);
     });
     server.Get("/lines", [this](const httplib::Request& request, httplib::Response& response) {
         _OnLines(request, response);
@@ -155,7 +169,13 @@ void PageServer::_Routes() {
     server.Post("/clock", [this](const httplib::Request& request, httplib::Response& response) {
         _OnClock(request, response);
     });
-    for (const char* path : {"/command", "/clock"})
+    server.Post("/interrupt", [this](const httplib::Request& request, httplib::Response& response) {
+        json body;
+        if (!ParseBody(request, response, &body)) return;
+        m_inbox.RequestInterrupt();
+        response.set_content(Dump(json{{"ok", true}}), kJson);
+    });
+    for (const char* path : {"/command", "/clock", "/interrupt"})
         server.Get(path, [](const httplib::Request&, httplib::Response& response) {
             SendError(response, 405, "use POST with a JSON body");
         });
@@ -295,27 +315,39 @@ void PageServer::_OnEvents(const httplib::Request& request, httplib::Response& r
     // With ?tail=N only the last N lines printed so far come first.
     const uint64_t printed = m_feed.NextLineNumber() - 1;
     if (tail < printed) cursor->lastLine = printed - tail;
+    m_feed.Watch(+1);
     response.set_chunked_content_provider(
         "text/event-stream",
         [this, cursor](size_t, httplib::DataSink& sink) {
+            // The lines come a bounded piece at a time: a stream never holds
+            // a copy of the whole kept log.
             const PhoneFeed::News news = m_feed.WaitForNews(cursor->lastLine, cursor->stateVersion, kKeepAlive);
             if (news.closed) {
                 sink.done();
                 return false;
             }
             // The state first, so that a page draws the phone before it
-            // reads the history.
-            std::string text;
-            if (!news.state.empty()) text += EventText("state", news.state);
+            // reads the history. Its text is shared by every stream and
+            // written as it is.
+            if (news.state != nullptr) {
+                const std::string head = "event: state\ndata: ";
+                if (!sink.write(head.data(), head.size()) || !sink.write(news.state->data(), news.state->size()) ||
+                    !sink.write("\n\n", 2))
+                    return false;
+            }
             cursor->stateVersion = news.stateVersion;
+            std::string text;
             for (const PhoneFeed::Line& line : news.lines) {
                 text += EventText("line", Dump(LineJson(line)));
                 cursor->lastLine = line.number;
             }
-            if (text.empty()) text = ": still here\n\n";
-            return sink.write(text.data(), text.size());
+            if (news.state == nullptr && text.empty()) text = ": still here\n\n";
+            return text.empty() || sink.write(text.data(), text.size());
         },
-        [this](bool) { --m_eventStreams; });
+        [this](bool) {
+            m_feed.Watch(-1);
+            --m_eventStreams;
+        });
 }
 
 }  // namespace qvsim

@@ -122,6 +122,9 @@ int RunServe(const std::string& address, int port, SessionOptions options, std::
     std::ostream out(&outBuffer);
     std::ostream err(&errBuffer);
     options.interactive = false;
+    // A long command (wait 36500d) runs in slices: a stop from the page, or
+    // SIGINT or SIGTERM, ends it between two.
+    options.takeInterrupt = [&inbox] { return g_stopRequested.load() || inbox.TakeInterrupt(); };
     int status = kExitOk;
     {
         Session session(out, err, options);
