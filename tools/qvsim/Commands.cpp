@@ -1,8 +1,13 @@
 #include "Commands.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
+
 #include "CommandExamples.h"
 #include "CommandHandlers.h"
 #include "NearestNames.h"
+#include "apps/ClockApp.h"
 
 namespace qvsim {
 
@@ -85,6 +90,58 @@ constexpr CommandRow kRows[] = {
     {"help", "[COMMAND]", "list the commands, or show one's usage and examples (help alarm, help mday: the values)", 0,
      2, OnHelp, {}},
 };
+
+// How `help` groups the commands, in the order shown.
+struct HelpTopic {
+    const char* title;
+    std::initializer_list<const char*> commands;
+};
+const HelpTopic kHelpTopics[] = {
+    {"The clock", {"time", "wait", "settime", "setzone", "now"}},
+    {"The service and the system", {"boot", "start", "close", "notifications", "resources", "fail"}},
+    {"The registry", {"reg"}},
+    {"The Clock's alarms and memorial days", {"alarm", "mday"}},
+    {"The person with the phone", {"bubbles", "softkey", "dismiss", "newest", "key", "tap", "lock"}},
+    {"The phone and its other applications",
+     {"power", "call", "earphone", "mute", "ringtone", "fmradio", "mediaplayer", "camera", "fmregion", "operator",
+      "imeicountry", "file"}},
+    {"The run", {"expect", "say", "view", "help", "quit"}},
+};
+
+const char* const kHelpNotes[] = {
+    "Words split on white space; double quotes group them (\"\" is an empty word, \\\" a quote inside quotes); a "
+    "backslash is an ordinary character; # begins a comment.",
+    "DATE is YYYY-MM-DD, TIME is HH:MM or HH:MM:SS (24 h), DURATION is as 500ms, 45s, 5m, 2h, 3d or 1h30m (largest "
+    "unit first), N is decimal or 0x hex, HEX is two hex digits a byte.",
+    "wait until TIME goes to the next time the clock shows TIME: today when that is still ahead, else tomorrow; wait "
+    "until DATE TIME refuses a moment in the past.",
+    "Before any time command the clock stands at 2026-01-05 09:00:00 (a Monday), zone +00:00.",
+    "qvsim --state FILE keeps the phone's clock, pending notifications and registry from one run to the next "
+    "(loaded and switched on at the start, saved at the end); reg export and reg import use the registry editor's "
+    ".reg format. docs/state-format.md describes both.",
+    "help COMMAND shows a command's usage and examples; help alarm and help mday list the values.",
+};
+
+// text in lines of at most kHelpColumns, each after indent, broken at spaces.
+std::vector<std::string> WrapText(const std::string& text, const std::string& indent) {
+    std::vector<std::string> lines;
+    std::string line = indent;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (line.size() > indent.size() && line.size() + 1 + word.size() > kHelpColumns) {
+            lines.push_back(line);
+            line = indent;
+        }
+        if (line.size() > indent.size()) line += ' ';
+        line += word;
+        start = end + 1;
+    }
+    if (line.size() > indent.size()) lines.push_back(line);
+    return lines;
+}
 
 const CommandRow* FindRow(std::span<const CommandRow> table, std::string_view name) {
     for (const CommandRow& row : table)
@@ -185,6 +242,65 @@ bool TopicHelpLines(const std::vector<std::string>& topic, std::vector<std::stri
     return true;
 }
 
+std::vector<std::string> CompletionsFor(const std::vector<std::string>& before, bool* fileName) {
+    *fileName = false;
+    std::vector<std::string> names;
+    const auto namesOf = [&names](std::span<const CommandRow> table) {
+        for (const CommandRow& row : table) names.emplace_back(row.name);
+        return names;
+    };
+    if (before.empty()) return namesOf(kRows);
+    const CommandRow* row = FindRow(kRows, before[0]);
+    if (before[0] == "help") {
+        if (before.size() == 1) return namesOf(kRows);
+        const CommandRow* topic = FindRow(kRows, before[1]);
+        if (before.size() == 2 && topic && !topic->subTable.empty()) return namesOf(topic->subTable);
+        return names;
+    }
+    if (!row) return names;
+    size_t argIndex = before.size() - 1;
+    if (!row->subTable.empty()) {
+        if (before.size() == 1) return namesOf(row->subTable);
+        row = FindRow(row->subTable, before[1]);
+        if (!row) return names;
+        argIndex = before.size() - 2;
+    }
+    // The Clock's entries: after NAME, "delete" or the names of the values.
+    const std::string_view command(before[0]);
+    if (command == "alarm" || command == "mday") {
+        if (argIndex == 0) return names;
+        if (argIndex == 1) names.emplace_back("delete");
+        const auto kind = command == "alarm" ? handset::ClockEntryKind::Alarm : handset::ClockEntryKind::MemorialDay;
+        for (const handset::ClockValue& value : handset::ClockApp::Values(kind)) names.push_back(std::string(value.name) + "=");
+        return names;
+    }
+    // A host file where the synopsis says FILE at this place.
+    std::vector<std::string> tokens;
+    const std::string synopsis = row->synopsis;
+    for (size_t start = 0; start < synopsis.size();) {
+        const size_t end = std::min(synopsis.find(' ', start), synopsis.size());
+        tokens.push_back(synopsis.substr(start, end - start));
+        start = end + 1;
+    }
+    if (argIndex < tokens.size() && tokens[argIndex] == "FILE") {
+        *fileName = true;
+        return names;
+    }
+    // Else the keywords the synopsis spells out (idle|unattended|on, until, no...).
+    for (std::string token : tokens) {
+        std::erase_if(token, [](char c) { return c == '[' || c == ']'; });
+        for (size_t start = 0; start <= token.size();) {
+            const size_t end = std::min(token.find('|', start), token.size());
+            const std::string word = token.substr(start, end - start);
+            const bool literal = !word.empty() && word[0] >= 'a' && word[0] <= 'z' &&
+                                 word.find_first_not_of("abcdefghijklmnopqrstuvwxyz_0123456789") == std::string::npos;
+            if (literal && std::find(names.begin(), names.end(), word) == names.end()) names.push_back(word);
+            start = end + 1;
+        }
+    }
+    return names;
+}
+
 std::vector<std::string> CommandNames() {
     std::vector<std::string> names;
     for (const CommandRow& row : kRows) names.emplace_back(row.name);
@@ -193,31 +309,43 @@ std::vector<std::string> CommandNames() {
 
 std::vector<std::string> HelpLines() {
     std::vector<std::string> lines;
-    lines.push_back("Commands, one a line:");
+    lines.push_back("Commands, one a line, by topic (help COMMAND: its usage and examples):");
     const auto add = [&lines](const std::string& prefix, const CommandRow& row) {
         std::string head = prefix + row.name;
         if (*row.synopsis) head += std::string(" ") + row.synopsis;
         lines.push_back("  " + head);
-        lines.push_back(std::string("      ") + row.help);
+        for (const std::string& line : WrapText(row.help, "      ")) lines.push_back(line);
     };
-    for (const CommandRow& row : kRows) {
+    const auto addRow = [&add](const CommandRow& row) {
         if (row.subTable.empty()) {
             add("", row);
-            continue;
+            return;
         }
         for (const CommandRow& sub : row.subTable) add(std::string(row.name) + " ", sub);
+    };
+    std::vector<bool> shown(std::size(kRows), false);
+    for (const HelpTopic& topic : kHelpTopics) {
+        lines.emplace_back("");
+        lines.emplace_back(topic.title);
+        for (const char* name : topic.commands) {
+            for (size_t i = 0; i < std::size(kRows); ++i) {
+                if (shown[i] || name != std::string_view(kRows[i].name)) continue;
+                shown[i] = true;
+                addRow(kRows[i]);
+            }
+        }
     }
-    lines.push_back("Words split on white space; double quotes group them (\"\" is an empty word, \\\" a quote");
-    lines.push_back("inside quotes); a backslash is an ordinary character; # begins a comment.");
-    lines.push_back("DATE is YYYY-MM-DD, TIME is HH:MM or HH:MM:SS (24 h), DURATION is as 500ms, 45s, 5m,");
-    lines.push_back("2h, 3d or 1h30m (largest unit first), N is decimal or 0x hex, HEX is two hex digits a byte.");
-    lines.push_back("wait until TIME goes to the next time the clock shows TIME: today when that is still");
-    lines.push_back("ahead, else tomorrow; wait until DATE TIME refuses a moment in the past.");
-    lines.push_back("Before any time command the clock stands at 2026-01-05 09:00:00 (a Monday), zone +00:00.");
-    lines.push_back("qvsim --state FILE keeps the phone's clock, pending notifications and registry from one run");
-    lines.push_back("to the next (loaded and switched on at the start, saved at the end); reg export and reg import");
-    lines.push_back("use the registry editor's .reg format. docs/state-format.md describes both.");
-    lines.push_back("help COMMAND shows a command's usage and examples; help alarm and help mday list the values.");
+    // A command no topic names still shows, at the end.
+    bool other = false;
+    for (size_t i = 0; i < std::size(kRows); ++i) {
+        if (shown[i]) continue;
+        if (!other) lines.insert(lines.end(), {"", "Other"});
+        other = true;
+        addRow(kRows[i]);
+    }
+    lines.emplace_back("");
+    for (const char* note : kHelpNotes)
+        for (const std::string& line : WrapText(note, "")) lines.push_back(line);
     return lines;
 }
 

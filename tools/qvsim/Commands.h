@@ -76,13 +76,22 @@ struct CommandRow {
 CommandResult RunCommand(Session& session, std::string_view line, const std::vector<ScriptWord>& words);
 
 // What `help` prints: every command and sub-command with its synopsis and
-// help, then notes on the argument forms and the clock's starting point.
+// help, grouped by topic, then notes on the argument forms and the clock's
+// starting point; no line is wider than kHelpColumns.
 std::vector<std::string> HelpLines();
+constexpr size_t kHelpColumns = 80;
 
 // What `help COMMAND [SUB]` prints: the usage, help line and examples of
 // that command (of each sub-command, or of the one named). False, with
 // *error, for a name the table does not have.
 bool TopicHelpLines(const std::vector<std::string>& topic, std::vector<std::string>* lines, std::string* error);
+
+// What the prompt offers to complete the word after the words before it:
+// command names first, then a command's sub-commands, the keywords its
+// synopsis spells out (on|off, until, delete...), the Clock's value names
+// ("Hour=") after alarm and mday NAME, the topics after help. *fileName is
+// set, and nothing offered, where the word is a host FILE.
+std::vector<std::string> CompletionsFor(const std::vector<std::string>& before, bool* fileName);
 
 // The names of the commands, in table order (for completion at the prompt).
 std::vector<std::string> CommandNames();

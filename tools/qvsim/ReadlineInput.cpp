@@ -15,6 +15,7 @@
 #include <readline/readline.h>
 
 #include "Commands.h"
+#include "ScriptLexer.h"
 #include "WallTimeOwed.h"
 
 namespace qvsim {
@@ -36,8 +37,7 @@ void OnInterrupt(int) { g_interrupted = 1; }
 void KeepTerminalPrepared(int) {}
 void KeepTerminalPreparedToo() {}
 
-// The words readline completes: command names, and after "help" the topics,
-// which are the same names.
+// The words readline offers for the word being completed (CompletionsFor).
 std::vector<std::string> g_candidates;
 size_t g_nextCandidate = 0;
 
@@ -131,15 +131,25 @@ void ReadlineInput::_OnLine(char* line) {
 }
 
 char** ReadlineInput::_Complete(const char* text, int start, int) {
-    rl_attempted_completion_over = 1;  // never file names
-    const std::string typed(rl_line_buffer, static_cast<size_t>(start));
-    const size_t firstWordEnd = typed.find_first_of(" \t");
-    const std::string firstWord = typed.substr(0, firstWordEnd);
-    const bool firstWordOnly = typed.find_first_not_of(" \t") == std::string::npos;
-    const bool helpTopic = firstWord == "help" && typed.find_first_not_of(" \t", firstWordEnd) == std::string::npos;
-    if (!firstWordOnly && !helpTopic) return nullptr;
-    g_candidates = CommandNames();
-    return rl_completion_matches(text, NextCandidate);
+    // The words before the one being completed, as the lexer splits them
+    // (a line it cannot split yet, say an open quote, completes nothing).
+    std::vector<ScriptWord> words;
+    std::string error;
+    if (!SplitScriptLine(std::string(rl_line_buffer, static_cast<size_t>(start)), &words, &error)) {
+        rl_attempted_completion_over = 1;
+        return nullptr;
+    }
+    std::vector<std::string> before;
+    for (const ScriptWord& word : words) before.push_back(word.text);
+    bool fileName = false;
+    g_candidates = CompletionsFor(before, &fileName);
+    // A host file: readline's own completion of file names.
+    if (fileName) return nullptr;
+    rl_attempted_completion_over = 1;
+    char** matches = rl_completion_matches(text, NextCandidate);
+    // "Hour=" goes on with its value, not a space.
+    if (matches && std::string_view(matches[0]).ends_with('=')) rl_completion_suppress_append = 1;
+    return matches;
 }
 
 void ReadlineInput::_DropTypedLine() {

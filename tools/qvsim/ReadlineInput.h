@@ -1,6 +1,7 @@
 // The prompt of qvsim at a terminal, on GNU readline: line editing, a
 // history kept across sessions in ~/.qvsim_history, completion of command
-// names and help topics. Ctrl-C drops the line being typed, or stops a
+// names, sub-commands, keywords, the Clock's value names and file names
+// (CompletionsFor), and a hint at the start. Ctrl-C drops the line being typed, or stops a
 // command's wait (Session asks TakeInterrupt); Ctrl-D on an
 // empty line ends the input. With --realtime the handset's clock runs on
 // while the person types (as RealtimeInput.h does for a pipe), and what the

@@ -267,6 +267,9 @@ int main(int argc, char** argv) {
     // stops the wait.
     if (options.session.interactive) options.session.takeInterrupt = qvsim::ReadlineInput::TakeInterrupt;
 #endif
+    // A person at a terminal learns at once where to begin.
+    if (options.session.interactive)
+        std::cout << "qvsim " QV_VERSION ": type help for the commands by topic, Tab to complete, Ctrl-D to end\n";
     qvsim::Session session(std::cout, std::cerr, options.session);
     if (state) state->Start(session.handset());
     int status;

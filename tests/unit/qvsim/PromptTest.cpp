@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -201,6 +202,31 @@ TEST(Prompt, APastedBlockRunsLineByLineAsIfTyped) {
     std::stringstream history;
     history << historyFile.rdbuf();
     EXPECT_NE(history.str().find("\nboot\nwait until 07:00:10\n"), std::string::npos) << history.str();
+}
+
+TEST(Prompt, AHintAtTheStartTheViewSwitchAndCompletionBeyondCommandNames) {
+    qvtest::TempFolder home;
+    const std::string exports = home.path() + "/exports";
+    ASSERT_EQ(::mkdir(exports.c_str(), 0700), 0);
+    std::ofstream(exports + "/clock-backup.reg") << "";
+    TerminalSession session(home.path(), {"--files", exports});
+    ASSERT_TRUE(session.WaitFor("type help for the commands")) << session.output();
+    // A sub-command, a keyword, the Clock's value names (no space after "="), a file name.
+    session.Type("reg sh\tHKCU\\Nope\r");
+    ASSERT_TRUE(session.WaitFor("no such key: HKCU\\Nope")) << session.output();
+    session.Type("alarm 1 Ho\t7 Mi\t30 Na\tUp\rreg show HKCU\\Software\\Harnova\\Clock\\Alarm\\1\r");
+    ASSERT_TRUE(session.WaitFor("  Hour = dword 7")) << session.output();
+    ASSERT_TRUE(session.WaitFor("  Minute = dword 30")) << session.output();
+    ASSERT_TRUE(session.WaitFor("  Name = sz \"Up\"")) << session.output();
+    session.Type("view tr\t\rboot\r");
+    ASSERT_TRUE(session.WaitFor("Quorvale alarm service, version")) << session.output();
+    session.Type("view ev\t\rpower un\t\rsay after\r");
+    ASSERT_TRUE(session.WaitFor("# after")) << session.output();
+    session.Type("reg import " + exports + "/clock-b\t\r");
+    ASSERT_TRUE(session.WaitFor("reg import " + exports + "/clock-backup.reg")) << session.output();
+    EXPECT_EQ(session.output().find("unknown"), std::string::npos) << session.output();
+    EXPECT_EQ(session.output().find("usage:"), std::string::npos) << session.output();
+    session.End();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // each command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,6 +147,24 @@ TEST(Views, SayNowEchoAndSummary) {
     EXPECT_EQ(failed.status, kExitExpectFailed);
     EXPECT_NE(failed.output.find("# 1 expectation met:\n#   line 2: expect key\n"), std::string::npos)
         << failed.output;
+}
+
+TEST(Help, GroupsEveryCommandUnderATopicWithin80Columns) {
+    const std::vector<std::string> lines = HelpLines();
+    std::string topic;
+    std::vector<std::string> topicOf;  // the topic each command was listed under
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_LE(lines[i].size(), kHelpColumns) << lines[i];
+        if (i > 0 && lines[i - 1].empty() && !lines[i].empty()) topic = lines[i];
+        for (const std::string& name : CommandNames())
+            if (lines[i] == "  " + name || lines[i].starts_with("  " + name + " ")) topicOf.push_back(name + ": " + topic);
+    }
+    for (const std::string& name : CommandNames()) {
+        const auto listed = std::find_if(topicOf.begin(), topicOf.end(),
+                                         [&](const std::string& entry) { return entry.starts_with(name + ": "); });
+        ASSERT_NE(listed, topicOf.end()) << name;
+        EXPECT_EQ(listed->find(": Other"), std::string::npos) << *listed << " has no topic of its own";
+    }
 }
 
 TEST(Help, EveryCommandHasUsageAndExamplesThatRun) {
