@@ -80,12 +80,11 @@ int CallbackCalls() {
     return cCalls;
 }
 
-// Serves the thread's messages and counts the reports (messages of uMsg and
-// callbacks) until kFirstReportMs have passed without one, or kMoreReportsMs
-// after the first.
-Arrivals Gather(UINT uMsg) {
+// Serves the thread's messages and counts the reports (messages of uMsg, and
+// callbacks beyond cCallsBefore) until kFirstReportMs have passed without one,
+// or kMoreReportsMs after the first.
+Arrivals Gather(UINT uMsg, int cCallsBefore) {
     Arrivals arrivals;
-    const int cCallsBefore = CallbackCalls();
     DWORD dwStart = GetTickCount();
     DWORD dwLimit = kFirstReportMs;
     for (;;) {
@@ -110,9 +109,15 @@ Arrivals Gather(UINT uMsg) {
     }
 }
 
-void SayArrivals(LPCWSTR pszName, UINT uMsg) { SayNumber(pszName, Gather(uMsg).cMessages); }
+void SayArrivals(LPCWSTR pszName, UINT uMsg) { SayNumber(pszName, Gather(uMsg, CallbackCalls()).cMessages); }
 
-void SayCallbacks(LPCWSTR pszName) { SayNumber(pszName, Gather(WM_NULL).cCallbacks); }
+// Writes the watched value and counts the callbacks that follow; they are
+// counted from before the write, since one may run before the write returns.
+void WriteAndSayCallbacks(LPCWSTR pszName, DWORD dwValue) {
+    const int cCallsBefore = CallbackCalls();
+    RegistrySetDWORD(HKEY_CURRENT_USER, kRoot, u"Watched", dwValue);
+    SayNumber(pszName, Gather(WM_NULL, cCallsBefore).cCallbacks);
+}
 
 LRESULT CALLBACK RegistryWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hWnd, uMsg, wParam, lParam);
@@ -132,7 +137,7 @@ void Watches(HINSTANCE hInstance) {
                                                    nullptr, &hNotify)));
     SayArrivals(u"watch window.before any write.messages", WM_WATCH);
     RegistrySetDWORD(HKEY_CURRENT_USER, kRoot, u"Watched", 1);
-    Arrivals arrivals = Gather(WM_WATCH);
+    Arrivals arrivals = Gather(WM_WATCH, CallbackCalls());
     SayNumber(u"watch window.one write.messages", arrivals.cMessages);
     NKDbgPrintfW(u"watch window.one write.wParam lParam: %lu %ld\r\n", static_cast<DWORD>(arrivals.wParam),
                  static_cast<LONG>(arrivals.lParam));
@@ -149,17 +154,14 @@ void Watches(HINSTANCE hInstance) {
     SayHex(u"watch callback.register",
            static_cast<DWORD>(RegistryNotifyCallback(HKEY_CURRENT_USER, kRoot, u"Watched", &WatchCallback, 55,
                                                      nullptr, &hNotify)));
-    RegistrySetDWORD(HKEY_CURRENT_USER, kRoot, u"Watched", 4);
-    SayCallbacks(u"watch callback.one write.calls");
+    WriteAndSayCallbacks(u"watch callback.one write.calls", 4);
     EnterCriticalSection(&g_callbacks.cs);
     NKDbgPrintfW(u"watch callback.one write.user data and value: %lu %lu\r\n", g_callbacks.dwUserData,
                  g_callbacks.dwValue);
     LeaveCriticalSection(&g_callbacks.cs);
-    RegistrySetDWORD(HKEY_CURRENT_USER, kRoot, u"Watched", 5);
-    SayCallbacks(u"watch callback.second write.calls");
+    WriteAndSayCallbacks(u"watch callback.second write.calls", 5);
     RegistryCloseNotification(hNotify);
-    RegistrySetDWORD(HKEY_CURRENT_USER, kRoot, u"Watched", 6);
-    SayCallbacks(u"watch callback.after close.calls");
+    WriteAndSayCallbacks(u"watch callback.after close.calls", 6);
 
     SayHex(u"watch app.register",
            static_cast<DWORD>(RegistryNotifyApp(HKEY_CURRENT_USER, kRoot, u"Watched", u"QvConformanceWatch",
