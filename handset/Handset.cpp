@@ -3,18 +3,18 @@
 #include <chrono>
 #include <thread>
 
-#include "debug/DebugPort.h"
-#include "faults/Faults.h"
-#include "kernel/Calendar.h"
-#include "kernel/Kernel.h"
-#include "registry/Registry.h"
-#include "registry/RegistryHost.h"
 #include "apps/OtherApps.h"
 #include "com/ComRuntime.h"
+#include "debug/DebugPort.h"
 #include "devices/Devices.h"
+#include "faults/Faults.h"
 #include "input/InputManager.h"
+#include "kernel/Calendar.h"
+#include "kernel/Kernel.h"
 #include "notify/UserNotifications.h"
 #include "power/PowerManager.h"
+#include "registry/Registry.h"
+#include "registry/RegistryHost.h"
 #include "shell/ShellManager.h"
 #include "windows/WindowManager.h"
 
@@ -33,10 +33,17 @@ Handset& Current() { return *g_current; }
 
 Registry& CurrentRegistry() { return g_current->registry(); }
 
-// The registry's view of the rest of the handset.
-class HandsetRegistryHost : public RegistryHost {
+// The registry's view of the rest of the handset, and its listener for a
+// process's end (which closes the process's keys): added before any other
+// part, so told last.
+class HandsetRegistryHost : public RegistryHost, public ProcessEndListener {
 public:
-    explicit HandsetRegistryHost(Handset& handset) : m_handset(handset) {}
+    explicit HandsetRegistryHost(Handset& handset) : m_handset(handset) {
+        m_handset.kernel().AddProcessEndListener(this);
+    }
+    ~HandsetRegistryHost() override { m_handset.kernel().RemoveProcessEndListener(this); }
+
+    void OnProcessEnd(Process& process) override { m_handset.registry().OnProcessEnd(process.id); }
 
     DWORD CurrentProcessId() override {
         return Kernel::Current() == nullptr ? 0 : m_handset.CurrentProcessId();
@@ -66,15 +73,6 @@ Handset::Handset() {
     m_faults = std::make_unique<Faults>();
     m_debugPort = std::make_unique<DebugPort>([this](const std::string& line) { PrintLine(line); });
     Kernel::Hooks hooks;
-    hooks.onProcessEnd = [this](Process& process) {
-        m_apps->OnProcessEnd(process);
-        m_devices->OnProcessEnd(process);
-        m_input->OnProcessEnd(process);
-        m_power->OnProcessEnd(process);
-        m_shell->OnProcessEnd(process);
-        m_windows->OnProcessEnd(process);
-        m_registry->OnProcessEnd(process.id);
-    };
     hooks.onThreadEnd = [this](SimThread& thread) { m_windows->OnThreadEnd(thread); };
     hooks.event = [this](const std::string& what) { Event(what); };
     m_kernel = std::make_unique<Kernel>(std::move(hooks));

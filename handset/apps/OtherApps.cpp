@@ -11,7 +11,11 @@ OtherApps::OtherApps(Handset& handset)
     : m_handset(handset),
       m_fmRadio(handset, u"FM Radio", u"FM Radio"),
       m_mediaPlayer(handset, u"WMPclass", u"WMPwin"),
-      m_camera(handset, u"KORVCAMERA", u"Camera") {}
+      m_camera(handset, u"KORVCAMERA", u"Camera") {
+    m_handset.kernel().AddProcessEndListener(this);
+}
+
+OtherApps::~OtherApps() { m_handset.kernel().RemoveProcessEndListener(this); }
 
 void OtherApps::OnProcessEnd(Process& process) {
     m_fmRadio.OnProcessEnd(process);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "apps/AppWindow.h"
+#include "kernel/ProcessEndListener.h"
 
 namespace handset {
 
@@ -23,14 +24,15 @@ constexpr DWORD kMediaPlayerPlaying = 3;
 constexpr DWORD kMediaPlayerPaused = 2;
 constexpr DWORD kMediaPlayerStopped = 0;
 
-class OtherApps {
+class OtherApps : public ProcessEndListener {
 public:
     explicit OtherApps(Handset& handset);
+    ~OtherApps() override;
     OtherApps(const OtherApps&) = delete;
     OtherApps& operator=(const OtherApps&) = delete;
 
     // The process has ended: the windows of the handset's own process go with it.
-    void OnProcessEnd(Process& process);
+    void OnProcessEnd(Process& process) override;
 
     // Playing and stopped: the window is open and "RadioOn" is 1 or 0.
     // Closed: the window is gone and "RadioOn" is 0.

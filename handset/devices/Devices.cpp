@@ -1,4 +1,6 @@
 #include "devices/Devices.h"
+#include "Handset.h"
+#include "kernel/Kernel.h"
 
 namespace handset {
 
@@ -17,9 +19,10 @@ Devices::Devices(Handset& handset)
     : m_handset(handset), m_soundLibrary(handset), m_fmRadio(std::make_shared<FmRadioDriver>(handset)) {
     m_soundLibrary.Install();
     AddStreamDevice(u"FMR1:", m_fmRadio);
+    m_handset.kernel().AddProcessEndListener(this);
 }
 
-Devices::~Devices() = default;
+Devices::~Devices() { m_handset.kernel().RemoveProcessEndListener(this); }
 
 void Devices::OnProcessEnd(Process&) {}
 

@@ -10,22 +10,23 @@
 
 #include "devices/FmRadioDriver.h"
 #include "devices/SoundLibrary.h"
+#include "kernel/ProcessEndListener.h"
 
 namespace handset {
 
 class Handset;
 class Process;
 
-class Devices {
+class Devices : public ProcessEndListener {
 public:
     explicit Devices(Handset& handset);
-    ~Devices();
+    ~Devices() override;
     Devices(const Devices&) = delete;
     Devices& operator=(const Devices&) = delete;
 
     // The process has ended: its device handles went with its handle table;
     // the devices keep their state.
-    void OnProcessEnd(Process& process);
+    void OnProcessEnd(Process& process) override;
 
     // ---- the stream-device table -------------------------------------------
     // Adds a device, or puts one in the place of the device of that name

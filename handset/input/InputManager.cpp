@@ -21,10 +21,11 @@ struct InputManager::Hook {
 };
 
 InputManager::InputManager(Handset& handset) : m_handset(handset) {
+    m_handset.kernel().AddProcessEndListener(this);
     m_handset.kernel().RegisterModule(u"coredll.dll", JournalHookExports());
 }
 
-InputManager::~InputManager() = default;
+InputManager::~InputManager() { m_handset.kernel().RemoveProcessEndListener(this); }
 
 void InputManager::OnProcessEnd(Process& process) {
     std::vector<std::shared_ptr<Hook>> ending;

@@ -26,22 +26,23 @@
 #include <vector>
 
 #include "app/platform/Platform.h"
+#include "kernel/ProcessEndListener.h"
 
 namespace handset {
 
 class Handset;
 class Process;
 
-class InputManager {
+class InputManager : public ProcessEndListener {
 public:
     explicit InputManager(Handset& handset);
-    ~InputManager();
+    ~InputManager() override;
     InputManager(const InputManager&) = delete;
     InputManager& operator=(const InputManager&) = delete;
 
     // The process has ended: its hooks go, and events waiting for them move on
     // to the next hook.
-    void OnProcessEnd(Process& process);
+    void OnProcessEnd(Process& process) override;
 
     // ---- the controller ----------------------------------------------------------
     // A key is pressed and released: WM_KEYDOWN and WM_KEYUP, or WM_SYSKEYDOWN

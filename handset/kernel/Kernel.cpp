@@ -238,6 +238,10 @@ void Kernel::RunUntil(uint64_t limitTick) {
     ReapFinishedThreads();
 }
 
+void Kernel::RemoveProcessEndListener(ProcessEndListener* listener) {
+    std::erase(m_processEndListeners, listener);
+}
+
 void Kernel::RemoveTimedSource(TimedSource* source) {
     m_sources.erase(std::remove(m_sources.begin(), m_sources.end(), source), m_sources.end());
 }
@@ -343,7 +347,8 @@ void Kernel::OnThreadFinished(SimThread& thread) {
 
 void Kernel::EndProcess(Process& process) {
     NoKillScope noKill(_NoKill());
-    if (m_hooks.onProcessEnd) m_hooks.onProcessEnd(process);
+    for (auto it = m_processEndListeners.rbegin(); it != m_processEndListeners.rend(); ++it)
+        (*it)->OnProcessEnd(process);
     // Newest slot first; a destructor may create further slots, so look again each time.
     for (;;) {
         auto it = std::find_if(process.locals.rbegin(), process.locals.rend(),

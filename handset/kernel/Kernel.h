@@ -32,6 +32,7 @@
 #include "kernel/DeadlineHeap.h"
 #include "kernel/FiberSwitch.h"
 #include "kernel/KernelObjects.h"
+#include "kernel/ProcessEndListener.h"
 #include "kernel/ThreadSchedule.h"
 #include "kernel/WaitCondition.h"
 
@@ -123,7 +124,6 @@ class Kernel {
 public:
     // Hooks the rest of the handset gives the kernel.
     struct Hooks {
-        std::function<void(Process&)> onProcessEnd;          // before its handles close
         std::function<void(SimThread&)> onThreadEnd;         // once it has finished
         std::function<void(const std::string&)> event;       // "@ time what" lines
     };
@@ -148,6 +148,9 @@ public:
     void RunUntil(uint64_t limitTick);
     uint64_t NextDueTick();
     void AddTimedSource(TimedSource* source) { m_sources.push_back(source); }
+    // Told newest first when a process ends, before its handles close.
+    void AddProcessEndListener(ProcessEndListener* listener) { m_processEndListeners.push_back(listener); }
+    void RemoveProcessEndListener(ProcessEndListener* listener);
     void RemoveTimedSource(TimedSource* source);
 
     // ---- scheduling (run token held) -------------------------------------
@@ -276,6 +279,7 @@ private:
     std::map<std::u16string, std::weak_ptr<KernelObject>> m_named;
     std::vector<ModuleImage> m_modules;
     std::vector<TimedSource*> m_sources;
+    std::vector<ProcessEndListener*> m_processEndListeners;
     std::vector<TimedSource*> m_firing;  // reused by FireDueAt
     uint64_t m_nextSerial = 1;
     DWORD m_nextThreadId = 1000;

@@ -46,9 +46,9 @@ std::vector<BYTE> BroadcastRecord(DWORD message, DWORD stateFlags, const std::u1
 
 }  // namespace
 
-PowerManager::PowerManager(Handset& handset) : m_handset(handset) {}
+PowerManager::PowerManager(Handset& handset) : m_handset(handset) { m_handset.kernel().AddProcessEndListener(this); }
 
-PowerManager::~PowerManager() = default;
+PowerManager::~PowerManager() { m_handset.kernel().RemoveProcessEndListener(this); }
 
 void PowerManager::OnProcessEnd(Process& process) {
     m_requests.erase(std::remove_if(m_requests.begin(), m_requests.end(),

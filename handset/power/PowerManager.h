@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/platform/Platform.h"
+#include "kernel/ProcessEndListener.h"
 
 namespace handset {
 
@@ -20,15 +21,15 @@ class Handset;
 class Process;
 struct MsgQueueBuffer;
 
-class PowerManager {
+class PowerManager : public ProcessEndListener {
 public:
     explicit PowerManager(Handset& handset);
-    ~PowerManager();
+    ~PowerManager() override;
     PowerManager(const PowerManager&) = delete;
     PowerManager& operator=(const PowerManager&) = delete;
 
     // The process has ended: its notification requests go.
-    void OnProcessEnd(Process& process);
+    void OnProcessEnd(Process& process) override;
 
     // ---- the power calls ---------------------------------------------------------
     // A state by name ("on", "useridle", "unattended") or, with no name, by the

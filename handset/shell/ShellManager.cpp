@@ -13,6 +13,10 @@
 
 namespace handset {
 
+ShellManager::ShellManager(Handset& handset) : m_handset(handset) { m_handset.kernel().AddProcessEndListener(this); }
+
+ShellManager::~ShellManager() { m_handset.kernel().RemoveProcessEndListener(this); }
+
 std::string ShellManager::_Describe(const Bubble& bubble) {
     std::string line = HexId(bubble.id) + " \"" + ToUtf8(bubble.title) + "\"";
     if (bubble.hasMenu) {

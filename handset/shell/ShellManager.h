@@ -20,13 +20,14 @@
 #include <vector>
 
 #include "app/platform/Platform.h"
+#include "kernel/ProcessEndListener.h"
 
 namespace handset {
 
 class Handset;
 class Process;
 
-class ShellManager {
+class ShellManager : public ProcessEndListener {
 public:
     struct SoftKey {
         UINT id;
@@ -48,8 +49,9 @@ public:
 
     enum class ChoiceResult { Chosen, NoSuchBubble, NoSuchSoftKey };
 
-    explicit ShellManager(Handset& handset) : m_handset(handset) {}
-    void OnProcessEnd(Process& process);
+    explicit ShellManager(Handset& handset);
+    ~ShellManager() override;
+    void OnProcessEnd(Process& process) override;
 
     // ---- the seam -------------------------------------------------------------
     // 0 when shown; a bubble with the same class id and id is replaced and

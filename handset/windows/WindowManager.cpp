@@ -27,6 +27,10 @@ const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<intptr_t>(-1
 
 }  // namespace
 
+WindowManager::WindowManager(Kernel& kernel) : m_kernel(kernel) { m_kernel.AddProcessEndListener(this); }
+
+WindowManager::~WindowManager() { m_kernel.RemoveProcessEndListener(this); }
+
 ThreadQueue& WindowManager::EnsureQueue(SimThread& thread) {
     if (thread.queue == nullptr) {
         thread.queue = &m_queues[thread.id];

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/platform/Platform.h"
+#include "kernel/ProcessEndListener.h"
 #include "windows/LoadedResourceTable.h"
 
 namespace handset {
@@ -95,9 +96,10 @@ struct MessageFilter {
     UINT max;
 };
 
-class WindowManager {
+class WindowManager : public ProcessEndListener {
 public:
-    explicit WindowManager(Kernel& kernel) : m_kernel(kernel) {}
+    explicit WindowManager(Kernel& kernel);
+    ~WindowManager() override;
 
     ThreadQueue& EnsureQueue(SimThread& thread);
     ThreadQueue* FindQueue(DWORD threadId);
@@ -107,7 +109,7 @@ public:
     // A message wait returned for queue input: what is there now counts as seen.
     void MarkInputSeen(SimThread& thread);
     uint64_t EarliestTimerDue(const SimThread& thread, bool unreportedOnly = false);
-    void OnProcessEnd(Process& process);
+    void OnProcessEnd(Process& process) override;
     // A finished thread leaves neither windows nor a queue behind: nothing
     // can answer them any more.
     void OnThreadEnd(SimThread& thread);

@@ -172,6 +172,28 @@ TEST_F(KernelTest, ProcessEndFreesLocalsAndEndsOtherThreads) {
     EXPECT_EQ(hs.ProcessExitCode(pid), 1u);
 }
 
+// The parts of the handset hear of a process's end newest first, each once,
+// and a part taken off hears nothing.
+TEST_F(KernelTest, ProcessEndListenersAreToldNewestFirst) {
+    struct Listener : handset::ProcessEndListener {
+        std::vector<std::pair<char, DWORD>>* heard;
+        char name;
+        Listener(std::vector<std::pair<char, DWORD>>* h, char n) : heard(h), name(n) {}
+        void OnProcessEnd(handset::Process& process) override { heard->push_back({name, process.id}); }
+    };
+    std::vector<std::pair<char, DWORD>> heard;
+    Listener older(&heard, 'a'), newer(&heard, 'b'), gone(&heard, 'c');
+    hs.kernel().AddProcessEndListener(&older);
+    hs.kernel().AddProcessEndListener(&gone);
+    hs.kernel().AddProcessEndListener(&newer);
+    hs.kernel().RemoveProcessEndListener(&gone);
+    const DWORD pid = RunProcess([](LPWSTR) { return 0; });
+    hs.RunUntilIdle();
+    hs.kernel().RemoveProcessEndListener(&older);
+    hs.kernel().RemoveProcessEndListener(&newer);
+    EXPECT_EQ(heard, (std::vector<std::pair<char, DWORD>>{{'b', pid}, {'a', pid}}));
+}
+
 TEST_F(KernelTest, ProcessLocalSlotsAreSeparatePerProcess) {
     int* first = nullptr;
     RunProcess([&](LPWSTR) {
