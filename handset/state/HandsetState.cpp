@@ -77,14 +77,18 @@ std::string QuoteStateText(const std::u16string& text) {
     return out + "\"";
 }
 
+// The first handle the phone's notifications get (UserNotifications).
+constexpr uint32_t kFirstSavedHandle = 0x00A00004;
+
 std::string TriggerTypeName(DWORD type) {
     for (const auto& known : kTriggerTypes)
         if (known.type == type) return known.name;
     return std::to_string(type);
 }
 
-void AppendNotification(const UserNotifications::Record& record, std::vector<std::string>* lines) {
-    lines->push_back("[notification " + HexId(static_cast<uint32_t>(record.handle)) + "]");
+// handle: the number the file gives the notification (see FormatHandsetState).
+void AppendNotification(const UserNotifications::Record& record, uint32_t handle, std::vector<std::string>* lines) {
+    lines->push_back("[notification " + HexId(handle) + "]");
     lines->push_back("type " + TriggerTypeName(record.type));
     lines->push_back("event " + std::to_string(record.event));
     lines->push_back("start " + FormatSystemTime(record.start));
@@ -454,7 +458,15 @@ bool FormatHandsetState(Handset& handset, const SavedClock& clock, std::string* 
                                       "zone " + FormatZone(clock.zoneMinutes),
                                       "host " + FormatMoment(clock.hostUtc),
                                       ""};
-    for (const auto& record : handset.notifications().Records()) AppendNotification(record, &lines);
+    // The handles are numbered afresh, in the phone's handle order, from the
+    // first one the phone hands out: a phone that starts sets its own anew
+    // (so the numbers it held matter only among themselves), and two saves
+    // of the same phone then read the same.
+    uint32_t handle = kFirstSavedHandle;
+    for (const auto& record : handset.notifications().Records()) {
+        AppendNotification(record, handle, &lines);
+        handle += 4;
+    }
     lines.push_back(kRegistryLine);
     std::vector<std::string> user, machine;
     if (!FormatRegExport(handset.registry(), HKEY_CURRENT_USER, u"", &user, error) ||

@@ -85,6 +85,17 @@ TEST_F(StateKeeperTest, AnAlarmSetInOneRunRingsInTheNext) {
     EXPECT_EQ("@ 2026-01-05 08:00:00 start 100 \"\"", FirstLine(second.output));
 }
 
+TEST_F(StateKeeperTest, TwoSavesOfTheSamePhoneReadTheSame) {
+    ASSERT_EQ(kExitOk, Run(kSetAlarm).status);
+    const std::string first = File();
+    // The next run starts the service again, which sets its notifications
+    // anew under new handles; what is saved still reads as before.
+    const Played second = Run("");
+    ASSERT_EQ(kExitOk, second.status) << second.output;
+    EXPECT_NE(std::string::npos, second.output.find("notify set 0x00a00014")) << second.output;
+    EXPECT_EQ(first, File());
+}
+
 TEST_F(StateKeeperTest, ANotificationThatFellDueWhileOffRunsAtPowerOn) {
     ASSERT_EQ(kExitOk, Run(kSetAlarm, true).status);
     EXPECT_NE(std::string::npos, File().find("arguments \"AppArgTimer:268435456\""));
