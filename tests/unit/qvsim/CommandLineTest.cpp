@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,42 @@ TEST(CommandLine, VersionHelpAndBadUsage) {
         EXPECT_EQ(run.err, std::string(c.firstLine) + "Try 'qvsim --help' for more.\n");
         EXPECT_EQ(run.out, "");
     }
+}
+
+// One seed, one order: the same bytes on every run, and the schedule's
+// figures as the last line of standard error; a seed that is no whole number
+// of 64 bits is bad usage.
+TEST(CommandLine, AScheduleSeedGivesTheSameBytesAndReportsItsFigures) {
+    TempFolder folder;
+    const std::string script = folder.Write("morning.qv",
+                                            "time 2026-01-05 08:58\nalarm 1 Hour=9 Minute=0 Snooze=1 Name=Wake\nboot\n"
+                                            "wait 3m\nnewest softkey Dismiss\nwait 1m\n");
+    const auto plain = RunProgram(QVSIM_PATH, {script});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
+    const auto first = RunProgram(QVSIM_PATH, {"--schedule", "7", script});
+    const auto again = RunProgram(QVSIM_PATH, {"--schedule=7", script});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, again.out);
+    EXPECT_EQ(first.err, again.err);
+    EXPECT_NE(first.out.find("OnFireAlarm: Wake"), std::string::npos) << first.out;
+    unsigned long long points = 0, handOvers = 0, changes = 0;
+    EXPECT_EQ(std::sscanf(first.err.c_str(), "qvsim: schedule 7: %llu switch points, %llu hand-overs, %llu priority changes\n",
+                          &points, &handOvers, &changes),
+              3)
+        << first.err;
+    EXPECT_GT(points, 0u);
+    EXPECT_LE(handOvers, points);
+
+    for (const char* seed : {"x", "-1", "", "18446744073709551616", "7s"}) {
+        const auto run = RunProgram(QVSIM_PATH, {std::string("--schedule=") + seed, script});
+        EXPECT_EQ(run.status, 2) << seed;
+        EXPECT_EQ(run.err, "qvsim: --schedule wants SEED, a whole number from 0 to 18446744073709551615\n"
+                           "Try 'qvsim --help' for more.\n")
+            << seed;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(RunProgram(QVSIM_PATH, {"--schedule=18446744073709551615", script}).status, 0);
 }
 
 TEST(CommandLine, AScriptThatCannotBeReadIsStatus2) {

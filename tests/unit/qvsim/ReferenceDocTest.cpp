@@ -24,7 +24,7 @@ TEST(ReferenceDoc, NamesEveryCommandAndEveryClockValue) {
         for (const handset::ClockValue& value : handset::ClockApp::Values(kind))
             EXPECT_NE(doc.find(std::string("`") + value.name + "`"), std::string::npos)
                 << "value " << value.name << " is not in docs/qvsim.md";
-    for (const char* option : {"--realtime", "--events", "--echo", "--summary", "--version", "`--`"})
+    for (const char* option : {"--realtime", "--events", "--echo", "--summary", "--schedule", "--version", "`--`"})
         EXPECT_NE(doc.find(option), std::string::npos) << option;
 }
 
