@@ -2,6 +2,7 @@
 // minute the one alarm timer falls on next.
 #include "catalogue/AlarmEvaluation.h"
 
+#include <algorithm>
 #include <new>
 
 #include "app/Trace.h"
@@ -70,11 +71,26 @@ int _CalcAlarmMinDiff(DWORD dwHour, DWORD dwMinute, const SYSTEMTIME& st) {
 
 void CAlarmScheduler::_CheckAlarms() {
     AlarmSettingList& list = *GetAlarmSettingList();
-    const SYSTEMTIME& stLast = m_stLastAlarmCheck;
+    const auto TimingOf = [](const AlarmSetting& setting) {
+        return KeptAlarmTiming{setting.m_dwID,         setting.m_dwUse,  setting.m_dwRepeat,
+                               setting.m_dwRepeatMask, setting.m_dwHour, setting.m_dwMinute};
+    };
     SYSTEMTIME stNow;
     {
         CAlarmListLock lock(list);
-        if (m_bReloadAlarms && ReloadForEvaluation(list, u"Alarm")) m_bReloadAlarms = false;
+        bool bReadAfterUnread = false;
+        if (m_bReloadAlarms) {
+            if (ReloadForEvaluation(list, u"Alarm")) {
+                m_bReloadAlarms = false;
+                bReadAfterUnread = m_bAlarmListUnread;
+            } else if (!m_bAlarmListUnread) {
+                // The list kept is the one every evaluation until a read judges.
+                m_bAlarmListUnread = true;
+                m_stCheckBeforeUnread = m_stLastAlarmCheck;
+                m_vecKeptTimings.clear();
+                for (DWORD i = 0; i < list.GetCount(); ++i) m_vecKeptTimings.push_back(TimingOf(*list.GetAt(i)));
+            }
+        }
         stNow = GetLocalTimeToMinute();
 
         const DWORD dwCount = list.GetCount();
@@ -82,6 +98,10 @@ void CAlarmScheduler::_CheckAlarms() {
             const AlarmSetting& setting = *list.GetAt(i);
             if (setting.m_dwUse == 0) continue;
             if (setting.m_dwRepeat != 0 && !IsOnWeekday(setting, stNow.wDayOfWeek)) continue;
+            const bool bNewSinceUnread =
+                bReadAfterUnread && std::find(m_vecKeptTimings.begin(), m_vecKeptTimings.end(), TimingOf(setting)) ==
+                                        m_vecKeptTimings.end();
+            const SYSTEMTIME& stLast = bNewSinceUnread ? m_stCheckBeforeUnread : m_stLastAlarmCheck;
 
             const int nSinceLast = _CalcAlarmMinDiff(setting.m_dwHour, setting.m_dwMinute, stLast);
             Trace(TraceLevel::AI, u"_CalcAlarmMinDiff(%d:%d, %d-%d-%d %d:%d:%d): diff=%d",
@@ -102,6 +122,10 @@ void CAlarmScheduler::_CheckAlarms() {
             }
             if (!bCandidate) continue;
 
+            // Past its late window while its list could not be read: say so.
+            if (bNewSinceUnread && nSinceNow < -kLateMinutes)
+                Trace(TraceLevel::AE, u"Alarm lost, its list could not be read in time: %s %d",
+                      setting.m_strName.c_str(), static_cast<int>(setting.m_dwID));
             if (nSinceNow < -kLateMinutes || nSinceNow > 0) continue;
 
             Trace(TraceLevel::AI, u"Triggering alarm: diff=%d", nSinceNow);
@@ -109,6 +133,10 @@ void CAlarmScheduler::_CheckAlarms() {
             if (pCopy == nullptr) continue;
             _PostFire(WM_FIRE_ALARM, reinterpret_cast<WPARAM>(pCopy));
         }
+    }
+    if (!m_bReloadAlarms && m_bAlarmListUnread) {
+        m_bAlarmListUnread = false;
+        m_vecKeptTimings.clear();
     }
     m_stLastAlarmCheck = stNow;
     m_bAlarmTimerStart = false;

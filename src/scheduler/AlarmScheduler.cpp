@@ -78,6 +78,8 @@ CAlarmScheduler::CAlarmScheduler()
       m_hNotifierReady(nullptr),
       m_bNotifierReadyWaited(false),
       m_bAlarmTimerStart(false),
+      m_bAlarmListUnread(false),
+      m_stCheckBeforeUnread{},
       m_dwAlarmReadFailingSince(0),
       m_dwMDayReadFailingSince(0),
       m_bAlarmWatchMissing(false),

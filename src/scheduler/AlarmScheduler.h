@@ -154,6 +154,17 @@ private:
     // due, which it would otherwise take as already checked. Set before the
     // window is created; cleared by that evaluation.
     bool m_bAlarmTimerStart;
+    // While the alarm list cannot be read, the evaluations go on with the
+    // list kept. An alarm the Clock added or moved meanwhile was in none of
+    // them: the read that succeeds judges it from the last evaluation before
+    // the failures, so a minute it had then still rings, late at worst.
+    struct KeptAlarmTiming {
+        DWORD dwID, dwUse, dwRepeat, dwRepeatMask, dwHour, dwMinute;
+        bool operator==(const KeptAlarmTiming&) const = default;
+    };
+    bool m_bAlarmListUnread;
+    SYSTEMTIME m_stCheckBeforeUnread;
+    std::vector<KeptAlarmTiming> m_vecKeptTimings;
     // Ticks at which the current run of failed list reads began, 0 for none.
     DWORD m_dwAlarmReadFailingSince;
     DWORD m_dwMDayReadFailingSince;

@@ -19,7 +19,7 @@
 // times. It is held to more: after the stretch, every alarm due rings on time
 // (its first minute after is not exposed), and every alarm minute due during
 // it rings within the window above or is said lost by the service ("Alarm
-// lost, the notifier took no fire: NAME ID"); none may go missing unsaid,
+// lost, REASON: NAME ID"); none may go missing unsaid,
 // whatever the call.
 //
 // What no count can bound is left alone: any other call armed to fail more

@@ -695,7 +695,7 @@ private:
             // registration left over by a failed sweep is heard too), each
             // starts "LastNotified" afresh.
             m_lastNotified.clear();
-        } else if (StartsWith(line, "[QV][A/E] Alarm lost, the notifier took no fire: ")) {
+        } else if (StartsWith(line, "[QV][A/E] Alarm lost, ")) {
             m_observedLosses.push_back({line.substr(line.rfind(' ') + 1), lastTime, _ElapsedOf(lastTime)});
         } else if (StartsWith(text, "OnFireAlarm: ") || StartsWith(text, "OnFireMDay: ")) {
             const size_t space = text.rfind(' ');
