@@ -1,6 +1,8 @@
 #include "Handset.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "apps/OtherApps.h"
@@ -69,7 +71,12 @@ private:
 };
 
 Handset::Handset() {
+    if (g_current != nullptr) {
+        std::fprintf(stderr, "handset: a second handset while one lives; the platform calls reach one only\n");
+        std::abort();
+    }
     g_current = this;
+    m_controllerThread = std::this_thread::get_id();
     m_faults = std::make_unique<Faults>();
     m_debugPort = std::make_unique<DebugPort>([this](const std::string& line) { PrintLine(line); });
     Kernel::Hooks hooks;
@@ -140,9 +147,19 @@ void Handset::UserSetZone(int offsetMinutes) {
 
 // ---- running ------------------------------------------------------------------------
 
-void Handset::RunUntilIdle() { m_kernel->RunUntil(m_kernel->Tick()); }
+void Handset::_CheckControllerThread(const char* what) const {
+    if (std::this_thread::get_id() == m_controllerThread) return;
+    std::fprintf(stderr, "handset: %s from a thread other than the one that made the handset\n", what);
+    std::abort();
+}
+
+void Handset::RunUntilIdle() {
+    _CheckControllerThread("RunUntilIdle");
+    m_kernel->RunUntil(m_kernel->Tick());
+}
 
 void Handset::RunFor(uint64_t ms) {
+    _CheckControllerThread("RunFor");
     const uint64_t target = m_kernel->Tick() + ms;
     if (!m_realtime) {
         m_kernel->RunUntil(target);
@@ -169,6 +186,7 @@ void Handset::RegisterProgram(const std::u16string& path, const PROGRAM_IMAGE* i
 }
 
 DWORD Handset::StartProgram(const std::u16string& path, const std::u16string& cmdLine) {
+    _CheckControllerThread("StartProgram");
     Process* process = m_kernel->StartProcess(path, cmdLine);
     return process != nullptr ? process->id : 0;
 }

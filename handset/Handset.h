@@ -9,13 +9,17 @@
 //  - the handset's own subsystems, while a simulated thread holds the run
 //    token, to reach each other.
 // Everything here runs under the run token: only one thread at a time is inside
-// the handset, so the subsystems need no locks of their own.
+// the handset, so the subsystems need no locks of their own. That holds only
+// for one handset at a time, driven from the operating-system thread that made
+// it: a second live handset, or a run started from another thread, stops the
+// program with a message.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/platform/Platform.h"
@@ -111,6 +115,10 @@ public:
     OtherApps& apps() { return *m_apps; }
 
 private:
+    // Stops the program unless called on the thread that made the handset.
+    void _CheckControllerThread(const char* what) const;
+
+    std::thread::id m_controllerThread;
     std::function<void(const std::string&)> m_sink;
     bool m_realtime = false;
     std::unique_ptr<Faults> m_faults;

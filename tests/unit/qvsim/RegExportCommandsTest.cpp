@@ -93,14 +93,17 @@ TEST_F(RegExportCommandsTest, AnImportStoppedByABadLineChangesNothing) {
           "\"Good\"=dword:00000001\n"
           "[-HKEY_CURRENT_USER\\Software\\Keep]\n"
           "\"Bad\"=dword:xyz\n");
-    std::ostringstream out;
-    Session session(out);
-    std::istringstream in("reg set HKCU\\Software\\Keep v dword 1\nreg import " + dir + "/bad.reg\n");
-    EXPECT_EQ(kExitBadCommand, session.Run(in));
-    EXPECT_EQ("-:2: " + dir + "/bad.reg:6: a value line under a [-KEY] deletion\n", out.str());
-    handset::Registry& registry = session.handset().registry();
-    EXPECT_FALSE(registry.ListKey(HKEY_CURRENT_USER, u"Software\\Qv", nullptr, nullptr));
-    EXPECT_TRUE(registry.ListKey(HKEY_CURRENT_USER, u"Software\\Keep", nullptr, nullptr));
+    {
+        // One handset at a time: this one ends before Play makes the next.
+        std::ostringstream out;
+        Session session(out);
+        std::istringstream in("reg set HKCU\\Software\\Keep v dword 1\nreg import " + dir + "/bad.reg\n");
+        EXPECT_EQ(kExitBadCommand, session.Run(in));
+        EXPECT_EQ("-:2: " + dir + "/bad.reg:6: a value line under a [-KEY] deletion\n", out.str());
+        handset::Registry& registry = session.handset().registry();
+        EXPECT_FALSE(registry.ListKey(HKEY_CURRENT_USER, u"Software\\Qv", nullptr, nullptr));
+        EXPECT_TRUE(registry.ListKey(HKEY_CURRENT_USER, u"Software\\Keep", nullptr, nullptr));
+    }
 
     const Played missing = Play("reg import " + dir + "/nothing.reg\n");
     EXPECT_EQ(kExitWrongState, missing.status);
