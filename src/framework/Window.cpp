@@ -1,20 +1,20 @@
 #include "framework/Window.h"
 
-#include <map>
-
 namespace {
 
-// The window objects of this process by handle, and the object each thread is
-// creating (its handle is not known before the first message arrives).
-struct WindowRegistry {
-    std::map<HWND, CWindowBase*> windows;
-    std::map<DWORD, CWindowBase*> creating;
-};
-
-WindowRegistry& Registry() {
-    WindowRegistry*& registry = ProcessLocal<WindowRegistry>::Ref();
-    if (registry == nullptr) registry = new WindowRegistry();
-    return *registry;
+// Each window keeps its object in its own user-data slot, which only the
+// window's thread reads or writes (a window procedure runs on the thread that
+// created the window): windows of different threads share nothing here.
+CWindowBase* WindowObject(HWND hWnd, UINT uMsg, LPARAM lParam) {
+    auto* window = reinterpret_cast<CWindowBase*>(GetWindowLongPtrW(hWnd, GWL_USERDATA));
+    // The object comes with the creation messages, before any other message.
+    if (window == nullptr && (uMsg == WM_NCCREATE || uMsg == WM_CREATE) && lParam != 0) {
+        window = static_cast<CWindowBase*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+        if (window == nullptr) return nullptr;
+        window->m_hWnd = hWnd;
+        SetWindowLongPtrW(hWnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    }
+    return window;
 }
 
 }  // namespace
@@ -29,35 +29,18 @@ HWND CWindowBase::CreateFromClass(const CWindowClassInfo& info, LPCWSTR pszTitle
     wc.lpszClassName = info.pszClassName;
     RegisterClassW(&wc);  // fails harmlessly when the class is registered already
 
-    WindowRegistry& registry = Registry();
-    registry.creating[GetCurrentThreadId()] = this;
-    HWND hWnd = CreateWindowExW(dwExStyle, info.pszClassName, pszTitle, dwStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, wc.hInstance, nullptr);
-    Registry().creating.erase(GetCurrentThreadId());
-    return hWnd;
+    return CreateWindowExW(dwExStyle, info.pszClassName, pszTitle, dwStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, wc.hInstance, this);
 }
 
 LRESULT CALLBACK CWindowBase::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    WindowRegistry& registry = Registry();
-    CWindowBase* window = nullptr;
-    auto it = registry.windows.find(hWnd);
-    if (it != registry.windows.end()) {
-        window = it->second;
-    } else {
-        auto creating = registry.creating.find(GetCurrentThreadId());
-        if (creating != registry.creating.end()) {
-            window = creating->second;
-            window->m_hWnd = hWnd;
-            registry.windows[hWnd] = window;
-            registry.creating.erase(creating);
-        }
-    }
+    CWindowBase* window = WindowObject(hWnd, uMsg, lParam);
     LRESULT lResult = 0;
     bool handled = window != nullptr && window->ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult);
     if (!handled) lResult = DefWindowProcW(hWnd, uMsg, wParam, lParam);
-    if (uMsg == WM_NCDESTROY) {
-        Registry().windows.erase(hWnd);
-        if (window != nullptr) window->m_hWnd = nullptr;
+    if (uMsg == WM_NCDESTROY && window != nullptr) {
+        SetWindowLongPtrW(hWnd, GWL_USERDATA, 0);
+        window->m_hWnd = nullptr;
     }
     return lResult;
 }

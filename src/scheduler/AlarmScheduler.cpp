@@ -200,6 +200,9 @@ void CAlarmScheduler::_InstallNotifications() {
         RegistryCloseNotification(m_hNextNotify);
         m_hNextNotify = nullptr;
     }
+    // The callback runs on a thread of its own: the list it asks for is made
+    // here first, by this thread, so two threads never both find it missing.
+    GetAlarmSettingList();
     if (SUCCEEDED(RegistryNotifyCallback(HKEY_CURRENT_USER, kShellAlarms, u"Next", NextAlarmCallback, 0, nullptr,
                                          &m_hNextNotify))) {
         Trace(TraceLevel::AI, u"System\\State\\Shell\\Alarms : 'Next' Notification installed.");

@@ -61,11 +61,30 @@ CActionHook::CActionHook()
       m_hCoreDll(nullptr),
       m_hHook(nullptr),
       m_eventMsg() {
+    InitializeCriticalSection(&m_csTarget);
     m_hCoreDll = LoadLibraryW(u"coredll.dll");
     m_pfnCallNextHookEx = EntryPoint<PFN_CallNextHookEx>(m_hCoreDll, u"CallNextHookEx");
     m_pfnQASetWindowsJournalHook = EntryPoint<PFN_QASetWindowsJournalHook>(m_hCoreDll, u"QASetWindowsJournalHook");
     m_pfnQAUnhookWindowsJournalHook =
         EntryPoint<PFN_QAUnhookWindowsJournalHook>(m_hCoreDll, u"QAUnhookWindowsJournalHook");
+}
+
+CActionHook::~CActionHook() { DeleteCriticalSection(&m_csTarget); }
+
+CActionHook::Target CActionHook::_GetTarget() {
+    EnterCriticalSection(&m_csTarget);
+    const Target target{m_hHook, m_hNotifyWnd, m_uNotifyMsg, m_dwAlertId};
+    LeaveCriticalSection(&m_csTarget);
+    return target;
+}
+
+void CActionHook::_SetTarget(const Target& target) {
+    EnterCriticalSection(&m_csTarget);
+    m_hHook = target.hHook;
+    m_hNotifyWnd = target.hNotifyWnd;
+    m_uNotifyMsg = target.uNotifyMsg;
+    m_dwAlertId = target.dwAlertId;
+    LeaveCriticalSection(&m_csTarget);
 }
 
 CActionHook* CActionHook::GetInstance() {
@@ -81,12 +100,16 @@ bool CActionHook::Start(HWND hNotifyWnd, UINT uNotifyMsg, DWORD dwAlertId) {
     // Without the entry point the hook cannot be installed: the same as a refusal.
     if (m_pfnQASetWindowsJournalHook == nullptr) return false;
     m_eventMsg = EVENTMSG();
+    // The procedure may run as soon as the hook is in: it finds the alert's
+    // target already there, and the hook's handle once the call returns.
+    const UINT uOldMsg = m_uNotifyMsg;
+    _SetTarget(Target{nullptr, hNotifyWnd, uNotifyMsg, dwAlertId});
     HHOOK hHook = m_pfnQASetWindowsJournalHook(WH_JOURNALRECORD, ETL::JournalRecordProc, &m_eventMsg);
-    if (hHook == nullptr) return false;
-    m_hHook = hHook;
-    m_hNotifyWnd = hNotifyWnd;
-    m_uNotifyMsg = uNotifyMsg;
-    m_dwAlertId = dwAlertId;
+    if (hHook == nullptr) {
+        _SetTarget(Target{nullptr, nullptr, uOldMsg, 0});
+        return false;
+    }
+    _SetTarget(Target{hHook, hNotifyWnd, uNotifyMsg, dwAlertId});
     return true;
 }
 
@@ -94,9 +117,8 @@ void CActionHook::Stop() {
     Trace(TraceLevel::EI, u"CActionHook::Stop()");
     if (m_hHook == nullptr) return;
     if (m_pfnQAUnhookWindowsJournalHook != nullptr) m_pfnQAUnhookWindowsJournalHook(WH_JOURNALRECORD);
-    m_hHook = nullptr;
-    m_hNotifyWnd = nullptr;
-    m_dwAlertId = 0;
+    // The procedure may still be running on its own thread.
+    _SetTarget(Target{nullptr, nullptr, m_uNotifyMsg, 0});
 }
 
 bool IsDeviceLocked() {
@@ -147,14 +169,16 @@ LRESULT CALLBACK JournalRecordProc(int nCode, WPARAM wParam, LPARAM lParam) {
                     bReport = false;
                 }
             }
-            if (bReport)
-                PostMessageW(pHook->m_hNotifyWnd, pHook->m_uNotifyMsg, static_cast<WPARAM>(uKey),
-                             static_cast<LPARAM>(pHook->m_dwAlertId));
+            if (bReport) {
+                const CActionHook::Target target = pHook->_GetTarget();
+                PostMessageW(target.hNotifyWnd, target.uNotifyMsg, static_cast<WPARAM>(uKey),
+                             static_cast<LPARAM>(target.dwAlertId));
+            }
         }
     }
 
     if (pHook->m_pfnCallNextHookEx == nullptr) return 0;
-    return pHook->m_pfnCallNextHookEx(pHook->m_hHook, nCode, wParam, lParam);
+    return pHook->m_pfnCallNextHookEx(pHook->_GetTarget().hHook, nCode, wParam, lParam);
 }
 
 }  // namespace ETL

@@ -7,7 +7,8 @@
 //
 // One instance a process, created by GetInstance and kept until the process
 // ends. Start and Stop run on the notifier thread; the procedure runs on the
-// thread the platform delivers input on and only reads the members and posts.
+// thread the platform delivers input on, at any moment, and only reads what
+// it reports to and posts: that part is kept under a critical section.
 #pragma once
 
 #include "app/platform/Platform.h"
@@ -37,10 +38,21 @@ private:
     friend class ProcessLocal<CActionHook>;
     friend LRESULT CALLBACK ETL::JournalRecordProc(int nCode, WPARAM wParam, LPARAM lParam);
 
+    // Where the procedure reports an event, as one consistent copy.
+    struct Target {
+        HHOOK hHook;
+        HWND hNotifyWnd;
+        UINT uNotifyMsg;
+        DWORD dwAlertId;
+    };
+
     CActionHook();
-    ~CActionHook() = default;
+    ~CActionHook();
     CActionHook(const CActionHook&) = delete;
     CActionHook& operator=(const CActionHook&) = delete;
+
+    Target _GetTarget();
+    void _SetTarget(const Target& target);
 
     PFN_CallNextHookEx m_pfnCallNextHookEx;
     PFN_QASetWindowsJournalHook m_pfnQASetWindowsJournalHook;
@@ -53,6 +65,9 @@ private:
     // The record handed to QASetWindowsJournalHook. It lives as long as the
     // instance, so it stays valid however long the platform keeps it.
     EVENTMSG m_eventMsg;
+    // Guards the target members (m_hHook, m_hNotifyWnd, m_uNotifyMsg,
+    // m_dwAlertId) between the notifier thread and the procedure.
+    CRITICAL_SECTION m_csTarget;
 };
 
 // Whether the device is locked: "Lock" under HKEY_LOCAL_MACHINE "System\State"

@@ -48,6 +48,9 @@ bool CPowerEventThread::Stop() {
     HRESULT hr = S_OK;
     if (WaitForSingleObject(m_hThread, kStopWaitMs) != WAIT_OBJECT_0) {
         TerminateThread(m_hThread, 0);
+        // The thread reads this object until it is gone: the object goes no
+        // sooner than the thread has ended.
+        WaitForSingleObject(m_hThread, kStopWaitMs);
         hr = E_FAIL;
     }
     CloseHandle(m_hStopEvent);
