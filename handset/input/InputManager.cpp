@@ -5,6 +5,7 @@
 #include "Handset.h"
 #include "input/JournalHookApi.h"
 #include "kernel/Kernel.h"
+#include "kernel/RaceAnnotations.h"
 
 namespace handset {
 
@@ -116,21 +117,28 @@ void InputManager::_RunHook(const std::shared_ptr<Hook>& hook) {
         // The procedure reads its own copy, valid for the length of the call.
         EVENTMSG event = hook->inbox.front();
         hook->inbox.pop_front();
+        RaceAcquire(hook.get());
+        RaceProgramCall program;
         hook->proc(HC_ACTION, 0, reinterpret_cast<LPARAM>(&event));
     }
+}
+
+void InputManager::_Post(Hook& hook, const EVENTMSG& event) {
+    RaceRelease(&hook);  // what the input's source did comes before the hook procedure sees it
+    hook.inbox.push_back(event);
 }
 
 void InputManager::_Deliver(const EVENTMSG& event) {
     if (m_chain.empty())
         ++m_eventsPassedOn;
     else
-        m_chain.front()->inbox.push_back(event);
+        _Post(*m_chain.front(), event);
 }
 
 void InputManager::_PassOn(const Hook& after, const EVENTMSG& event) {
     auto it = std::find_if(m_chain.begin(), m_chain.end(), [&](auto& hook) { return hook.get() == &after; });
     if (it != m_chain.end() && std::next(it) != m_chain.end())
-        (*std::next(it))->inbox.push_back(event);
+        _Post(**std::next(it), event);
     else
         ++m_eventsPassedOn;
 }

@@ -73,6 +73,8 @@ private:
     void _RunHook(const std::shared_ptr<Hook>& hook);
     // Queues the event for the first hook of the chain, or counts it as gone on.
     void _Deliver(const EVENTMSG& event);
+    // Queues an input for one hook's procedure.
+    void _Post(Hook& hook, const EVENTMSG& event);
     // Queues the event for the hook after `after` in the chain (newest first).
     void _PassOn(const Hook& after, const EVENTMSG& event);
     void _Remove(const std::shared_ptr<Hook>& hook);

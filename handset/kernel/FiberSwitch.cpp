@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+#include "kernel/RaceAnnotations.h"
+
 // g++ says AddressSanitizer is on with __SANITIZE_ADDRESS__; clang 14 (the fuzz
 // build) only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
@@ -22,6 +24,16 @@
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
+// The handset itself is built without the race detector's instrumentation, so
+// the build says it is on (QV_TSAN) rather than the compiler.
+#if defined(QV_TSAN)
+#define QV_FIBER_TSAN 1
+#include <sanitizer/tsan_interface.h>
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+#else
+#define QV_FIBER_TSAN 0
+#endif
 
 namespace handset {
 
@@ -29,7 +41,18 @@ namespace {
 
 // The service's code runs on these stacks as it would on a thread of the
 // phone; the sanitizer's red zones make every frame larger.
-constexpr size_t kStackBytes = QV_FIBER_ASAN ? 8u << 20 : 1u << 20;
+constexpr size_t kStackBytes = QV_FIBER_ASAN ? 8u << 20 : QV_FIBER_TSAN ? 4u << 20 : 1u << 20;
+// The race detector remembers who touched each byte of a stack; a stack that
+// served an ended thread is unmapped, so the next thread starts on a clean one.
+constexpr bool kPoolStacks = !QV_FIBER_TSAN;
+
+// Tells the race detector which fiber runs next, ordering nothing.
+void RaceSwitch([[maybe_unused]] Fiber& from, [[maybe_unused]] Fiber& to) {
+#if QV_FIBER_TSAN
+    if (from.raceFiber == nullptr) from.raceFiber = __tsan_get_current_fiber();  // the controller's own
+    __tsan_switch_to_fiber(to.raceFiber, __tsan_switch_to_fiber_no_sync);
+#endif
+}
 
 void StartSwitch([[maybe_unused]] void** fakeStackSave, [[maybe_unused]] const Fiber& to) {
 #if QV_FIBER_ASAN
@@ -57,7 +80,7 @@ struct FiberSwitch::PooledStack {
     std::vector<boost::context::stack_context>* freeStacks;
 
     boost::context::stack_context allocate() {
-        if (freeStacks->empty()) return boost::context::protected_fixedsize_stack(kStackBytes).allocate();
+        if (!kPoolStacks || freeStacks->empty()) return boost::context::protected_fixedsize_stack(kStackBytes).allocate();
         boost::context::stack_context stack = freeStacks->back();
         freeStacks->pop_back();
         return stack;
@@ -67,14 +90,50 @@ struct FiberSwitch::PooledStack {
         // Frames that never returned (the fiber's entry) leave no poison for the next user.
         ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(stack.sp) - stack.size, stack.size);
 #endif
-        freeStacks->push_back(stack);
+        if (kPoolStacks)
+            freeStacks->push_back(stack);
+        else
+            boost::context::protected_fixedsize_stack(kStackBytes).deallocate(stack);
     }
 };
 
-FiberSwitch::FiberSwitch() = default;
+FiberSwitch::FiberSwitch() {
+#if QV_FIBER_TSAN
+    m_raceCradle = __tsan_create_fiber(0);
+    m_raceWorld = __tsan_create_fiber(0);
+    // The world runs only the handset's code, whose memory is not judged.
+    void* self = __tsan_get_current_fiber();
+    __tsan_switch_to_fiber(m_raceWorld, __tsan_switch_to_fiber_no_sync);
+    __tsan_ignore_thread_begin();
+    __tsan_switch_to_fiber(self, __tsan_switch_to_fiber_no_sync);
+#endif
+}
 
 FiberSwitch::~FiberSwitch() {
+#if QV_FIBER_TSAN
+    void* self = __tsan_get_current_fiber();
+    __tsan_switch_to_fiber(m_raceWorld, __tsan_switch_to_fiber_no_sync);
+    __tsan_ignore_thread_end();
+    __tsan_switch_to_fiber(self, __tsan_switch_to_fiber_no_sync);
+    __tsan_destroy_fiber(m_raceWorld);
+    __tsan_destroy_fiber(m_raceCradle);
+#endif
     for (auto& stack : m_freeStacks) boost::context::protected_fixedsize_stack(kStackBytes).deallocate(stack);
+}
+
+FiberSwitch::WorldScope::WorldScope(FiberSwitch& fibers) : m_fibers(fibers) {
+#if QV_FIBER_TSAN
+    if (m_fibers.m_worldDepth++ > 0) return;
+    m_left = __tsan_get_current_fiber();
+    __tsan_switch_to_fiber(m_fibers.m_raceWorld, __tsan_switch_to_fiber_no_sync);
+#endif
+}
+
+FiberSwitch::WorldScope::~WorldScope() {
+#if QV_FIBER_TSAN
+    if (--m_fibers.m_worldDepth > 0) return;
+    __tsan_switch_to_fiber(m_left, __tsan_switch_to_fiber_no_sync);
+#endif
 }
 
 size_t FiberSwitch::StackBytes() { return kStackBytes; }
@@ -85,15 +144,26 @@ void FiberSwitch::Prepare(Fiber& fiber, std::function<Fiber*()> body) {
     fiber.stackBottom = static_cast<char*>(stack.sp) - stack.size;
     fiber.stackSize = stack.size;
     fiber.exited = false;
+#if QV_FIBER_TSAN
+    // Made in the cradle: creating a thread orders only what CreateThread says.
+    void* creator = __tsan_get_current_fiber();
+    __tsan_switch_to_fiber(m_raceCradle, __tsan_switch_to_fiber_no_sync);
+    fiber.raceFiber = __tsan_create_fiber(0);
+    __tsan_switch_to_fiber(creator, __tsan_switch_to_fiber_no_sync);
+#endif
     fiber.resumeAt = boost::context::fiber(
         std::allocator_arg, boost::context::preallocated(stack.sp, stack.size, stack), pool,
         [this, &fiber, body = std::move(body)](boost::context::fiber&& left) mutable {
+#if QV_FIBER_TSAN
+            RaceHandsetDepth() = 0;  // a new thread starts outside the handset's functions
+#endif
             _Arrive(fiber, std::move(left));
             Fiber* next = body();
             m_leaving = &fiber;
             m_leavingExits = true;
             // This stack is done with: nothing of it is kept for the sanitizer.
             StartSwitch(nullptr, *next);
+            RaceSwitch(fiber, *next);
             return std::move(next->resumeAt);
         });
 }
@@ -102,7 +172,14 @@ void FiberSwitch::Switch(Fiber& from, Fiber& to) {
     m_leaving = &from;
     m_leavingExits = false;
     StartSwitch(&from.fakeStack, to);
+    RaceSwitch(from, to);
+#if QV_FIBER_TSAN
+    const int handsetDepth = RaceHandsetDepth();
+#endif
     boost::context::fiber left = std::move(to.resumeAt).resume();
+#if QV_FIBER_TSAN
+    RaceHandsetDepth() = handsetDepth;
+#endif
     _Arrive(from, std::move(left));
 }
 
@@ -111,7 +188,13 @@ void FiberSwitch::_Arrive(Fiber& self, boost::context::fiber&& left) {
     self.fakeStack = nullptr;
     if (m_leaving != nullptr) {
         m_leaving->resumeAt = std::move(left);
-        if (m_leavingExits) m_leaving->exited = true;
+        if (m_leavingExits) {
+            m_leaving->exited = true;
+#if QV_FIBER_TSAN
+            __tsan_destroy_fiber(m_leaving->raceFiber);
+            m_leaving->raceFiber = nullptr;
+#endif
+        }
     }
     m_leaving = nullptr;
     m_leavingExits = false;

@@ -7,7 +7,10 @@
 // Stacks come from a pool and go back to it when a fiber ends, so a long run
 // that starts many threads maps each stack once. Built with AddressSanitizer,
 // every switch is announced to it (the sanitizer's fiber annotations), so it
-// follows the stack in use and its reports stay right.
+// follows the stack in use and its reports stay right. Built with the race
+// detector, every fiber is one of its fibers too, and a switch orders nothing:
+// the simulated threads are as unordered as the phone's preemptive threads,
+// save for what the platform calls tell the detector (RaceAnnotations.h).
 //
 // Used by the Kernel only; never from any other operating-system thread.
 #pragma once
@@ -29,6 +32,7 @@ struct Fiber {
     size_t stackSize = 0;
     void* fakeStack = nullptr;  // the sanitizer's record while the fiber is away
     bool exited = false;        // its body returned and its stack has been left
+    void* raceFiber = nullptr;  // the race detector's record of it
 };
 
 class FiberSwitch {
@@ -45,6 +49,21 @@ public:
     // Leaves `from` for `to`; returns once something switches back to `from`.
     void Switch(Fiber& from, Fiber& to);
 
+    // For its length, the race detector counts what runs as done by the
+    // phone's own world (timers and notifications falling due), ordered
+    // after none of the thread that holds the run token.
+    class WorldScope {
+    public:
+        explicit WorldScope(FiberSwitch& fibers);
+        ~WorldScope();
+        WorldScope(const WorldScope&) = delete;
+        WorldScope& operator=(const WorldScope&) = delete;
+
+    private:
+        FiberSwitch& m_fibers;
+        void* m_left = nullptr;
+    };
+
     // Bytes of one fiber stack.
     static size_t StackBytes();
 
@@ -57,6 +76,11 @@ private:
     void _Arrive(Fiber& self, boost::context::fiber&& left);
 
     std::vector<boost::context::stack_context> m_freeStacks;
+    // The race detector's context that new fibers are made in: it has run
+    // nothing, so a fiber made is ordered after nothing its creator did.
+    void* m_raceCradle = nullptr;
+    void* m_raceWorld = nullptr;  // see WorldScope; it runs only handset code
+    int m_worldDepth = 0;
     Fiber* m_leaving = nullptr;   // the context that is switching away
     bool m_leavingExits = false;  // ... for good
 };

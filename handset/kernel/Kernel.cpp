@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "kernel/RaceAnnotations.h"
 #include "text/HexText.h"
 #include "text/Utf.h"
 
@@ -111,6 +112,7 @@ void Kernel::_OfferHandOver(SimThread& self) {
     SimThread* next = PickRunnable(nullptr);
     if (next == nullptr || next->priority <= self.priority) return;
     m_schedule->CountHandOver();
+    RaceRelease(self.process);  // as at a wait: should its process end meanwhile
     self.state = SimThread::State::Ready;
     next->state = SimThread::State::Running;
     _HandOver(&self, next, false);
@@ -130,6 +132,9 @@ void Kernel::AdvanceTo(uint64_t tick) {
 }
 
 void Kernel::FireDueAt(uint64_t tick) {
+    // What comes due is done by the phone itself, not by the thread that
+    // happens to hold the run token: it is ordered after nothing that thread did.
+    FiberSwitch::WorldScope world(m_fibers);
     // A source may add or remove sources while it fires; take a copy.
     m_firing.assign(m_sources.begin(), m_sources.end());
     for (TimedSource* source : m_firing)
@@ -176,7 +181,11 @@ void Kernel::SwitchAway(SimThread* self, bool finishing, const SimThread* checke
 
 bool Kernel::_FailOrUnwind(const SimThread& self) {
     // A killed thread unwinds at its wait, unless it is unwinding already or its
-    // process is being torn down: then every wait fails at once.
+    // process is being torn down: then every wait fails at once. What it runs
+    // from here on stands for the process's end, which the phone does once
+    // every thread of it has stopped: it comes after what they did before
+    // their waits.
+    RaceAcquire(self.process);
     if (!self.noKill && std::uncaught_exceptions() == 0) throw ThreadKilled{};
     return false;
 }
@@ -203,8 +212,12 @@ bool Kernel::_Wait(SimThread& self, const WaitCondition& ready, uint64_t deadlin
     self.ready = &ready;
     self.deadline = deadline;
     if (!_WakeAtOwnDeadline(self)) {
+        // Should its process end meanwhile, what self did so far comes before the end.
+        RaceRelease(self.process);
+        if (m_controllerObserves) RaceRelease(&m_raceIdle);
         if (deadline != UINT64_MAX) m_deadlines.Add(self);
         SwitchAway(&self, false, &self);
+        if (m_controllerObserves) RaceAcquire(&m_raceControl);
         m_deadlines.Remove(self);
     }
     self.ready = nullptr;
@@ -233,7 +246,9 @@ bool Kernel::Await(WaitCondition ready, uint64_t deadline) {
 void Kernel::RunUntil(uint64_t limitTick) {
     if (!InController()) return;
     m_limit = std::max(limitTick, m_tick);
+    if (m_controllerObserves) RaceRelease(&m_raceControl);
     SwitchAway(nullptr, false);
+    if (m_controllerObserves) RaceAcquire(&m_raceIdle);
     AdvanceTo(m_limit);
     ReapFinishedThreads();
 }
@@ -272,6 +287,7 @@ Process* Kernel::StartProcess(const std::u16string& path, const std::u16string& 
     Process* raw = process.get();
     if (m_hooks.event) m_hooks.event("start " + std::to_string(raw->id) + " \"" + ToUtf8(cmdLine) + "\"");
     StartThread(*raw, [raw] {
+        RaceProgramCall program;
         int code = raw->image->pfnWinMain(raw->instance, nullptr, raw->cmdLineBuffer.data(), 5 /*SW_SHOW*/);
         return static_cast<DWORD>(code);
     });
@@ -295,7 +311,10 @@ std::shared_ptr<SimThread> Kernel::StartThread(Process& process, std::function<D
     m_threads.push_back(thread);
     ++process.unreaped;
     SimThread* raw = thread.get();
+    RaceRelease(raw);  // the creator's work before the start is seen by the thread
     m_fibers.Prepare(thread->fiber, [this, raw] {
+        RaceAcquire(raw);
+        if (m_controllerObserves) RaceAcquire(&m_raceControl);
         ThreadMain(raw);
         return m_finishingTo;
     });
@@ -313,7 +332,11 @@ void Kernel::ThreadMain(SimThread* thread) {
     }
     if (!thread->terminated) thread->exitCode = code;
     thread->body = nullptr;
+    // To whoever waits on its handle or reads its exit code, and to its process's end.
+    RaceRelease(thread);
+    RaceRelease(thread->process);
     OnThreadFinished(*thread);
+    if (m_controllerObserves) RaceRelease(&m_raceIdle);  // its process's end too, if it was the last
     SwitchAway(thread, true);
 }
 
@@ -325,6 +348,7 @@ void Kernel::OnThreadFinished(SimThread& thread) {
             if (object->kind() == KernelObject::Kind::Mutex) {
                 auto* mutex = static_cast<MutexObject*>(object.get());
                 if (mutex->ownerThreadId == thread.id) {
+                    RaceRelease(mutex);
                     mutex->ownerThreadId = 0;
                     mutex->recursion = 0;
                     mutex->abandoned = true;
@@ -347,6 +371,8 @@ void Kernel::OnThreadFinished(SimThread& thread) {
 
 void Kernel::EndProcess(Process& process) {
     NoKillScope noKill(_NoKill());
+    // What its threads did comes before what its end frees and whoever waits for it.
+    RaceAcquire(&process);
     for (auto it = m_processEndListeners.rbegin(); it != m_processEndListeners.rend(); ++it)
         (*it)->OnProcessEnd(process);
     // Newest slot first; a destructor may create further slots, so look again each time.
@@ -356,10 +382,12 @@ void Kernel::EndProcess(Process& process) {
         if (it == process.locals.rend()) break;
         void* object = it->object;
         it->object = nullptr;
+        RaceProgramCall program;
         it->free(object);
     }
     process.locals.clear();
     process.handles.clear();
+    RaceRelease(&process);
     process.ended = true;
     if (!process.system) {
         // From now on it is found by id only.

@@ -147,6 +147,13 @@ public:
     // clock stands at limitTick (or later, if it was already later).
     void RunUntil(uint64_t limitTick);
     uint64_t NextDueTick();
+    // For a controller that shares variables with the simulated threads (a
+    // unit test's own): the race detector orders what the controller did
+    // before handing the run over before what the threads do with it, and
+    // what a thread did before it waited before the controller getting the
+    // run back. qvsim shares nothing with them and leaves it off, so no thread
+    // is ordered after another through it.
+    void ObserveFromController() { m_controllerObserves = true; }
     void AddTimedSource(TimedSource* source) { m_sources.push_back(source); }
     // Told newest first when a process ends, before its handles close.
     void AddProcessEndListener(ProcessEndListener* listener) { m_processEndListeners.push_back(listener); }
@@ -286,6 +293,9 @@ private:
     DWORD m_nextProcessId = 100;
     uintptr_t m_nextHandle = 0x100;
     bool m_shuttingDown = false;
+    bool m_controllerObserves = false;
+    char m_raceIdle = 0;     // stands for "every thread waits" (ObserveFromController)
+    char m_raceControl = 0;  // stands for "the controller hands the run over"
 };
 
 }  // namespace handset

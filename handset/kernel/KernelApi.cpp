@@ -9,6 +9,7 @@
 #include "kernel/Calendar.h"
 #include "kernel/Kernel.h"
 #include "kernel/PlatformCall.h"
+#include "kernel/RaceAnnotations.h"
 #include "windows/WindowManager.h"
 
 using handset::CallFails;
@@ -95,10 +96,16 @@ DWORD WaitForObjects(const WaitObjects& objects, bool waitAll, DWORD ms,
     }
     if (result == WAIT_OBJECT_0 + count) Current().windows().MarkInputSeen(*self);
     if (result < WAIT_OBJECT_0 + count) {
+        // The wait is ordered after whatever signalled what it waited for: a
+        // set event, a released mutex, an ended thread or process.
         if (waitAll) {
-            for (auto& object : objects) object->OnWaitSatisfied(self);
+            for (auto& object : objects) {
+                handset::RaceAcquire(object.get());
+                object->OnWaitSatisfied(self);
+            }
         } else {
             auto& object = objects[result - WAIT_OBJECT_0];
+            handset::RaceAcquire(object.get());
             bool abandoned = object->kind() == KernelObject::Kind::Mutex &&
                              static_cast<handset::MutexObject*>(object.get())->abandoned;
             object->OnWaitSatisfied(self);
@@ -238,7 +245,10 @@ BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
         K().SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (--mutex->recursion == 0) mutex->ownerThreadId = 0;
+    if (--mutex->recursion == 0) {
+        handset::RaceRelease(mutex);
+        mutex->ownerThreadId = 0;
+    }
     return TRUE;
 }
 
@@ -263,6 +273,7 @@ BOOL WINAPI EventModify(HANDLE hEvent, DWORD func) {
     auto* event = static_cast<handset::EventObject*>(object.get());
     switch (func) {
     case EVENT_SET:
+        handset::RaceRelease(event);
         event->signalled = true;
         return TRUE;
     case EVENT_RESET:
@@ -298,6 +309,7 @@ void WINAPI EnterCriticalSection(LPCRITICAL_SECTION cs) {
     }
     cs->OwnerThread = reinterpret_cast<HANDLE>(me);
     ++cs->LockCount;
+    handset::RaceAcquire(cs);
 }
 
 void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION cs) {
@@ -305,6 +317,7 @@ void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION cs) {
     handset::SimThread* self = Kernel::Current();
     const uintptr_t me = self != nullptr ? self->id : 1;
     if (reinterpret_cast<uintptr_t>(cs->OwnerThread) != me || cs->LockCount == 0) return;
+    handset::RaceRelease(cs);
     if (--cs->LockCount == 0) cs->OwnerThread = nullptr;
 }
 
@@ -316,7 +329,10 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, DWORD, LPTHREAD_START_ROUTINE 
         return nullptr;
     }
     handset::Process& process = *K().CurrentProcess();
-    auto thread = K().StartThread(process, [lpStartAddress, lpParameter] { return lpStartAddress(lpParameter); });
+    auto thread = K().StartThread(process, [lpStartAddress, lpParameter] {
+        handset::RaceProgramCall program;
+        return lpStartAddress(lpParameter);
+    });
     if (lpThreadId != nullptr) *lpThreadId = thread->id;
     return K().AddHandle(process, thread);
 }
@@ -340,7 +356,9 @@ BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
         return FALSE;
     }
     auto& thread = static_cast<handset::SimThread&>(*object);
-    *lpExitCode = thread.state == handset::SimThread::State::Finished ? thread.exitCode : STILL_ACTIVE;
+    const bool finished = thread.state == handset::SimThread::State::Finished;
+    if (finished) handset::RaceAcquire(&thread);  // a thread's end is seen by who reads its exit code
+    *lpExitCode = finished ? thread.exitCode : STILL_ACTIVE;
     return TRUE;
 }
 
@@ -389,6 +407,7 @@ BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
         return FALSE;
     }
     auto& process = static_cast<handset::Process&>(*object);
+    if (process.ended) handset::RaceAcquire(&process);
     *lpExitCode = process.ended ? process.exitCode : STILL_ACTIVE;
     return TRUE;
 }

@@ -8,6 +8,7 @@
 #include "faults/CallFaults.h"
 #include "kernel/Kernel.h"
 #include "kernel/PlatformCall.h"
+#include "kernel/RaceAnnotations.h"
 
 using handset::CallFails;
 using handset::Current;
@@ -78,6 +79,7 @@ BOOL WINAPI ReadMsgQueue(HANDLE hMsgQ, LPVOID lpBuffer, DWORD cbBufferSize, LPDW
     }
     std::vector<BYTE> record = std::move(records.front());
     records.pop_front();
+    handset::RaceAcquire(queue->buffer.get());
     if (record.size() > cbBufferSize) {
         // The record does not fit and is dropped, as the phone does.
         *lpNumberOfBytesRead = 0;
@@ -113,6 +115,7 @@ BOOL WINAPI WriteMsgQueue(HANDLE hMsgQ, LPVOID lpBuffer, DWORD cbDataSize, DWORD
         return FALSE;
     }
     const BYTE* bytes = static_cast<const BYTE*>(lpBuffer);
+    handset::RaceRelease(&buffer);  // the writer's work before the record is seen by its reader
     buffer.records.emplace_back(bytes, bytes + cbDataSize);
     return TRUE;
 }

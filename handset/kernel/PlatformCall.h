@@ -8,11 +8,13 @@
 // may switch threads anywhere in a program's own code. A platform call the
 // handset makes inside another one is no switch point: the handset's
 // bookkeeping is never cut in two. A ProgramCallout around a call into the
-// program's code makes the calls that code makes switch points again.
+// program's code makes the calls that code makes switch points again, and
+// lets the race detector judge what that code touches (RaceAnnotations.h).
 #pragma once
 
 #include "Handset.h"
 #include "kernel/Kernel.h"
+#include "kernel/RaceAnnotations.h"
 
 namespace handset {
 
@@ -43,6 +45,7 @@ public:
 private:
     SimThread* m_thread;
     unsigned m_savedDepth = 0;
+    RaceProgramCall m_race;
 };
 
 }  // namespace handset

@@ -6,6 +6,7 @@
 #include "faults/CallFaults.h"
 #include "kernel/Kernel.h"
 #include "kernel/PlatformCall.h"
+#include "kernel/RaceAnnotations.h"
 #include "notify/UserNotifications.h"
 
 using handset::CallFails;
@@ -22,6 +23,7 @@ HANDLE WINAPI CeSetUserNotificationEx(HANDLE hNotification, CE_NOTIFICATION_TRIG
         Current().kernel().SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    handset::RaceRelease(&Current().notifications());  // to the start it makes
     return Current().notifications().Set(hNotification, *pcnt, pceun);
 }
 

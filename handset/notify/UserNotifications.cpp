@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Handset.h"
+#include "kernel/RaceAnnotations.h"
 #include "notify/NotificationInfo.h"
 #include "text/HexText.h"
 #include "text/Utf.h"
@@ -115,9 +116,14 @@ BOOL UserNotifications::Get(HANDLE handle, DWORD bufferSize, DWORD* needed, BYTE
 }
 
 void UserNotifications::Run(const Entry& entry) {
+    // Its start is ordered after the calls that set notifications.
+    RaceAcquire(this);
     if (entry.application.compare(0, kNamedEventPrefix.size(), kNamedEventPrefix) == 0) {
         auto object = m_handset.kernel().FindNamed(entry.application.substr(kNamedEventPrefix.size()));
-        if (object && object->kind() == KernelObject::Kind::Event) static_cast<EventObject&>(*object).signalled = true;
+        if (object && object->kind() == KernelObject::Kind::Event) {
+            RaceRelease(object.get());
+            static_cast<EventObject&>(*object).signalled = true;
+        }
         return;
     }
     m_handset.StartProgram(entry.application, entry.arguments);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kernel/RaceAnnotations.h"
 #include "registry/RegistryData.h"
 #include "registry/RegistryText.h"
 #include "text/Utf.h"
@@ -529,8 +530,11 @@ void Registry::_Deliver(const Delivery& delivery) {
         DWORD userData = delivery.userData;
         std::shared_ptr<bool> open = delivery.open;
         std::vector<BYTE> data = delivery.value.data;
-        m_host.RunCallbackThread(delivery.ownerPid, [open, handle, callback, userData, data]() {
-            if (*open) callback(handle, userData, data.empty() ? nullptr : data.data(), static_cast<UINT>(data.size()));
+        m_host.RunCallbackThread(delivery.ownerPid, [this, open, handle, callback, userData, data]() {
+            if (!*open) return;
+            RaceAcquire(this);  // the callback sees the registration and the writes before it
+            RaceProgramCall program;
+            callback(handle, userData, data.empty() ? nullptr : data.data(), static_cast<UINT>(data.size()));
         });
         return;
     }

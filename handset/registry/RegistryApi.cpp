@@ -16,6 +16,7 @@
 
 #include "faults/CallFaults.h"
 #include "kernel/PlatformCall.h"
+#include "kernel/RaceAnnotations.h"
 #include "registry/Registry.h"
 #include "registry/RegistryHost.h"
 
@@ -24,6 +25,26 @@ namespace {
 handset::Registry& Store() { return handset::CurrentRegistry(); }
 
 DWORD Caller() { return Store().host().CurrentProcessId(); }
+
+// The registry is one store shared by every thread: a write is seen by the
+// reads after it, in that order (the race detector is told so).
+template <class Result>
+Result Written(Result result) {
+    handset::RaceRelease(&Store());
+    return result;
+}
+template <class Result>
+Result Read(Result result) {
+    handset::RaceAcquire(&Store());
+    return result;
+}
+// Creating a key may find the key (a read) or make it (a write).
+template <class Result>
+Result ReadAndWritten(Result result) {
+    handset::RaceAcquire(&Store());
+    handset::RaceRelease(&Store());
+    return result;
+}
 
 bool Fails(const char* callName) { return handset::CallFails(callName); }
 
@@ -39,7 +60,7 @@ LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*ulOptions*/, REGS
         if (phkResult != nullptr) *phkResult = nullptr;
         return FaultCode(ERROR_ACCESS_DENIED);
     }
-    return Store().OpenKeyEx(Caller(), hKey, lpSubKey, phkResult);
+    return Read(Store().OpenKeyEx(Caller(), hKey, lpSubKey, phkResult));
 }
 
 LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, LPWSTR /*lpClass*/,
@@ -51,7 +72,7 @@ LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, LPW
         if (phkResult != nullptr) *phkResult = nullptr;
         return FaultCode(ERROR_ACCESS_DENIED);
     }
-    return Store().CreateKeyEx(Caller(), hKey, lpSubKey, phkResult, lpdwDisposition);
+    return ReadAndWritten(Store().CreateKeyEx(Caller(), hKey, lpSubKey, phkResult, lpdwDisposition));
 }
 
 LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
@@ -59,26 +80,26 @@ LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved,
     const handset::PlatformCall call;
     if (Fails("RegQueryValueExW")) return FaultCode(ERROR_ACCESS_DENIED);
     if (lpReserved != nullptr) return ERROR_INVALID_PARAMETER;
-    return Store().QueryValueEx(Caller(), hKey, lpValueName, lpType, lpData, lpcbData);
+    return Read(Store().QueryValueEx(Caller(), hKey, lpValueName, lpType, lpData, lpcbData));
 }
 
 LONG WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD /*Reserved*/, DWORD dwType, const BYTE* lpData,
                            DWORD cbData) {
     const handset::PlatformCall call;
     if (Fails("RegSetValueExW")) return FaultCode(ERROR_ACCESS_DENIED);
-    return Store().SetValueEx(Caller(), hKey, lpValueName, dwType, lpData, cbData);
+    return Written(Store().SetValueEx(Caller(), hKey, lpValueName, dwType, lpData, cbData));
 }
 
 LONG WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
     const handset::PlatformCall call;
     if (Fails("RegDeleteKeyW")) return FaultCode(ERROR_ACCESS_DENIED);
-    return Store().DeleteKeyEx(Caller(), hKey, lpSubKey);
+    return Written(Store().DeleteKeyEx(Caller(), hKey, lpSubKey));
 }
 
 LONG WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
     const handset::PlatformCall call;
     if (Fails("RegDeleteValueW")) return FaultCode(ERROR_ACCESS_DENIED);
-    return Store().DeleteValueEx(Caller(), hKey, lpValueName);
+    return Written(Store().DeleteValueEx(Caller(), hKey, lpValueName));
 }
 
 LONG WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
@@ -86,7 +107,7 @@ LONG WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcch
     const handset::PlatformCall call;
     if (Fails("RegEnumKeyExW")) return FaultCode(ERROR_ACCESS_DENIED);
     if (lpReserved != nullptr) return ERROR_INVALID_PARAMETER;
-    return Store().EnumKeyEx(Caller(), hKey, dwIndex, lpName, lpcchName, lpClass, lpcchClass, lpftLastWriteTime);
+    return Read(Store().EnumKeyEx(Caller(), hKey, dwIndex, lpName, lpcchName, lpClass, lpcchClass, lpftLastWriteTime));
 }
 
 LONG WINAPI RegFlushKey(HKEY hKey) {
@@ -104,26 +125,26 @@ LONG WINAPI RegCloseKey(HKEY hKey) {
 HRESULT WINAPI RegistryGetDWORD(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, DWORD* pdwData) {
     const handset::PlatformCall call;
     if (Fails("RegistryGetDWORD")) return FaultCode(E_FAIL);
-    return Store().GetDWORD(Caller(), hKey, pszSubKey, pszValueName, pdwData);
+    return Read(Store().GetDWORD(Caller(), hKey, pszSubKey, pszValueName, pdwData));
 }
 
 HRESULT WINAPI RegistryGetString(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, LPWSTR pszData,
                                  UINT cchData) {
     const handset::PlatformCall call;
     if (Fails("RegistryGetString")) return FaultCode(E_FAIL);
-    return Store().GetString(Caller(), hKey, pszSubKey, pszValueName, pszData, cchData);
+    return Read(Store().GetString(Caller(), hKey, pszSubKey, pszValueName, pszData, cchData));
 }
 
 HRESULT WINAPI RegistrySetDWORD(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, DWORD dwData) {
     const handset::PlatformCall call;
     if (Fails("RegistrySetDWORD")) return FaultCode(E_FAIL);
-    return Store().SetDWORD(Caller(), hKey, pszSubKey, pszValueName, dwData);
+    return Written(Store().SetDWORD(Caller(), hKey, pszSubKey, pszValueName, dwData));
 }
 
 HRESULT WINAPI RegistrySetString(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, LPCWSTR pszData) {
     const handset::PlatformCall call;
     if (Fails("RegistrySetString")) return FaultCode(E_FAIL);
-    return Store().SetString(Caller(), hKey, pszSubKey, pszValueName, pszData);
+    return Written(Store().SetString(Caller(), hKey, pszSubKey, pszValueName, pszData));
 }
 
 HRESULT WINAPI RegistryNotifyApp(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, LPCWSTR pszName,
@@ -131,8 +152,8 @@ HRESULT WINAPI RegistryNotifyApp(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueN
                                  NOTIFICATIONCONDITION* pCondition) {
     const handset::PlatformCall call;
     if (Fails("RegistryNotifyApp")) return FaultCode(E_FAIL);
-    return Store().NotifyApp(Caller(), hKey, pszSubKey, pszValueName, pszName, pszApp, pszClass, pszWindow, msg,
-                             dwFlags, pCondition);
+    return Written(Store().NotifyApp(Caller(), hKey, pszSubKey, pszValueName, pszName, pszApp, pszClass, pszWindow, msg,
+                             dwFlags, pCondition));
 }
 
 HRESULT WINAPI RegistryNotifyWindow(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, HWND hWnd, UINT msg,
@@ -143,8 +164,8 @@ HRESULT WINAPI RegistryNotifyWindow(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszVal
         if (phNotify != nullptr) *phNotify = nullptr;
         return FaultCode(E_FAIL);
     }
-    return Store().NotifyWindow(Caller(), hKey, pszSubKey, pszValueName, hWnd, msg, dwUserData, pCondition,
-                                phNotify);
+    return Written(Store().NotifyWindow(Caller(), hKey, pszSubKey, pszValueName, hWnd, msg, dwUserData, pCondition,
+                                phNotify));
 }
 
 HRESULT WINAPI RegistryNotifyCallback(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName,
@@ -155,8 +176,8 @@ HRESULT WINAPI RegistryNotifyCallback(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszV
         if (phNotify != nullptr) *phNotify = nullptr;
         return FaultCode(E_FAIL);
     }
-    return Store().NotifyCallback(Caller(), hKey, pszSubKey, pszValueName, pfnRegistryNotifyCallback, dwUserData,
-                                  pCondition, phNotify);
+    return Written(Store().NotifyCallback(Caller(), hKey, pszSubKey, pszValueName, pfnRegistryNotifyCallback, dwUserData,
+                                  pCondition, phNotify));
 }
 
 HRESULT WINAPI RegistryStopNotification(LPCWSTR pszName) {

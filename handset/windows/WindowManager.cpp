@@ -4,6 +4,7 @@
 
 #include "kernel/Kernel.h"
 #include "kernel/PlatformCall.h"
+#include "kernel/RaceAnnotations.h"
 
 namespace handset {
 
@@ -264,6 +265,7 @@ bool WindowManager::TakePosted(ThreadQueue& queue, const MessageFilter& filter, 
     for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
         if (!Matches(*it, filter)) continue;
         *msg = *it;
+        RaceAcquire(&queue);  // what the poster did before posting
         if (remove) queue.posted.erase(it);
         return true;
     }
@@ -309,7 +311,9 @@ void WindowManager::DeliverSentMessages(ThreadQueue& queue) {
     while (!queue.sent.empty()) {
         std::shared_ptr<SentMessage> sent = queue.sent.front();
         queue.sent.pop_front();
+        RaceAcquire(sent.get());  // the sender's work before the call ...
         sent->result = CallWindow(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+        RaceRelease(sent.get());  // ... and the procedure's, before the sender goes on
         sent->done = true;
         // The call may have ended the queue (process end); look it up again.
         if (self == nullptr || self->queue != &queue) return;
@@ -412,6 +416,7 @@ BOOL WindowManager::PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         m_kernel.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
+    RaceRelease(queue);
     queue->posted.push_back(MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(m_kernel.Tick()), {0, 0}});
     ++queue->arrivals;
     return TRUE;
@@ -423,6 +428,7 @@ BOOL WindowManager::PostThreadMessage(DWORD threadId, UINT message, WPARAM wPara
         m_kernel.SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
+    RaceRelease(queue);
     queue->posted.push_back(MSG{nullptr, message, wParam, lParam, static_cast<DWORD>(m_kernel.Tick()), {0, 0}});
     ++queue->arrivals;
     return TRUE;
@@ -439,6 +445,7 @@ LRESULT WindowManager::SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
     ThreadQueue* target = FindQueue(window->threadId);
     if (self == nullptr || target == nullptr) return 0;
     auto sent = std::make_shared<SentMessage>(SentMessage{hwnd, message, wParam, lParam, window->threadId});
+    RaceRelease(sent.get());
     target->sent.push_back(sent);
     ++target->arrivals;
     EnsureQueue(*self);
@@ -449,7 +456,10 @@ LRESULT WindowManager::SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
             return sent->done || !ThreadAlive(sent->receiverThreadId) || (mine != nullptr && !mine->sent.empty());
         };
         if (!m_kernel.Block(ready, UINT64_MAX)) return 0;
-        if (sent->done) return sent->result;
+        if (sent->done) {
+            RaceAcquire(sent.get());
+            return sent->result;
+        }
         if (!ThreadAlive(sent->receiverThreadId)) return 0;
         if (ThreadQueue* mine = self->queue) DeliverSentMessages(*mine);
     }

@@ -1,5 +1,7 @@
 #include "support/HandsetFixture.h"
 
+#include "kernel/Kernel.h"
+
 namespace qvtest {
 
 namespace {
@@ -20,6 +22,8 @@ const PROGRAM_IMAGE kTestImage = {&TestWinMain, nullptr};
 }  // namespace
 
 HandsetFixture::HandsetFixture() {
+    // The tests read what their programs' threads wrote once the handset is idle.
+    hs.kernel().ObserveFromController();
     hs.SetLineSink([this](const std::string& line) { lines.push_back(line); });
 }
 

@@ -145,6 +145,12 @@ TEST(Prompt, EditingHistoryCompletionAndCtrlC) {
 }
 
 TEST(Prompt, CtrlCStopsALongWaitWhereTheClockStands) {
+#if defined(QV_TSAN)
+    // The race detector holds an asynchronous signal back until the thread
+    // reaches one of its own checkpoints, which a wait of the virtual clock
+    // may never pass: Ctrl-C's timing is tested in the other builds.
+    GTEST_SKIP() << "signals are deferred by the race detector";
+#endif
     qvtest::TempFolder home;
     TerminalSession session(home.path(), {});
     ASSERT_TRUE(session.WaitFor("qv> "));

@@ -9,6 +9,7 @@
 #include "faults/Faults.h"
 #include "input/InputManager.h"
 #include "support/HandsetFixture.h"
+#include "support/SharedLog.h"
 #include "windows/WindowManager.h"
 
 namespace {
@@ -25,7 +26,7 @@ struct SeenEvent {
 
     bool operator==(const SeenEvent&) const = default;
 };
-std::vector<SeenEvent>* g_seen = nullptr;
+qvtest::SharedLog<SeenEvent>* g_seen = nullptr;
 // Hook B hands on only what this allows.
 bool (*g_bPassesOn)(const EVENTMSG&) = nullptr;
 
@@ -37,7 +38,8 @@ PFN_CallNextHookEx CallNext() {
 
 void Record(char hook, LPARAM lParam) {
     const EVENTMSG& e = *reinterpret_cast<const EVENTMSG*>(lParam);
-    g_seen->push_back(SeenEvent{hook, e.message, e.paramL, e.paramH, e.time, GetCurrentProcessId()});
+    // Two hooks' procedures run on threads of their own: their records are kept under a lock.
+    g_seen->Add(SeenEvent{hook, e.message, e.paramL, e.paramH, e.time, GetCurrentProcessId()});
 }
 
 LRESULT CALLBACK HookA(int code, WPARAM wParam, LPARAM lParam) {
@@ -59,7 +61,7 @@ LRESULT CALLBACK QuitOnDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 
 class InputManagerTest : public HandsetFixture {
 protected:
-    InputManagerTest() { g_seen = &seen; }
+    InputManagerTest() { g_seen = &log; }
     ~InputManagerTest() override {
         g_seen = nullptr;
         g_bPassesOn = nullptr;
@@ -84,7 +86,8 @@ protected:
         });
     }
 
-    std::vector<SeenEvent> seen;
+    qvtest::SharedLog<SeenEvent> log;
+    std::vector<SeenEvent>& seen = log.entries();
 };
 
 TEST_F(InputManagerTest, KeysAndTapsReachTheHookAsRecordsInItsOwnProcess) {

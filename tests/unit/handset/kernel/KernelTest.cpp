@@ -8,6 +8,7 @@
 
 #include "kernel/Kernel.h"
 #include "support/HandsetFixture.h"
+#include "support/SharedLog.h"
 
 namespace {
 
@@ -433,9 +434,10 @@ TEST_F(KernelTest, ALongLivedProcessKeepsOnlyItsMainAndRunningThreads) {
 // Simulated threads are fibers of the controller's own operating-system
 // thread: a hand-off never leaves it, and the run order stays serial order.
 TEST_F(KernelTest, SimulatedThreadsRunOnTheControllersThreadInSerialOrder) {
-    static std::vector<int> order;
+    static qvtest::SharedLog<int>* order;
     static std::thread::id seenOn[3];
-    order.clear();
+    qvtest::SharedLog<int> log;
+    order = &log;
     RunProcess([](LPWSTR) {
         HANDLE threads[2];
         for (int i = 0; i < 2; ++i)
@@ -445,7 +447,7 @@ TEST_F(KernelTest, SimulatedThreadsRunOnTheControllersThreadInSerialOrder) {
                     const int n = static_cast<int>(reinterpret_cast<intptr_t>(p));
                     seenOn[n] = std::this_thread::get_id();
                     for (int round = 0; round < 3; ++round) {
-                        order.push_back(n * 10 + round);
+                        order->Add(n * 10 + round);
                         Sleep(5);
                     }
                     return 0;
@@ -456,6 +458,6 @@ TEST_F(KernelTest, SimulatedThreadsRunOnTheControllersThreadInSerialOrder) {
         return 0;
     });
     hs.RunFor(100);
-    EXPECT_EQ(order, (std::vector<int>{10, 20, 11, 21, 12, 22}));
+    EXPECT_EQ(log.entries(), (std::vector<int>{10, 20, 11, 21, 12, 22}));
     for (const auto& id : seenOn) EXPECT_EQ(id, std::this_thread::get_id());
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/HandsetFixture.h"
+#include "support/SharedLog.h"
 
 namespace {
 
@@ -285,13 +286,14 @@ TEST_F(WindowsTest, TimerWaitsAndOtherWaitsEndingTogetherRunInThreadOrder) {
         {false, 1001, {"timer 1000", "sleep 1001", "timer 2000", "sleep 2002"}},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> order;
+        qvtest::SharedLog<std::string> log;
+        std::vector<std::string>& order = log.entries();
         Program(u"\\Windows\\timer.exe", [&](LPWSTR) {
             SetTimer(nullptr, 0, 1000, nullptr);
             MSG msg;
             for (int i = 0; i < 2 && GetMessageW(&msg, nullptr, 0, 0) > 0;)
                 if (msg.message == WM_TIMER) {
-                    order.push_back("timer " + std::to_string(GetTickCount()));
+                    log.Add("timer " + std::to_string(GetTickCount()));
                     ++i;
                 }
             return 0;
@@ -299,7 +301,7 @@ TEST_F(WindowsTest, TimerWaitsAndOtherWaitsEndingTogetherRunInThreadOrder) {
         Program(u"\\Windows\\sleeper.exe", [&](LPWSTR) {
             for (int i = 0; i < 2; ++i) {
                 Sleep(c.sleepMs);
-                order.push_back("sleep " + std::to_string(GetTickCount()));
+                log.Add("sleep " + std::to_string(GetTickCount()));
             }
             return 0;
         });
