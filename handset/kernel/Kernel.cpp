@@ -388,6 +388,7 @@ void Kernel::EndProcess(Process& process) {
     process.locals.clear();
     process.handles.clear();
     RaceRelease(&process);
+    RaceRelease(&m_raceEnded);
     process.ended = true;
     if (!process.system) {
         // From now on it is found by id only.
@@ -449,6 +450,9 @@ void Kernel::Shutdown() {
     // Every thread has unwound; a process whose threads never ran still ends here.
     while (!m_processes.empty()) EndProcess(*m_processes.front());
     EndProcess(*m_system);
+    // The controller has joined every thread: what follows (the program's own
+    // exit) comes after all they did.
+    RaceAcquire(&m_raceEnded);
     m_threads.clear();
 }
 

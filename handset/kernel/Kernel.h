@@ -296,6 +296,7 @@ private:
     bool m_controllerObserves = false;
     char m_raceIdle = 0;     // stands for "every thread waits" (ObserveFromController)
     char m_raceControl = 0;  // stands for "the controller hands the run over"
+    char m_raceEnded = 0;    // stands for "a process has ended" (Shutdown joins them all)
 };
 
 }  // namespace handset

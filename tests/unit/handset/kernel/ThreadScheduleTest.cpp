@@ -103,7 +103,16 @@ Race RunRace(std::optional<uint64_t> schedule, RaceSetup setup) {
 
 constexpr uint64_t kSeeds = 24;
 
+// The race detector rightly reports the threads' unguarded bumps (tests/race
+// shows it does), so under it these tests, which race on purpose, do not run.
+#if defined(QV_TSAN)
+#define SKIP_DELIBERATE_RACE() GTEST_SKIP() << "the threads race on purpose"
+#else
+#define SKIP_DELIBERATE_RACE() (void)0
+#endif
+
 TEST(ThreadScheduleTest, WithoutAScheduleEachThreadRunsUntilItWaits) {
+    SKIP_DELIBERATE_RACE();
     const Race race = RunRace(std::nullopt, {});
     EXPECT_EQ(race.count, 2 * kRounds);
     std::vector<int> expected(kRounds, 1);
@@ -112,6 +121,7 @@ TEST(ThreadScheduleTest, WithoutAScheduleEachThreadRunsUntilItWaits) {
 }
 
 TEST(ThreadScheduleTest, SomeSeedLosesAnUnguardedUpdateAndNoSeedAGuardedOne) {
+    SKIP_DELIBERATE_RACE();
     for (const bool inWindowProc : {false, true}) {
         SCOPED_TRACE(inWindowProc ? "bumps inside a window procedure" : "bumps in the thread's own code");
         bool lost = false;
@@ -124,6 +134,7 @@ TEST(ThreadScheduleTest, SomeSeedLosesAnUnguardedUpdateAndNoSeedAGuardedOne) {
 }
 
 TEST(ThreadScheduleTest, OneSeedGivesOneOrderAndSeedsGiveDifferentOnes) {
+    SKIP_DELIBERATE_RACE();
     std::set<std::vector<int>> orders;
     for (uint64_t seed = 1; seed <= 8; ++seed) {
         const Race first = RunRace(seed, {});
@@ -159,6 +170,7 @@ uint64_t SwitchPointsOf(bool nested) {
 }
 
 TEST(ThreadScheduleTest, ACallInsideAnotherIsNoSwitchPoint) {
+    SKIP_DELIBERATE_RACE();
     EXPECT_EQ(SwitchPointsOf(true), SwitchPointsOf(false));
     EXPECT_GE(SwitchPointsOf(false), 10u);
 }
