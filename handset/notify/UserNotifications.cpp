@@ -66,6 +66,7 @@ HANDLE UserNotifications::Set(HANDLE handle, const CE_NOTIFICATION_TRIGGER& trig
         m_nextHandle += 4;
     }
     m_entries[value] = std::move(entry);
+    ++m_changes;
     if (FromService()) {
         const Entry& e = m_entries[value];
         std::string when = timed ? FormatWall(e.due) : "event " + std::to_string(e.event);
@@ -81,6 +82,7 @@ bool UserNotifications::Clear(HANDLE handle) {
         m_handset.kernel().SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
+    ++m_changes;
     if (FromService()) m_handset.Event("notify clear " + HexId(static_cast<uint32_t>(value)));
     return true;
 }
@@ -157,6 +159,7 @@ void UserNotifications::FireDue(uint64_t) {
     for (auto& [when, value] : due) {
         Entry entry = m_entries[value];
         m_entries.erase(value);
+        ++m_changes;
         Run(entry);
     }
 }
@@ -185,6 +188,7 @@ std::vector<UserNotifications::Record> UserNotifications::Records() const {
 
 void UserNotifications::Restore(const std::vector<Record>& records) {
     m_entries.clear();
+    ++m_changes;
     for (const Record& record : records) {
         Entry entry{};
         entry.type = record.type;

@@ -59,6 +59,11 @@ public:
     // due at once.
     void Restore(const std::vector<Record>& records);
 
+    // Grows with every change of the pending notifications (set, cleared,
+    // fired, restored), so a keeper of the state sees a change without
+    // comparing them.
+    uint64_t ChangeCount() const { return m_changes; }
+
     uint64_t NextDueTick() override;
     void FireDue(uint64_t tick) override;
 
@@ -83,6 +88,7 @@ private:
     Handset& m_handset;
     std::map<uintptr_t, Entry> m_entries;  // by handle, which is creation order
     uintptr_t m_nextHandle = 0x00A00004;
+    uint64_t m_changes = 0;
 };
 
 }  // namespace handset

@@ -174,6 +174,7 @@ LONG Registry::CreateKeyEx(DWORD pid, HKEY hKey, LPCWSTR subKey, HKEY* phkResult
     bool created = false;
     auto key = base->CreatePath(names, &created);
     if (!key) return ERROR_INVALID_PARAMETER;
+    if (created) ++m_changes;
     if (disposition != nullptr) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return _OpenHandle(pid, std::move(key), phkResult);
 }
@@ -271,6 +272,7 @@ LONG Registry::CloseKey(DWORD pid, HKEY hKey) {
 LONG Registry::_WriteValue(DWORD pid, RegistryKey& key, std::u16string_view name, DWORD type, const BYTE* data,
                            size_t size) {
     bool changed = key.StoreValue(name, type, data, size);
+    if (changed) ++m_changes;
     if (pid != 0) {
         const RegistryValue* value = key.FindValue(name);
         m_host.Event("write " + QuoteIfNeeded(FormatKeyPath(key.root(), key.PathNames())) + " " +
@@ -285,6 +287,7 @@ LONG Registry::_RemoveValue(DWORD pid, RegistryKey& key, std::u16string_view nam
     if (value == nullptr) return ERROR_FILE_NOT_FOUND;
     std::string shownName = ToUtf8(value->name);
     key.RemoveValue(name);
+    ++m_changes;
     if (pid != 0)
         m_host.Event("delete " + QuoteIfNeeded(FormatKeyPath(key.root(), key.PathNames())) + " " +
                      QuoteIfNeeded(shownName));
@@ -298,6 +301,7 @@ LONG Registry::_RemoveKey(DWORD pid, RegistryKey& key) {
     HKEY root = key.root();
     std::vector<std::u16string> names = key.PathNames();
     parent->RemoveSubkey(key.name());
+    ++m_changes;
     if (pid != 0) m_host.Event("delete " + QuoteIfNeeded(FormatKeyPath(root, names)));
     _CheckWatches(root, names);
     return ERROR_SUCCESS;
@@ -328,6 +332,7 @@ HRESULT Registry::_SetValue(DWORD pid, HKEY hKey, LPCWSTR subKey, LPCWSTR valueN
     bool created = false;
     auto key = base->CreatePath(names, &created);
     if (!key) return E_INVALIDARG;
+    if (created) ++m_changes;
     return FromWin32(_WriteValue(pid, *key, name, type, data, size));
 }
 
@@ -576,6 +581,7 @@ LONG Registry::SetValue(HKEY root, const std::u16string& subKey, const std::u16s
     bool created = false;
     auto key = rootKey->CreatePath(names, &created);
     if (!key) return ERROR_INVALID_PARAMETER;
+    if (created) ++m_changes;
     return _WriteValue(0, *key, name, type, data.data(), data.size());
 }
 

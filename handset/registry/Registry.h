@@ -15,6 +15,7 @@
 // only through the RegistryHost given to the constructor.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -107,6 +108,10 @@ public:
     // watches; program watches stay, they belong to no process.
     void OnProcessEnd(DWORD pid);
 
+    // Grows with every change of a key or value, so a keeper of the state
+    // sees a change without comparing the whole tree.
+    uint64_t ChangeCount() const { return m_changes; }
+
 private:
     // A process's handle to a key.
     struct OpenKey {
@@ -156,6 +161,7 @@ private:
     ULONG_PTR m_nextKeyHandle;
     std::vector<RegistryWatch> m_watches;   // in the order they were placed
     ULONG_PTR m_nextNotifyHandle;
+    uint64_t m_changes = 0;
 };
 
 }  // namespace handset

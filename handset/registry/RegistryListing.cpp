@@ -28,7 +28,9 @@ LONG Registry::CreateKey(HKEY root, const std::u16string& subKey) {
     LONG error = SplitKeyPath(subKey, &names);
     if (error != ERROR_SUCCESS) return error;
     bool created = false;
-    return rootKey->CreatePath(names, &created) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+    if (!rootKey->CreatePath(names, &created)) return ERROR_INVALID_PARAMETER;
+    if (created) ++m_changes;
+    return ERROR_SUCCESS;
 }
 
 }  // namespace handset

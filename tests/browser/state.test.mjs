@@ -57,6 +57,24 @@ test('qvsim --serve --state keeps what the page changed', { timeout: 60000 }, as
   assert.notEqual(afterWait, beforeWait, 'the clock the wait moved is saved');
   assert.ok(afterWait.includes('"Kept"=dword:00000007'));
 
+  // A save that fails reaches the page as an error line, and the answer of
+  // the command that caused it is not ok.
+  const gone = path.join(dir, 'gone');
+  fs.mkdirSync(gone);
+  const fourth = await startServe(qvsim, script, ['--state', path.join(gone, 'phone.state')]);
+  try {
+    // Moved away at once, whatever a save is doing in it.
+    fs.renameSync(gone, gone + '-moved');
+    const failed = await command(fourth, 'reg set HKCU\\Software\\Remember Lost dword 1');
+    assert.equal(failed.ok, false, JSON.stringify(failed));
+    assert.match(failed.error, /the state file could not be saved: /);
+    assert.ok(failed.report.some((line) => line.startsWith('qvsim: cannot save the state: ')), JSON.stringify(failed));
+    const shown = await command(fourth, 'reg show HKCU\\Software\\Remember');
+    assert.equal(shown.ok, false, 'each later change that is not saved says so too');
+  } finally {
+    await fourth.stop();
+  }
+
   const foreign = path.join(dir, 'foreign.state');
   fs.writeFileSync(foreign, 'not a phone\n');
   await assert.rejects(startServe(qvsim, script, ['--state', foreign]),

@@ -7,6 +7,8 @@
 
 #include "Handset.h"
 #include "Programs.h"
+#include "notify/UserNotifications.h"
+#include "registry/Registry.h"
 #include "text/TextLines.h"
 
 namespace qvsim {
@@ -59,8 +61,14 @@ void StateKeeper::Start(handset::Handset& handset) {
     SwitchOn(handset);
     std::string unsaved;
     if (!_Content(&m_savedContent, &unsaved)) m_savedContent.clear();   // Save reports it
+    m_savedMarks = _Marks();
     m_savedOffset = handset.LocalNow() - m_hostClock();
     m_lastSaveHost = m_hostClock();
+}
+
+StateKeeper::ChangeMarks StateKeeper::_Marks() const {
+    return {m_handset->registry().ChangeCount(), m_handset->notifications().ChangeCount(),
+            m_handset->ZoneOffsetMinutes()};
 }
 
 bool StateKeeper::_Content(std::string* content, std::string* error) const {
@@ -79,6 +87,7 @@ bool StateKeeper::Save(std::string* error) {
         !handset::WriteFileAtomically(m_path, text, error, m_saveHook))
         return false;
     m_savedContent = std::move(content);
+    m_savedMarks = _Marks();
     m_savedOffset = clock.local - clock.hostUtc;
     m_lastSaveHost = clock.hostUtc;
     return true;
@@ -86,9 +95,14 @@ bool StateKeeper::Save(std::string* error) {
 
 bool StateKeeper::SaveIfChanged(std::string* error) {
     if (!m_handset) return true;
-    std::string content;
-    if (!_Content(&content, error)) return false;
-    if (content == m_savedContent) {
+    bool same = _Marks() == m_savedMarks;
+    if (!same) {
+        std::string content;
+        if (!_Content(&content, error)) return false;
+        same = content == m_savedContent;
+        if (same) m_savedMarks = _Marks();
+    }
+    if (same) {
         // The clock alone moved away from the host's: kept, but at most once a
         // second of wall time, however fast a page lets the phone's time run.
         const handset::WallMs drift = m_handset->LocalNow() - m_hostClock() - m_savedOffset;
@@ -99,11 +113,13 @@ bool StateKeeper::SaveIfChanged(std::string* error) {
     return Save(error);
 }
 
-void StateKeeper::SaveReporting(std::ostream& err, bool onlyIfChanged) {
+bool StateKeeper::SaveReporting(std::ostream& err, bool onlyIfChanged, std::string* why) {
     std::string error;
-    if (onlyIfChanged ? SaveIfChanged(&error) : Save(&error)) return;
-    err << "qvsim: cannot save the state: " << error << '\n';
+    if (onlyIfChanged ? SaveIfChanged(&error) : Save(&error)) return true;
+    err << "qvsim: cannot save the state: " << error << std::endl;
     m_saveFailed = true;
+    if (why) *why = error;
+    return false;
 }
 
 }  // namespace qvsim

@@ -11,6 +11,7 @@
 // locked for this keeper's life once its Load succeeds.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -53,8 +54,9 @@ public:
     // (also before a successful Start).
     bool SaveIfChanged(std::string* error);
     // Save or SaveIfChanged for a run that goes on: a failure is reported on
-    // err as "qvsim: cannot save the state: ..." and remembered.
-    void SaveReporting(std::ostream& err, bool onlyIfChanged);
+    // err as "qvsim: cannot save the state: ..." and remembered. False with
+    // *why (the error) when the save failed.
+    bool SaveReporting(std::ostream& err, bool onlyIfChanged, std::string* why = nullptr);
     bool SaveFailed() const { return m_saveFailed; }
 
     // For tests: the host's clock, and a hook into every save.
@@ -64,6 +66,16 @@ public:
 private:
     // The state without its clock moments: what a change is looked for in.
     bool _Content(std::string* content, std::string* error) const;
+    // What tells cheaply whether the state may have changed: the registry's
+    // and the notifications' change counts, and the zone. Equal marks, the
+    // same content; the content is formatted only when they differ.
+    struct ChangeMarks {
+        uint64_t registry = 0;
+        uint64_t notifications = 0;
+        int zone = 0;
+        bool operator==(const ChangeMarks&) const = default;
+    };
+    ChangeMarks _Marks() const;
 
     std::string m_path;
     bool m_realtime;
@@ -76,6 +88,7 @@ private:
     std::function<handset::WallMs()> m_hostClock;
     handset::SaveHook m_saveHook;
     std::string m_savedContent;
+    ChangeMarks m_savedMarks;   // at the last save, or when the content was last found unchanged
     handset::WallMs m_savedOffset = 0;   // phone's local time minus host UTC, at the last save
 };
 

@@ -63,11 +63,21 @@ void PageController::_CatchUp() {
 }
 
 PageReply PageController::_Reply(int status, bool ok, const std::string& error, uint64_t firstLine) {
+    std::string message = error;
+    if (!m_saveFailure.empty()) {
+        // What the request did holds on the phone, but not in the state file.
+        if (ok) {
+            status = 500;
+            ok = false;
+            message = "the state file could not be saved: " + m_saveFailure;
+        }
+        m_saveFailure.clear();
+    }
     nlohmann::json body = {{"ok", ok}, {"lines", m_feed.LinesFrom(firstLine, false)}};
     // The report qvsim wrote to standard error, as FILE:LINE: message.
     const std::vector<std::string> report = m_feed.LinesFrom(firstLine, true);
     if (!report.empty()) body["report"] = report;
-    if (!ok) body["error"] = error;
+    if (!ok) body["error"] = message;
     return {status, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
 }
 

@@ -37,6 +37,9 @@ public:
 
     // True once the run is over: stopped, or the page sent `quit`.
     bool Ended() const { return m_ended; }
+    // A save of the state failed while the current request ran: its answer
+    // says so (not ok) with why.
+    void NoteSaveFailure(const std::string& why) { m_saveFailure = why; }
     // Publishes the state now (after the script, before the page's first request).
     void Publish() { _Publish(true); }
 
@@ -60,7 +63,8 @@ private:
     std::optional<std::promise<PageReply>> m_waiting;  // the reply of the line being run
     uint64_t m_waitingFirstLine = 0;
     bool m_ended = false;
-    bool m_unpublished = true;  // the phone may have changed since the state was last built
+    bool m_unpublished = true;
+    std::string m_saveFailure;  // empty: every save since the last answer went well  // the phone may have changed since the state was last built
 };
 
 }  // namespace qvsim

@@ -125,6 +125,14 @@ int RunServe(const std::string& address, int port, SessionOptions options, std::
     // A long command (wait 36500d) runs in slices: a stop from the page, or
     // SIGINT or SIGTERM, ends it between two.
     options.takeInterrupt = [&inbox] { return g_stopRequested.load() || inbox.TakeInterrupt(); };
+    // Every change is saved as it happens; a failure goes to the page as an
+    // error line and makes the answer of the request that caused it not ok.
+    PageController* answering = nullptr;
+    if (state)
+        options.afterStep = [state, &err, &answering] {
+            std::string why;
+            if (!state->SaveReporting(err, true, &why) && answering) answering->NoteSaveFailure(why);
+        };
     int status = kExitOk;
     {
         Session session(out, err, options);
@@ -135,6 +143,7 @@ int RunServe(const std::string& address, int port, SessionOptions options, std::
         else if (!script)
             SwitchOn(session.handset());
         PageController controller(session, inbox, feed, g_stopRequested);
+        answering = &controller;
         controller.Publish();
         server.Start();
         if (script) {
