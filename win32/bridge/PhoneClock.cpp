@@ -38,6 +38,16 @@ int64_t LocalNowMs() {
     return static_cast<int64_t>(start) + (RealUtcMs() - static_cast<int64_t>(origin));
 }
 
+void SetZoneOffsetMinutes(int64_t minutes) {
+    CShimLock lock;
+    const int64_t local = LocalNowMs() + (minutes - ZoneOffsetMinutes()) * handset::kMsPerMinute;
+    HKEY key = OpenShimKey(u"Clock");
+    if (key == nullptr) return;
+    WriteQword(key, u"ZoneMinutes", static_cast<uint64_t>(minutes));
+    Win32_RegCloseKey(key);
+    SetLocalNowMs(local);
+}
+
 int64_t ZoneOffsetMinutes() {
     HKEY key = OpenShimKey(u"Clock");
     uint64_t minutes = 0;

@@ -15,5 +15,7 @@ int64_t LocalNowMs();
 int64_t ZoneOffsetMinutes();
 // Sets the clock to localMs from now on (as the phone driver stages a scene).
 void SetLocalNowMs(int64_t localMs);
+// The user changes the time zone: local time moves by the difference.
+void SetZoneOffsetMinutes(int64_t minutes);
 
 }  // namespace bridge

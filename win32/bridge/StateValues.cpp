@@ -158,8 +158,9 @@ void CheckAppWatches() {
         const handset::WatchedValue now =
             Observe(reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(root)), subKey, valueName);
         const bool fires = when.Fires(LastValue(last), now);
+        // Only a change is written: the write itself would wake every watcher again.
         const std::vector<BYTE> nowBytes = LastBytes(now);
-        bridge::WriteBytes(watch, u"Last", nowBytes.data(), static_cast<DWORD>(nowBytes.size()));
+        if (nowBytes != last) bridge::WriteBytes(watch, u"Last", nowBytes.data(), static_cast<DWORD>(nowBytes.size()));
         Win32_RegCloseKey(watch);
         if (!fires) continue;
         HWND hWnd = hasWindow ? Win32_FindWindowW(windowClass.c_str(), windowTitle.c_str()) : nullptr;

@@ -172,6 +172,9 @@ void FireNotificationEvent(uint32_t event) {
     for (const Entry& entry : due) Run(entry);
 }
 
+void FireTimeChange() { FireNotificationEvent(NOTIFICATION_EVENT_TIME_CHANGE); }
+void FireTimeZoneChange() { FireNotificationEvent(NOTIFICATION_EVENT_TZ_CHANGE); }
+
 std::vector<std::string> DescribeNotifications() {
     CShimLock lock;
     std::vector<std::string> lines;

@@ -18,6 +18,9 @@ void RunDueNotifications();
 // or INT64_MAX when none is pending.
 int64_t NextNotificationDue();
 void FireNotificationEvent(uint32_t event);
+// The user set the clock, or changed the time zone: the event's notifications run.
+void FireTimeChange();
+void FireTimeZoneChange();
 // "  0xHANDLE time|event ... "APP" "ARGS"" lines, as qvsim's `notifications` prints them.
 std::vector<std::string> DescribeNotifications();
 

@@ -36,6 +36,10 @@ bool ParseUntil(const std::vector<std::string>& words, int64_t now, int64_t* whe
     return true;
 }
 
+bool ParseZoneOffset(const std::string& text, int* minutes, std::string* error) {
+    return qvsim::ParseZone(text, minutes, error);
+}
+
 namespace {
 
 handset::ClockEntryKind KindOf(bool memorialDay) {

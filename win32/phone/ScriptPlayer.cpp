@@ -3,8 +3,8 @@
 // through one pipe this player reads, so an expectation can wait for its line
 // (a real clock cannot be run ahead to the moment a line is due): `expect
 // TEXT` waits until a line printed since the last other command began holds
-// TEXT. Commands: say, time, alarm, mday, boot, start, wait, wait until,
-// softkey, close, notifications, bubbles, expect, expect no, quit. When the
+// TEXT. Commands: say, time, settime, setzone, alarm, mday, boot, start, wait,
+// wait until, softkey, close, notifications, bubbles, expect, expect no, quit. When the
 // script ends, the player waits until the phone has been quiet for a moment.
 #include <windows.h>
 
@@ -191,12 +191,21 @@ public:
             _Expect(line, words);
         } else if (command == "say") {
             m_output.Answer("# " + qvsim::RawTextFrom(line, words, 1));
-        } else if (command == "time") {
+        } else if (command == "time" || command == "settime") {
             int64_t when = 0;
             std::string error;
             if (words.size() != 3 || !ParseMoment(words[1].text + " " + words[2].text, &when, &error))
-                throw Failure{2, error.empty() ? "usage: time DATE TIME" : error};
+                throw Failure{2, error.empty() ? "usage: " + command + " DATE TIME" : error};
             bridge::SetLocalNowMs(when);
+            // settime: the user sets the clock, and the time-change event fires.
+            if (command == "settime") bridge::FireTimeChange();
+        } else if (command == "setzone") {
+            int minutes = 0;
+            std::string error;
+            if (words.size() != 2 || !ParseZoneOffset(words[1].text, &minutes, &error))
+                throw Failure{2, error.empty() ? "usage: setzone +HH:MM | -HH:MM" : error};
+            bridge::SetZoneOffsetMinutes(minutes);
+            bridge::FireTimeZoneChange();
         } else if (command == "alarm") {
             WriteSetting(words, false);
         } else if (command == "mday") {
