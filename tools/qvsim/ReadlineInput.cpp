@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,19 @@ void KeepTerminalPreparedToo() {}
 // The words readline offers for the word being completed (CompletionsFor).
 std::vector<std::string> g_candidates;
 size_t g_nextCandidate = 0;
+
+// The folder file names complete in, and readline's own file-name
+// completion run there: the names it finds, without the folder.
+std::string g_fileFolder;
+
+char* NextFileInFolder(const char* text, int state) {
+    const std::string inFolder = g_fileFolder + "/" + text;
+    char* found = rl_filename_completion_function(inFolder.c_str(), state);
+    if (!found) return nullptr;
+    const std::string name(found + std::min(std::strlen(found), g_fileFolder.size() + 1));
+    std::free(found);
+    return strdup(name.c_str());
+}
 
 char* NextCandidate(const char* text, int state) {
     if (state == 0) g_nextCandidate = 0;
@@ -143,8 +157,14 @@ char** ReadlineInput::_Complete(const char* text, int start, int) {
     for (const ScriptWord& word : words) before.push_back(word.text);
     bool fileName = false;
     g_candidates = CompletionsFor(before, &fileName);
-    // A host file: readline's own completion of file names.
-    if (fileName) return nullptr;
+    // A host file: readline's own completion of file names, in the folder
+    // the files are confined to when there is one.
+    if (fileName) {
+        if (g_active->m_fileFolder.empty()) return nullptr;
+        rl_attempted_completion_over = 1;
+        g_fileFolder = g_active->m_fileFolder;
+        return rl_completion_matches(text, NextFileInFolder);
+    }
     rl_attempted_completion_over = 1;
     char** matches = rl_completion_matches(text, NextCandidate);
     // "Hour=" goes on with its value, not a space.

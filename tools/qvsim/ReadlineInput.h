@@ -32,6 +32,10 @@ public:
     ReadlineInput(const ReadlineInput&) = delete;
     ReadlineInput& operator=(const ReadlineInput&) = delete;
 
+    // Host file names complete inside folder (--files DIR), where reg export
+    // and reg import look for them; unset, from the current directory.
+    void SetFileFolder(std::string folder) { m_fileFolder = std::move(folder); }
+
     Result NextLine(std::string* line) override;
     bool ShowsPrompt() const override { return true; }
 
@@ -55,6 +59,7 @@ private:
     std::string m_prompt;
     std::function<void(uint64_t)> m_letTimePass;
     std::string m_historyPath;
+    std::string m_fileFolder;
     bool m_reading = false;
     bool m_terminalPrepared = false;  // readline's terminal settings hold until the session ends
     bool m_ended = false;

@@ -281,6 +281,7 @@ int main(int argc, char** argv) {
         std::function<void(uint64_t)> letTimePass;
         if (options.session.realtime) letTimePass = [&session](uint64_t ms) { session.LetTimePass(ms); };
         qvsim::ReadlineInput input("qv> ", letTimePass);
+        if (options.session.hostFiles.Confined()) input.SetFileFolder(options.session.hostFiles.Folder());
         session.SetPrintAround([&input](const std::function<void()>& print) { input.PrintAbove(print); });
         status = session.Run(input);
         session.SetPrintAround(nullptr);

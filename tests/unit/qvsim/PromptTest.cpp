@@ -228,8 +228,9 @@ TEST(Prompt, AHintAtTheStartTheViewSwitchAndCompletionBeyondCommandNames) {
     ASSERT_TRUE(session.WaitFor("Quorvale alarm service, version")) << session.output();
     session.Type("view ev\t\rpower un\t\rsay after\r");
     ASSERT_TRUE(session.WaitFor("# after")) << session.output();
-    session.Type("reg import " + exports + "/clock-b\t\r");
-    ASSERT_TRUE(session.WaitFor("reg import " + exports + "/clock-backup.reg")) << session.output();
+    // File names complete inside the folder --files confines them to.
+    session.Type("reg import clock-b\t\r");
+    ASSERT_TRUE(session.WaitFor("qv> reg import clock-backup.reg")) << session.output();
     EXPECT_EQ(session.output().find("unknown"), std::string::npos) << session.output();
     EXPECT_EQ(session.output().find("usage:"), std::string::npos) << session.output();
     session.End();
