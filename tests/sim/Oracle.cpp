@@ -17,6 +17,7 @@
 #include "MDayJudge.h"
 #include "ScriptText.h"
 #include "SnoozeAcrossClock.h"
+#include "SoundJudge.h"
 #include "StepMarker.h"
 
 namespace qvsimcheck {
@@ -636,6 +637,9 @@ private:
             } else {
                 _DebugLine(printed.what, lastTime);
             }
+            m_sounds.Observe(printed.what, _ElapsedOf(lastTime), m_step, &m_verdict.violations);
+            // A sound that meets a failed call may rightly go otherwise.
+            if (!m_armed.empty()) m_sounds.Unsure();
         }
         _ResolvePending(lastTime);
     }
@@ -688,6 +692,7 @@ private:
             if (!m_armed.empty()) m_faultGeneration = m_generation;
             ++m_span;
             m_instancePid = m_newestPid;
+            m_sounds.InstanceEnded();
             m_instanceAlive = true;
             _AlarmsReread();
         } else if (StartsWith(text, "_OnSystemTimeChanged: ")) {
@@ -789,7 +794,10 @@ private:
         } else if (words[0] == "exit" && words.size() >= 2) {
             const long pid = std::strtol(words[1].c_str(), nullptr, 10);
             m_live.erase(pid);
-            if (pid == m_instancePid) m_instanceAlive = false;
+            if (pid == m_instancePid) {
+                m_instanceAlive = false;
+                m_sounds.InstanceEnded();
+            }
             // A start that has ended has settled, whatever it printed last
             // (one whose CreateMutexW failed ends without another word).
             const size_t others = m_live.size() - (m_instanceAlive && m_live.count(m_instancePid) > 0 ? 1 : 0);
@@ -847,6 +855,7 @@ private:
 
     // After each step: the delete a dismissal demanded, one instance, and the service up.
     void _AfterStep() {
+        m_sounds.Reached(m_elapsed, m_step, &m_verdict.violations);
         if (!m_expectedDelete.empty() && m_elapsed > m_expectedDeleteUntil) {
             _Violate("one-time-delete", "the one-time alarm " + m_expectedDelete + " was dismissed before " +
                                             FormatStamp(m_now) + " but not deleted");
@@ -865,6 +874,8 @@ private:
 
     // ---- the end of the run --------------------------------------------------
     void _Finish() {
+        m_sounds.Finish(m_elapsed, &m_verdict.violations);
+        m_verdict.judgedSounds = m_sounds.judgedSounds();
         _JudgeRings();
         _JudgeSnoozes();
         _JudgeNotices();
@@ -1193,6 +1204,7 @@ private:
     std::map<std::string, size_t> m_currentLife;
     std::map<std::string, uint32_t> m_lastNotified;
     LeakInvariant m_leaks;
+    SoundJudge m_sounds;
 };
 
 }  // namespace
