@@ -77,7 +77,9 @@ bool ParseRegExport(const std::vector<std::string>& lines, size_t firstLine, std
 
 // Makes the changes through the registry's controller calls. A key or value
 // that a deletion names and that does not exist is passed over, as the
-// registry editor does.
-void ApplyRegChanges(Registry& registry, const std::vector<RegChange>& changes);
+// registry editor does. ParseRegExport refuses whatever the registry would
+// (names, depth, sizes), so that an import is all or nothing; a change the
+// registry still refuses stops here, false with *error.
+bool ApplyRegChanges(Registry& registry, const std::vector<RegChange>& changes, std::string* error);
 
 }  // namespace handset

@@ -4,6 +4,7 @@
 #include "registry/RegExportFormat.h"
 #include "registry/Registry.h"
 #include "registry/RegistryData.h"
+#include "registry/RegistryTree.h"
 #include "text/Utf.h"
 
 namespace handset {
@@ -108,6 +109,10 @@ bool Parser::Run(const std::vector<std::string>& lines, size_t firstLine) {
     return true;
 }
 
+bool HoldsLineBreakOrNul(std::u16string_view name) {
+    return name.find_first_of(std::u16string_view(u"\0\r\n", 3)) != std::u16string_view::npos;
+}
+
 bool Parser::_Section(std::string_view text, size_t line) {
     if (text.back() != ']') return _Fail(line, "a key line must end with ']'");
     std::string_view path = text.substr(1, text.size() - 2);
@@ -127,6 +132,10 @@ bool Parser::_Section(std::string_view text, size_t line) {
     }
     while (!subKey.empty() && subKey.back() == u'\\') subKey.pop_back();
     if (deletion && subKey.empty()) return _Fail(line, "a root key cannot be deleted");
+    if (static_cast<size_t>(std::count(subKey.begin(), subKey.end(), u'\\')) + (subKey.empty() ? 0 : 1) > kMaxKeyDepth)
+        return _Fail(line, "key path deeper than " + std::to_string(kMaxKeyDepth) + " levels");
+    // What the registry takes but no export or save can write back.
+    if (HoldsLineBreakOrNul(subKey)) return _Fail(line, "a key name holds a NUL or a line break");
     RegChange change;
     change.kind = deletion ? RegChange::Kind::DeleteKey : RegChange::Kind::CreateKey;
     change.root = root;
@@ -204,6 +213,7 @@ bool Parser::_Value(const LogicalLine& value) {
         change.name = FromUtf8(name);
         if (change.name.size() > kMaxValueNameChars)
             return _Fail(line, "value name longer than " + std::to_string(kMaxValueNameChars) + " characters");
+        if (HoldsLineBreakOrNul(change.name)) return _Fail(line, "a value name holds a NUL or a line break");
     } else {
         return _Fail(line, "not a key line ([KEY]) nor a value line (\"NAME\"=DATA or @=DATA)");
     }
@@ -259,6 +269,9 @@ bool Parser::_Value(const LogicalLine& value) {
             std::vector<BYTE> wide;
             for (BYTE b : change.data) wide.insert(wide.end(), {b, 0});
             change.data = std::move(wide);
+            if (change.data.size() > kMaxValueBytes)
+                return _Fail(line, "value data longer than " + std::to_string(kMaxValueBytes) +
+                                       " bytes once widened to UTF-16");
         }
     } else {
         return _Fail(line, "bad value data: want \"text\", dword:, hex:, hex(TYPE): or - (delete)");
@@ -278,17 +291,25 @@ bool ParseRegExport(const std::vector<std::string>& lines, size_t firstLine, std
     return true;
 }
 
-void ApplyRegChanges(Registry& registry, const std::vector<RegChange>& changes) {
+bool ApplyRegChanges(Registry& registry, const std::vector<RegChange>& changes, std::string* error) {
     for (const RegChange& change : changes) {
+        LONG result = ERROR_SUCCESS;
         switch (change.kind) {
-        case RegChange::Kind::CreateKey: registry.CreateKey(change.root, change.subKey); break;
-        case RegChange::Kind::DeleteKey: registry.DeleteKey(change.root, change.subKey); break;
+        case RegChange::Kind::CreateKey: result = registry.CreateKey(change.root, change.subKey); break;
+        case RegChange::Kind::DeleteKey: result = registry.DeleteKey(change.root, change.subKey); break;
         case RegChange::Kind::SetValue:
-            registry.SetValue(change.root, change.subKey, change.name, change.type, change.data);
+            result = registry.SetValue(change.root, change.subKey, change.name, change.type, change.data);
             break;
-        case RegChange::Kind::DeleteValue: registry.DeleteValue(change.root, change.subKey, change.name); break;
+        case RegChange::Kind::DeleteValue:
+            result = registry.DeleteValue(change.root, change.subKey, change.name);
+            break;
         }
+        const bool deletion = change.kind == RegChange::Kind::DeleteKey || change.kind == RegChange::Kind::DeleteValue;
+        if (result == ERROR_SUCCESS || (deletion && result == ERROR_FILE_NOT_FOUND)) continue;
+        *error = "the registry refused a change to " + ToUtf8(change.subKey) + " with error " + std::to_string(result);
+        return false;
     }
+    return true;
 }
 
 }  // namespace handset

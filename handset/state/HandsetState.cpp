@@ -496,7 +496,9 @@ void RestoreHandsetState(Handset& handset, const HandsetState& state) {
     handset.notifications().Restore(state.notifications);
     ClearRoot(handset.registry(), HKEY_CURRENT_USER);
     ClearRoot(handset.registry(), HKEY_LOCAL_MACHINE);
-    ApplyRegChanges(handset.registry(), state.registry);
+    // ParseHandsetState refused every change the registry would, so none fails here.
+    std::string unused;
+    ApplyRegChanges(handset.registry(), state.registry, &unused);
 }
 
 }  // namespace handset

@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     QuietHost host;
     handset::Registry first(host);
-    handset::ApplyRegChanges(first, changes);
+    std::string applyError;
+    Check(handset::ApplyRegChanges(first, changes, &applyError));
     std::string exported;
     if (!ExportAll(first, &exported)) return 0;   // a name with a NUL: refused, not written
 
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(handset::FormatRegExport(first, root, u"", &lines, &why));
         std::vector<handset::RegChange> again;
         Check(Import(handset::EncodeRegExportFile(lines), &again, &error));
-        handset::ApplyRegChanges(second, again);
+        Check(handset::ApplyRegChanges(second, again, &applyError));
     }
     std::string reexported;
     Check(ExportAll(second, &reexported));

@@ -11,6 +11,8 @@ namespace {
 
 // The last moment the clock can show; no wait may go past it.
 const handset::WallMs kLastMoment = handset::WallFromParts(30827, 12, 31, 23, 59, 59, 999);
+// The earliest moment the clock may show: the first a saved state can hold.
+const handset::WallMs kFirstMoment = handset::WallFromParts(1601, 1, 1, 0, 0, 0, 0);
 
 handset::WallMs WallOf(const ScriptDate& date, const ScriptTime& time) {
     return handset::WallFromParts(date.year, date.month, date.day, time.hour, time.minute, time.second);
@@ -66,6 +68,11 @@ CommandResult OnSetZone(Session& session, const CommandArgs& args) {
     int offsetMinutes = 0;
     std::string error;
     if (!ParseZone(args[0], &offsetMinutes, &error)) return CommandResult::Bad(error);
+    // Local time moves with the zone; it must stay where the clock can be kept.
+    const handset::WallMs moved = session.handset().LocalNow() +
+                                  static_cast<handset::WallMs>(offsetMinutes - session.handset().ZoneOffsetMinutes()) * 60000;
+    if (moved < kFirstMoment) return CommandResult::Bad("the clock cannot go before 1601-01-01");
+    if (moved > kLastMoment) return CommandResult::Bad("the clock cannot go past 30827-12-31");
     session.handset().UserSetZone(offsetMinutes);
     return CommandResult::Done();
 }

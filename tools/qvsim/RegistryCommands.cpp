@@ -166,7 +166,8 @@ CommandResult OnRegImport(Session& session, const CommandArgs& args) {
     if (!handset::DecodeTextLines(bytes, &lines, &textError) ||
         !handset::ParseRegExport(lines, 1, &changes, &textError))
         return CommandResult::Bad(textError.Format(args[0]));
-    handset::ApplyRegChanges(session.handset().registry(), changes);
+    if (!handset::ApplyRegChanges(session.handset().registry(), changes, &error))
+        return CommandResult::Bad("reg import: " + error);
     return CommandResult::Done();
 }
 

@@ -56,6 +56,8 @@ TEST(Session, ExitStatusAndTheLineThatEndedTheRun) {
         {"wait 1s 2s\n", kExitBadCommand, "-:1: usage: wait DURATION | until [DATE] TIME\n"},
         {"wait until 2026-01-05 08:59:59\n", kExitBadCommand, "-:1: moment is in the past\n"},
         {"wait 106751991167d\n", kExitBadCommand, "-:1: the clock cannot go past 30827-12-31\n"},
+        // A zone that would take local time where no saved state can keep it.
+        {"time 1601-01-01 00:00\nsetzone -14:00\n", kExitBadCommand, "-:2: the clock cannot go before 1601-01-01\n"},
         {"wait 1s\nexpect something\nwait 1s\n", kExitExpectFailed,
          "-:2: expect failed: something\n  printed since line 1: nothing\n"},
         {"quit\nfrobnicate\n", kExitOk, ""},

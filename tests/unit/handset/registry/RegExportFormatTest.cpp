@@ -29,7 +29,8 @@ std::string Import(Registry& registry, const std::string& bytes) {
     TextError error;
     if (!DecodeTextLines(bytes, &lines, &error) || !ParseRegExport(lines, 1, &changes, &error))
         return std::to_string(error.line) + ": " + error.message;
-    ApplyRegChanges(registry, changes);
+    std::string refused;
+    if (!ApplyRegChanges(registry, changes, &refused)) return "apply: " + refused;
     return "";
 }
 
@@ -196,6 +197,19 @@ TEST(RegExportFormat, ReadsWhatOtherWritersMake) {
     EXPECT_EQ(shown, (std::vector<std::string>{"  e = expand_sz \"%A%\"", "  s = sz \"\u00e9\""}));
 }
 
+// "00,00,...,00": count bytes of hex data.
+std::string HexList(size_t count) {
+    std::string text = "00";
+    for (size_t i = 1; i < count; ++i) text += ",00";
+    return text;
+}
+
+std::string Repeated(const std::string& piece, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
 TEST(RegExportFormat, EachUnreadableLineIsNamedAndNothingChanges) {
     const std::string head = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\T]\n\"before\"=dword:1\n";
     const struct {
@@ -237,6 +251,14 @@ TEST(RegExportFormat, EachUnreadableLineIsNamedAndNothingChanges) {
         {head + "\"a\"=hex:00,\\\n  11,\\\n  zz\n", "7: bad hex data at \"zz\": want bytes of two hex digits separated by commas"},
         {head + "\"a\"=\"x\\\\\"\\\n\"b\"=dword:1\n", "5: only hex data goes on after a backslash at the end of a line"},
         {head + "\"a\"=sz:text\n", "5: bad value data: want \"text\", dword:, hex:, hex(TYPE): or - (delete)"},
+        // What the registry would refuse, or what no export or save could write back.
+        {"REGEDIT4\n\n[HKEY_CURRENT_USER\\T]\n\"before\"=dword:1\n\"a\"=hex(2):" + HexList(600000) + "\n",
+         "5: value data longer than 1048576 bytes once widened to UTF-16"},
+        {head + "[HKEY_CURRENT_USER" + Repeated("\\k", 513) + "]\n", "5: key path deeper than 512 levels"},
+        {head + std::string("\"a\0b\"=dword:1\n", 15), "5: a value name holds a NUL or a line break"},
+        {head + "\"a\rb\"=dword:1\n", "5: a value name holds a NUL or a line break"},
+        {head + "[HKEY_CURRENT_USER\\a\rb]\n", "5: a key name holds a NUL or a line break"},
+        {head + std::string("[HKEY_CURRENT_USER\\a\0b]\n", 24), "5: a key name holds a NUL or a line break"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 120));
