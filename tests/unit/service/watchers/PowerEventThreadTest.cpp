@@ -216,6 +216,21 @@ TEST_F(PowerEventThreadTest, AThreadThatDoesNotEndWithinTwoSecondsIsTerminated) 
     EXPECT_EQ(owner.powerOffs, 1u);
 }
 
+// A stop the thread never hears of (the stop event cannot be set) ends in
+// TerminateThread: Stop says it failed, and no thread is left to post.
+TEST_F(PowerEventThreadTest, AThreadThatNeverHearsTheStopIsTerminatedAndWaitedFor) {
+    Boot();
+    hs.faults().Arm("EventModify", 1);
+    // In one run: the thread goes round its loop, reading the object, and the stop comes.
+    hs.power().Transition(POWER_STATE_IDLE, u"state");
+    hs.windows().PostMessage(m_hwnd, kStop, 0, 0);
+    hs.RunFor(5000);
+    EXPECT_EQ(owner.powerOffs, 1u);
+    EXPECT_EQ(owner.results.back(), false);
+    Transition(POWER_STATE_IDLE);
+    EXPECT_EQ(owner.powerOffs, 1u);  // no thread is left to post it
+}
+
 TEST_F(PowerEventThreadTest, ASetupThatFailsEndsTheThreadQuietly) {
     for (const char* call : {"CreateMsgQueue", "RequestPowerNotifications"}) {
         SCOPED_TRACE(call);
