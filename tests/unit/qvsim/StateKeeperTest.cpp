@@ -3,6 +3,8 @@
 // saving on every change when the clock runs with the wall clock.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <unistd.h>
 
 #include <stdlib.h>
@@ -274,6 +276,58 @@ TEST_F(StateKeeperTest, OnTheWallClockEveryChangeIsSavedAsItHappens) {
     hostNow += 1000;
     EXPECT_TRUE(keeper.SaveIfChanged(&error));
     EXPECT_EQ(3, saves);
+}
+
+// The keeper looks at the whole state only when a change count or the zone
+// moved; every kind of change moves one, so none goes unsaved.
+TEST_F(StateKeeperTest, EveryKindOfChangeIsSeenAndSaved) {
+    std::ostringstream out;
+    Session session(out);
+    StateKeeper keeper(path, false);
+    int saves = 0;
+    keeper.SetSaveHook([&saves](handset::SaveStep step) {
+        saves += step == handset::SaveStep::Create;
+        return true;
+    });
+    std::string error;
+    ASSERT_TRUE(keeper.Load(&error)) << error;
+    keeper.Start(session.handset());
+    ASSERT_TRUE(keeper.Save(&error)) << error;
+    handset::Registry& registry = session.handset().registry();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* saved;     // in the file after the change
+        const char* gone;      // no longer in it (null: nothing checked)
+    } changes[] = {
+        {"a value", [&] { registry.SetDword(HKEY_CURRENT_USER, u"Software\\K", u"v", 1); }, "\"v\"=dword:00000001", nullptr},
+        {"the value changed", [&] { registry.SetDword(HKEY_CURRENT_USER, u"Software\\K", u"v", 2); }, "\"v\"=dword:00000002", nullptr},
+        {"a key alone", [&] { registry.CreateKey(HKEY_LOCAL_MACHINE, u"Empty\\Key"); }, "[HKEY_LOCAL_MACHINE\\Empty\\Key]", nullptr},
+        {"a value deleted", [&] { registry.DeleteValue(HKEY_CURRENT_USER, u"Software\\K", u"v"); }, "[HKEY_CURRENT_USER\\Software\\K]", "\"v\"="},
+        {"a key deleted", [&] { registry.DeleteKey(HKEY_LOCAL_MACHINE, u"Empty"); }, "[registry]", "Empty\\Key"},
+        {"the zone, and the notifications set again", [&] { session.handset().UserSetZone(120); session.handset().RunUntilIdle(); }, "zone +02:00", nullptr},
+    };
+    int expected = saves;
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        ASSERT_TRUE(keeper.SaveIfChanged(&error)) << error;
+        EXPECT_EQ(++expected, saves);
+        EXPECT_NE(std::string::npos, File().find(c.saved)) << File();
+        if (c.gone) {
+            EXPECT_EQ(std::string::npos, File().find(c.gone));
+        }
+        // Nothing more changed: nothing more saved.
+        ASSERT_TRUE(keeper.SaveIfChanged(&error)) << error;
+        EXPECT_EQ(expected, saves);
+    }
+    // The same value written again is no change.
+    registry.SetDword(HKEY_CURRENT_USER, u"Software\\K", u"w", 5);
+    ASSERT_TRUE(keeper.SaveIfChanged(&error));
+    const int afterW = saves;
+    registry.SetDword(HKEY_CURRENT_USER, u"Software\\K", u"w", 5);
+    ASSERT_TRUE(keeper.SaveIfChanged(&error));
+    EXPECT_EQ(afterW, saves);
 }
 
 }  // namespace
