@@ -401,7 +401,7 @@ int RunCampaign(const CampaignOptions& options) {
         schedules.priorityChanges += r.schedule.priorityChanges;
     }
     std::map<std::string, long> stretches;
-    long failures = 0, expectedFailures = 0, rings = 0, notices = 0, snoozes = 0, quietEnds = 0, sounds = 0, snoozeBreaks = 0, faultRings = 0, minutes = 0;
+    long failures = 0, expectedFailures = 0, rings = 0, notices = 0, snoozes = 0, quietEnds = 0, sounds = 0, soundStarts = 0, snoozeBreaks = 0, faultRings = 0, minutes = 0;
     for (const SeedResult& r : results) {
         if (r.failed && !r.expected) ++failures;
         if (r.failed && r.expected) ++expectedFailures;
@@ -410,6 +410,7 @@ int RunCampaign(const CampaignOptions& options) {
         snoozes += r.verdict.judgedSnoozes;
         quietEnds += r.verdict.judgedQuietEnds;
         sounds += r.verdict.judgedSounds;
+        soundStarts += r.verdict.judgedSoundStarts;
         snoozeBreaks += r.verdict.judgedSnoozeBreaks;
         faultRings += r.verdict.judgedRingsUnderFaults;
         for (const auto& [call, count] : r.verdict.judgedStretches) stretches[call] += count;
@@ -427,7 +428,8 @@ int RunCampaign(const CampaignOptions& options) {
     std::cout << "judged: " << rings << " alarm minutes (" << faultRings << " of them under a failed call), " << notices << " memorial-day notices, " << snoozes
               << " snooze showings, " << snoozeBreaks << " snooze timers across a clock set, zone change or restart, "
               << quietEnds << " quiet ends held to the boot's resources, " << sounds
-              << " alert sounds held to their length and \"RingPlaying\"\n";
+              << " alert sounds held to their length and \"RingPlaying\", " << soundStarts
+              << " sound starts held to their type\n";
     if (options.schedules)
         std::cout << "schedules: " << results.size() << " lives each under its own seed's schedule, "
                   << schedules.switchPoints << " switch points, " << schedules.handOvers << " hand-overs, "

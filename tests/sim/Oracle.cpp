@@ -250,6 +250,8 @@ private:
             _Newest(w);
         } else if (verb == "resources") {
             _Resources();
+        } else if (verb == "call" && w.size() == 2) {
+            m_sounds.CallState(w[1] != "end");
         }
     }
 
@@ -876,6 +878,7 @@ private:
     void _Finish() {
         m_sounds.Finish(m_elapsed, &m_verdict.violations);
         m_verdict.judgedSounds = m_sounds.judgedSounds();
+        m_verdict.judgedSoundStarts = m_sounds.judgedStarts();
         _JudgeRings();
         _JudgeSnoozes();
         _JudgeNotices();

@@ -1,6 +1,7 @@
 #include "SoundJudge.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace qvsimcheck {
 
@@ -15,12 +16,53 @@ constexpr LocalMs kLatestEnd = (kTimeoutSeconds + 2) * kSecond;
 constexpr LocalMs kStopWriteGrace = 2 * kSecond;
 
 constexpr long kSoundRing = 0;
+constexpr long kSoundVibrate = 1;
+constexpr long kSoundSystem = 2;
 constexpr long kSoundFmRadio = 3;
+
+const char* const kDefaultTones[] = {"\\Windows\\Harnova Tune .mp3", "\\Windows\\Alarm_128.mp3"};
+const char kAlarmScript[] = "as3pw3r HNVALARM";
+const char kRingToneEvent[] = " ringtone0";
 
 const char kTrace[] = "[QV][A/I] CAlarmSoundManager::";
 const char kRingPlayingWrite[] = "write HKCU\\Software\\Harnova\\Clock\\Alarm RingPlaying dword ";
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// `sound "NAME" SCRIPT EVENT`: the name, or nullopt for another line.
+std::optional<std::string> SoundName(const std::string& event) {
+    if (!StartsWith(event, "sound \"")) return std::nullopt;
+    const size_t close = event.find('"', 7);
+    if (close == std::string::npos) return std::nullopt;
+    return event.substr(7, close - 7);
+}
+
+bool IsDefaultTone(const std::string& name) {
+    for (const char* tone : kDefaultTones)
+        if (name == tone) return true;
+    return false;
+}
+
+// Whether one sound start is what a sound of `type` asked for `asked` starts,
+// `call` telling whether the queries found a call.
+bool StartFits(long type, const std::string& asked, bool call, const std::string& start) {
+    const std::optional<std::string> name = SoundName(start);
+    const bool ringTone = EndsWith(start, kRingToneEvent);
+    switch (type) {
+    case kSoundRing:
+        return name && (*name == asked || IsDefaultTone(*name)) &&
+               (call ? ringTone : EndsWith(start, std::string("\" ") + kAlarmScript));
+    case kSoundVibrate: return name && *name == "*vibrate*" && ringTone;
+    case kSoundSystem:
+        return name && (*name == asked || *name == "*vibrate*" || *name == "*none*" || IsDefaultTone(*name)) && ringTone;
+    case kSoundFmRadio: return start == "radio on " + asked || (name && IsDefaultTone(*name) && ringTone);
+    default: return false;
+    }
+}
 
 std::string Seconds(LocalMs ms) { return std::to_string(ms / kSecond) + "." + std::to_string(ms % kSecond / 100) + " s"; }
 
@@ -37,23 +79,60 @@ void SoundJudge::Observe(const std::string& what, LocalMs elapsed, long step, st
             m_typeOfSound = m_type;
             m_ringWrites1 = m_ringWrites0 = 0;
             m_unsure = false;
+            const size_t comma = manager.find(", ");
+            m_asked = comma == std::string::npos ? "" : manager.substr(comma + 2, manager.size() - comma - 3);
+            _Starting(m_type);
         }
+    } else if (manager == "Resume") {
+        if (m_playing) _Starting(m_typeOfSound);
     } else if (StartsWith(manager, "_PlayingTimerCb - ")) {
         const size_t count = manager.find("dwTimerCount(");
         if (count != std::string::npos) m_lastTick = std::strtol(manager.c_str() + count + 13, nullptr, 10);
     } else if (manager == "Stop") {
         m_stopAfterTick = tickBefore;
     } else if (manager == "SetStatus(1)") {
+        if (m_starting) _JudgeStart(step, violations);
         if (!m_playing) _Started(elapsed);
     } else if (manager == "SetStatus(0)") {
         if (m_playing) _Stopped(elapsed, step, violations);
-    } else if (StartsWith(what, "sound \"")) {
+    } else if (StartsWith(what, "sound \"") || StartsWith(what, "radio on ")) {
+        if (m_starting) m_starts.push_back(what);
         // A radio alert without an earphone plays the default tone instead,
         // and is a ring-tone sound from then on.
-        if (m_typeOfSound == kSoundFmRadio) m_typeOfSound = kSoundRing;
+        if (m_typeOfSound == kSoundFmRadio && SoundName(what)) m_typeOfSound = kSoundRing;
     } else if (StartsWith(what, kRingPlayingWrite)) {
         (std::strtol(what.c_str() + sizeof kRingPlayingWrite - 1, nullptr, 10) ? m_ringWrites1 : m_ringWrites0)++;
     }
+}
+
+void SoundJudge::_Starting(long type) {
+    m_starting = true;
+    m_startingType = type;
+    m_starts.clear();
+}
+
+// What one `Play` or `Resume` started, against its type: one sound of the
+// library for a tone, vibration or system sound (the alarm script unless a
+// call was found), the radio or the tone in its place for the FM radio (or
+// nothing when the radio cannot be switched on), nothing for a type it does
+// not know.
+void SoundJudge::_JudgeStart(long step, std::vector<Violation>* violations) {
+    m_starting = false;
+    if (m_unsure) return;
+    ++m_judgedStarts;
+    const long type = m_startingType;
+    const bool known = type >= kSoundRing && type <= kSoundFmRadio;
+    bool fits = known ? m_starts.size() == 1 || (type == kSoundFmRadio && m_starts.empty()) : m_starts.empty();
+    for (const std::string& start : m_starts) fits = fits && StartFits(type, m_asked, m_call, start);
+    if (fits) return;
+    std::string started;
+    for (const std::string& start : m_starts) started += (started.empty() ? "" : "; ") + start;
+    violations->push_back({"sound-start",
+                           "a sound of type " + std::to_string(type) + " for \"" + m_asked + "\"" +
+                               (m_call ? " during a call" : "") + " started " +
+                               (started.empty() ? "nothing" : started),
+                           step,
+                           {}});
 }
 
 void SoundJudge::_Started(LocalMs elapsed) {
@@ -109,6 +188,8 @@ void SoundJudge::_FinishStop(LocalMs elapsed, bool now, std::vector<Violation>* 
 }
 
 void SoundJudge::Unsure() { m_unsure = true; }
+
+void SoundJudge::CallState(bool call) { m_call = call; }
 
 void SoundJudge::InstanceEnded() {
     m_unsure = true;

@@ -1,6 +1,11 @@
 // The sound judge of the randomized simulation: follows the service's alert
 // sound through what it prints (the sound manager's trace lines, the sound and
 // radio events, the "RingPlaying" writes) and holds it to the sound rules:
+// - each start of a sound (at `Play`, and again at `Resume`) starts what its
+//   type asks: the library's alarm script for a tone (its ring-tone script
+//   during a call), the ring-tone script for vibration and system sounds, the
+//   radio on the asked frequency or the default tone in its place, and
+//   nothing for a type it does not know;
 // - a sound ends by itself 45 seconds after it started, at the first
 //   one-second tick that counts 45 or more, and never earlier by that tick;
 // - "RingPlaying" is written 1 when a ring-tone sound starts and 0 when it
@@ -25,6 +30,8 @@ public:
     void Observe(const std::string& what, LocalMs elapsed, long step, std::vector<Violation>* violations);
     // The sound now playing, if any, is left unjudged.
     void Unsure();
+    // Whether a call rings in or is being talked, as the phone was told.
+    void CallState(bool call);
     // The instance ended: its sound manager, and whatever it played, went with it.
     void InstanceEnded();
     // The script's time reached `elapsed`: a sound still playing past its end
@@ -35,8 +42,11 @@ public:
     void Finish(LocalMs elapsed, std::vector<Violation>* violations);
 
     long judgedSounds() const { return m_judged; }
+    long judgedStarts() const { return m_judgedStarts; }
 
 private:
+    void _Starting(long type);
+    void _JudgeStart(long step, std::vector<Violation>* violations);
     void _Started(LocalMs elapsed);
     void _Stopped(LocalMs elapsed, long step, std::vector<Violation>* violations);
     void _FinishStop(LocalMs elapsed, bool now, std::vector<Violation>* violations);
@@ -56,6 +66,13 @@ private:
     long m_ringWrites0 = 0;      // "RingPlaying" 0 written since the sound's start
     long m_lastTick = -1;        // the tick count traced just before, -1: another line came between
     long m_judged = 0;
+
+    bool m_starting = false;            // a `Play` or `Resume` is starting its sound
+    long m_startingType = -1;
+    std::string m_asked;                // the sound the last accepted `Play` was given
+    std::vector<std::string> m_starts;  // the sound and radio starts printed since
+    bool m_call = false;                // a call rings in or is talked
+    long m_judgedStarts = 0;
 };
 
 }  // namespace qvsimcheck

@@ -61,7 +61,8 @@ int PrintVerdict(const std::vector<qvsimcheck::Violation>& violations, const qvs
               << verdict.judgedRingsUnderFaults << " under a failed call), "
               << verdict.judgedNotices << " memorial-day notices, " << verdict.judgedSnoozes << " snooze showings ("
               << verdict.judgedSnoozeBreaks << " across a clock set, zone change or restart), " << verdict.judgedQuietEnds
-              << " quiet ends judged, " << verdict.judgedSounds << " alert sounds judged, "
+              << " quiet ends judged, " << verdict.judgedSounds << " alert sounds ("
+              << verdict.judgedSoundStarts << " starts) judged, "
               << verdict.observedFires << " alarms rang, " << verdict.simulatedMinutes / 1440.0 << " simulated days\n";
     return violations.empty() ? 0 : 1;
 }

@@ -75,15 +75,27 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 std::string WithoutLine(const std::string& text, const std::string& line) { return Replaced(text, line + "\n", ""); }
 
+// A recorded ring-tone alert as if its `Play` had been given another type,
+// without the "RingPlaying" writes that only ring tones make.
+std::string Retyped(const std::string& alert, long type) {
+    std::string out;
+    std::istringstream lines(Replaced(alert, "Play(0, ", "Play(" + std::to_string(type) + ", "));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" RingPlaying dword ") == std::string::npos) out += line + "\n";
+    return out;
+}
+
 struct Judged {
     std::vector<Violation> violations;
     long sounds = 0;
 };
 
 // Feeds the lines as the oracle does, the run reaching `endSecond`; with
-// `failedCall`, a platform call is armed to fail from the line that has it.
-Judged JudgeLines(const std::string& text, long endSecond = 120, const std::string& failedCall = "") {
+// `failedCall`, a platform call is armed to fail from the line that has it;
+// with `call`, a phone call rings in throughout.
+Judged JudgeLines(const std::string& text, long endSecond = 120, const std::string& failedCall = "", bool call = false) {
     SoundJudge judge;
+    judge.CallState(call);
     Judged judged;
     std::istringstream lines(text);
     std::string line;
@@ -124,6 +136,11 @@ TEST(SoundJudge, RecordedAlertsAreClean) {
     EXPECT_EQ(Invariants(both), "");
 }
 
+// The recorded ring-tone alert with its sound started by `scriptAndEvent`.
+std::string WithScript(const std::string& scriptAndEvent) {
+    return Replaced(kRingToneAlert, "as3pw3r HNVALARM", scriptAndEvent);
+}
+
 // The recorded ring-tone alert up to its first tick, without its stop.
 std::string Unstopped() {
     const std::string recorded = kRingToneAlert;
@@ -146,6 +163,7 @@ TEST(SoundJudge, CatchesFaultsMadeInTheRecord) {
         std::string output;
         long endSecond;
         const char* invariant;
+        bool call = false;  // a call rings in throughout
     };
     const std::vector<Case> cases = {
         {"the stop comes at 60 s", StoppedByTick(60, 60), 120, "sound-timeout"},
@@ -157,7 +175,22 @@ TEST(SoundJudge, CatchesFaultsMadeInTheRecord) {
         {"no \"RingPlaying\" 1 at the start",
          WithoutLine(kRingToneAlert, "0 write HKCU\\Software\\Harnova\\Clock\\Alarm RingPlaying dword 1"), 120,
          "ring-playing"},
-        {"a system sound writes \"RingPlaying\"", Replaced(kRingToneAlert, "Play(0, ", "Play(2, "), 120, "ring-playing"},
+        {"a system sound writes \"RingPlaying\"",
+         Replaced(Replaced(kRingToneAlert, "Play(0, ", "Play(2, "), "as3pw3r HNVALARM", "apw3r ringtone0"), 120,
+         "ring-playing"},
+        {"a system sound plays with the alarm script", Retyped(kPausedAlert, 2), 120, "sound-start"},
+        {"a ring tone during a call plays with the alarm script", kRingToneAlert, 120, "sound-start", true},
+        {"a ring tone with no call plays with the ring-tone script", WithScript("apw3r ringtone0"), 120, "sound-start"},
+        {"a ring tone plays another file",
+         Replaced(kRingToneAlert, "sound \"\\Windows\\Harnova Tune .mp3\"", "sound \"\\My Documents\\tone.mp3\""), 120,
+         "sound-start"},
+        {"a ring tone starts nothing",
+         WithoutLine(kRingToneAlert, "0 sound \"\\Windows\\Harnova Tune .mp3\" as3pw3r HNVALARM"), 120, "sound-start"},
+        {"a radio alert tunes another frequency",
+         Replaced(WithoutLine(kRadioFallbackAlert, "12 write HKCU\\Software\\Harnova\\Clock\\Alarm RingPlaying dword 0"), "0 sound \"\\Windows\\Harnova Tune .mp3\" apw3r ringtone0", "0 radio on 10105"),
+         120, "sound-start"},
+        {"a sound of a type it does not know plays",
+Retyped(kRingToneAlert, -1), 120, "sound-start"},
         {"a radio fallback writes \"RingPlaying\" 1 at its start",
          Replaced(kRadioFallbackAlert, "0 sound ",
                   "0 write HKCU\\Software\\Harnova\\Clock\\Alarm RingPlaying dword 1\n0 sound "),
@@ -166,10 +199,12 @@ TEST(SoundJudge, CatchesFaultsMadeInTheRecord) {
          Replaced(kRadioFallbackAlert, "0 sound \"\\Windows\\Harnova Tune .mp3\" apw3r ringtone0", "0 radio on 8750"),
          120, "ring-playing"},
     };
-    // The 45th tick at second 45 or 46 is on time.
+    // The 45th tick at second 45 or 46 is on time; a ring tone during a call
+    // plays with the phone's ring-tone script.
     EXPECT_EQ(Invariants(JudgeLines(StoppedByTick(45, 46))), "");
+    EXPECT_EQ(Invariants(JudgeLines(WithScript("apw3r ringtone0"), 120, "", true)), "");
     for (const Case& c : cases) {
-        const Judged judged = JudgeLines(c.output, c.endSecond);
+        const Judged judged = JudgeLines(c.output, c.endSecond, "", c.call);
         ASSERT_EQ(judged.violations.size(), 1u) << c.fault << ": " << Invariants(judged);
         EXPECT_EQ(judged.violations[0].invariant, c.invariant) << c.fault;
     }
