@@ -251,7 +251,7 @@ private:
         } else if (verb == "resources") {
             _Resources();
         } else if (verb == "call" && w.size() == 2) {
-            m_sounds.CallState(w[1] != "end");
+            m_sounds.CallState(w[1], m_elapsed, m_armed.empty());
         }
     }
 

@@ -11,6 +11,9 @@ namespace {
 // second after each other, so it comes a little after the 45th second.
 constexpr long kTimeoutSeconds = 45;
 constexpr LocalMs kLatestEnd = (kTimeoutSeconds + 2) * kSecond;
+// How long the notifier may take to answer a change of the call state: it
+// does at once, before the sound's next tick could stop it.
+constexpr LocalMs kCallGrace = kSecond;
 // The stop's own "RingPlaying" write follows its status line at once, in the
 // same step; a step that ends later than this after the stop has it.
 constexpr LocalMs kStopWriteGrace = 2 * kSecond;
@@ -83,7 +86,12 @@ void SoundJudge::Observe(const std::string& what, LocalMs elapsed, long step, st
             m_asked = comma == std::string::npos ? "" : manager.substr(comma + 2, manager.size() - comma - 3);
             _Starting(m_type);
         }
+    } else if (StartsWith(what, "[QV][E/E] RegisterCallTalking() failed") ||
+               StartsWith(what, "[QV][E/E] RegisterIncomingCall() failed")) {
+        // The instance does not hear that bit change, as the rules allow.
+        m_callDeaf = true;
     } else if (manager == "Resume") {
+        m_resumeDue = kNoDeadline;
         if (m_playing) _Starting(m_typeOfSound);
     } else if (StartsWith(manager, "_PlayingTimerCb - ")) {
         const size_t count = manager.find("dwTimerCount(");
@@ -93,7 +101,13 @@ void SoundJudge::Observe(const std::string& what, LocalMs elapsed, long step, st
     } else if (manager == "SetStatus(1)") {
         if (m_starting) _JudgeStart(step, violations);
         if (!m_playing) _Started(elapsed);
+    } else if (manager == "SetStatus(2)") {
+        m_paused = true;
+        m_pauseDue = kNoDeadline;
     } else if (manager == "SetStatus(0)") {
+        m_paused = false;
+        _JudgeCallAnswered(elapsed, step, violations);
+        m_pauseDue = m_resumeDue = kNoDeadline;
         if (m_playing) _Stopped(elapsed, step, violations);
     } else if (StartsWith(what, "sound \"") || StartsWith(what, "radio on ")) {
         if (m_starting) m_starts.push_back(what);
@@ -137,6 +151,7 @@ void SoundJudge::_JudgeStart(long step, std::vector<Violation>* violations) {
 
 void SoundJudge::_Started(LocalMs elapsed) {
     m_playing = true;
+    m_paused = false;
     m_overdueTold = false;
     m_startedAt = elapsed;
     m_startType = m_type;
@@ -187,17 +202,45 @@ void SoundJudge::_FinishStop(LocalMs elapsed, bool now, std::vector<Violation>* 
                                {}});
 }
 
+// A pause or resume due by now that has not come is reported once.
+void SoundJudge::_JudgeCallAnswered(LocalMs elapsed, long step, std::vector<Violation>* violations) {
+    if (m_unsure) return;
+    if (elapsed > m_pauseDue) {
+        violations->push_back({"sound-call", "a call began while an alert sound played, and the sound did not pause", step, {}});
+        m_pauseDue = kNoDeadline;
+    }
+    if (elapsed > m_resumeDue) {
+        violations->push_back({"sound-call", "the call ended while an alert sound was paused or playing, and it did not resume",
+                               step, {}});
+        m_resumeDue = kNoDeadline;
+    }
+}
+
 void SoundJudge::Unsure() { m_unsure = true; }
 
-void SoundJudge::CallState(bool call) { m_call = call; }
+// Any change of the call state that leaves a call pauses a playing sound;
+// the end of every call resumes a sound that is playing or paused, both soon
+// after the phone's change.
+void SoundJudge::CallState(const std::string& state, LocalMs elapsed, bool judged) {
+    const int bits = state == "incoming" ? 1 : state == "talking" ? 2 : state == "both" ? 3 : 0;
+    const bool changed = bits != m_callBits;
+    m_callBits = bits;
+    m_call = bits != 0;
+    if (!changed || !judged || m_callDeaf || !m_playing || m_unsure) return;
+    if (m_call && !m_paused) m_pauseDue = elapsed + kCallGrace;
+    if (!m_call) m_resumeDue = elapsed + kCallGrace;
+}
 
 void SoundJudge::InstanceEnded() {
     m_unsure = true;
-    m_playing = m_stopped = false;
+    m_playing = m_stopped = m_paused = m_callDeaf = false;
+    m_pauseDue = m_resumeDue = kNoDeadline;
 }
 
 void SoundJudge::Reached(LocalMs elapsed, long step, std::vector<Violation>* violations) {
     _FinishStop(elapsed, false, violations);
+    if (m_unsure || !m_playing) m_pauseDue = m_resumeDue = kNoDeadline;
+    _JudgeCallAnswered(elapsed, step, violations);
     if (!m_playing || m_unsure || m_overdueTold || elapsed - m_startedAt <= kLatestEnd) return;
     m_overdueTold = true;
     violations->push_back({"sound-timeout",

@@ -6,6 +6,8 @@
 //   during a call), the ring-tone script for vibration and system sounds, the
 //   radio on the asked frequency or the default tone in its place, and
 //   nothing for a type it does not know;
+// - a call that begins pauses a playing sound, and the end of the call
+//   resumes it, at once;
 // - a sound ends by itself 45 seconds after it started, at the first
 //   one-second tick that counts 45 or more, and never earlier by that tick;
 // - "RingPlaying" is written 1 when a ring-tone sound starts and 0 when it
@@ -16,6 +18,7 @@
 // the instance that played it ended.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,8 +33,11 @@ public:
     void Observe(const std::string& what, LocalMs elapsed, long step, std::vector<Violation>* violations);
     // The sound now playing, if any, is left unjudged.
     void Unsure();
-    // Whether a call rings in or is being talked, as the phone was told.
-    void CallState(bool call);
+    // The call state the phone was told at `elapsed` (`incoming`, `talking`,
+    // `both` or `end`); with `judged` (no platform call is made to fail), the
+    // service's answer to it is judged, unless the instance said it could not
+    // watch the call state.
+    void CallState(const std::string& state, LocalMs elapsed, bool judged);
     // The instance ended: its sound manager, and whatever it played, went with it.
     void InstanceEnded();
     // The script's time reached `elapsed`: a sound still playing past its end
@@ -48,6 +54,7 @@ private:
     void _Starting(long type);
     void _JudgeStart(long step, std::vector<Violation>* violations);
     void _Started(LocalMs elapsed);
+    void _JudgeCallAnswered(LocalMs elapsed, long step, std::vector<Violation>* violations);
     void _Stopped(LocalMs elapsed, long step, std::vector<Violation>* violations);
     void _FinishStop(LocalMs elapsed, bool now, std::vector<Violation>* violations);
 
@@ -72,6 +79,12 @@ private:
     std::string m_asked;                // the sound the last accepted `Play` was given
     std::vector<std::string> m_starts;  // the sound and radio starts printed since
     bool m_call = false;                // a call rings in or is talked
+    int m_callBits = 0;                 // 1 incoming, 2 talking
+    bool m_callDeaf = false;            // the instance could not watch the call state
+    bool m_paused = false;
+    static constexpr LocalMs kNoDeadline = INT64_MAX;
+    LocalMs m_pauseDue = kNoDeadline;   // by when a call's start must have paused the sound
+    LocalMs m_resumeDue = kNoDeadline;  // by when a call's end must have resumed it
     long m_judgedStarts = 0;
 };
 

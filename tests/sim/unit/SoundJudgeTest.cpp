@@ -95,7 +95,7 @@ struct Judged {
 // with `call`, a phone call rings in throughout.
 Judged JudgeLines(const std::string& text, long endSecond = 120, const std::string& failedCall = "", bool call = false) {
     SoundJudge judge;
-    judge.CallState(call);
+    judge.CallState(call ? "incoming" : "end", 0, true);
     Judged judged;
     std::istringstream lines(text);
     std::string line;
@@ -104,6 +104,11 @@ Judged JudgeLines(const std::string& text, long endSecond = 120, const std::stri
         const size_t space = line.find(' ');
         const LocalMs at = std::stol(line.substr(0, space)) * kSecond;
         const std::string what = line.substr(space + 1);
+        // "> call ...": the script tells the phone of a call.
+        if (what.rfind("> call ", 0) == 0) {
+            judge.CallState(what.substr(7), at, true);
+            continue;
+        }
         judge.Observe(what, at, 1, &judged.violations);
         unsure = unsure || (!failedCall.empty() && what.find(failedCall) != std::string::npos);
         if (unsure) judge.Unsure();
@@ -147,6 +152,23 @@ std::string Unstopped() {
     return recorded.substr(0, recorded.find("44 "));
 }
 
+// The recorded ring-tone alert paused by a call at 10 seconds that ends at 20.
+std::string PausedByACall() {
+    const std::string recorded = kRingToneAlert;
+    const size_t stop = recorded.find("44 ");
+    return Unstopped() +
+           "10 > call incoming\n"
+           "10 [QV][A/I] CAlarmSoundManager::Pause\n"
+           "10 sound stop\n"
+           "10 [QV][A/I] CAlarmSoundManager::SetStatus(2)\n"
+           "20 > call end\n"
+           "20 [QV][A/I] CAlarmSoundManager::Resume\n"
+           "20 sound stop\n"
+           "20 sound \"\\Windows\\Harnova Tune .mp3\" as3pw3r HNVALARM\n"
+           "20 [QV][A/I] CAlarmSoundManager::SetStatus(1)\n" +
+           recorded.substr(stop);
+}
+
 // The recorded ring-tone alert, its stop made by the tick that counted `tick`
 // at second `second`.
 std::string StoppedByTick(long tick, long second) {
@@ -180,6 +202,17 @@ TEST(SoundJudge, CatchesFaultsMadeInTheRecord) {
          "ring-playing"},
         {"a system sound plays with the alarm script", Retyped(kPausedAlert, 2), 120, "sound-start"},
         {"a ring tone during a call plays with the alarm script", kRingToneAlert, 120, "sound-start", true},
+        {"a call does not pause the sound",
+         Replaced(PausedByACall(), "10 [QV][A/I] CAlarmSoundManager::Pause\n10 sound stop\n10 [QV][A/I] CAlarmSoundManager::SetStatus(2)\n", ""),
+         120, "sound-call"},
+        {"an answered call does not pause the sound that started as it rang",
+         Replaced(WithScript("apw3r ringtone0"), "44 ", "10 > call talking\n44 "), 120, "sound-call", true},
+        {"the call's end does not resume the sound",
+         Replaced(PausedByACall(),
+                  "20 [QV][A/I] CAlarmSoundManager::Resume\n20 sound stop\n"
+                  "20 sound \"\\Windows\\Harnova Tune .mp3\" as3pw3r HNVALARM\n20 [QV][A/I] CAlarmSoundManager::SetStatus(1)\n",
+                  ""),
+         120, "sound-call"},
         {"a ring tone with no call plays with the ring-tone script", WithScript("apw3r ringtone0"), 120, "sound-start"},
         {"a ring tone plays another file",
          Replaced(kRingToneAlert, "sound \"\\Windows\\Harnova Tune .mp3\"", "sound \"\\My Documents\\tone.mp3\""), 120,
@@ -203,6 +236,7 @@ Retyped(kRingToneAlert, -1), 120, "sound-start"},
     // plays with the phone's ring-tone script.
     EXPECT_EQ(Invariants(JudgeLines(StoppedByTick(45, 46))), "");
     EXPECT_EQ(Invariants(JudgeLines(WithScript("apw3r ringtone0"), 120, "", true)), "");
+    EXPECT_EQ(Invariants(JudgeLines(PausedByACall())), "");
     for (const Case& c : cases) {
         const Judged judged = JudgeLines(c.output, c.endSecond, "", c.call);
         ASSERT_EQ(judged.violations.size(), 1u) << c.fault << ": " << Invariants(judged);
