@@ -15,8 +15,7 @@ namespace {
 
 constexpr int kMinutesPerDay = 1440;
 constexpr int kHalfDay = 720;
-// An alarm is due in its own minute and up to this many minutes after it.
-constexpr int kLateMinutes = 5;
+constexpr int kLateMinutes = kAlarmLateMinutes;
 
 bool IsOnWeekday(const AlarmSetting& setting, WORD wDayOfWeek) {
     return wDayOfWeek < 7 && (setting.m_dwRepeatMask >> wDayOfWeek & 1u) != 0;

@@ -16,6 +16,9 @@
 #define QV_ALARM_ROOT_KEY u"Software\\Harnova\\Clock\\Alarm"
 #define QV_SHELL_ALARMS_KEY u"System\\State\\Shell\\Alarms"
 
+// An alarm is due in its own minute and up to this many minutes after it.
+constexpr int kAlarmLateMinutes = 5;
+
 // One alarm. A plain value: copies share nothing, so a copy can travel to the
 // notifier thread as the payload of WM_FIRE_ALARM.
 class AlarmSetting {

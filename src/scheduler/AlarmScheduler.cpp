@@ -26,7 +26,7 @@ constexpr DWORD kNotifierEndWaitMs = 2200;
 // alarm's late window; after the long delay from then on, until one succeeds.
 constexpr UINT kRetrySoonMs = 10 * 1000;
 constexpr UINT kRetryLaterMs = 60 * 1000;
-constexpr DWORD kRetrySoonForMs = 5 * 60 * 1000;
+constexpr DWORD kRetrySoonForMs = kAlarmLateMinutes * 60 * 1000;
 
 const CWindowClassInfo kSchedulerClass = {QV_MAIN_CLASS, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, COLOR_WINDOW};
 

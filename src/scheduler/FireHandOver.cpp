@@ -12,7 +12,7 @@ namespace {
 
 constexpr UINT kFireRetryMs = 2000;
 // As late as an alarm may ring after its minute.
-constexpr DWORD kFireRetryForMs = 5 * 60 * 1000;
+constexpr DWORD kFireRetryForMs = kAlarmLateMinutes * 60 * 1000;
 
 void ReleaseCopy(UINT uMsg, WPARAM wCopy) {
     if (uMsg == WM_FIRE_ALARM)

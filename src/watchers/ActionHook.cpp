@@ -134,6 +134,8 @@ namespace ETL {
 LRESULT CALLBACK JournalRecordProc(int nCode, WPARAM wParam, LPARAM lParam) {
     CActionHook* pHook = CActionHook::GetInstance();
     Trace(TraceLevel::EI, u"ETL::JournalRecordProc");
+    // One consistent copy, taken once, for the post and the next hook alike.
+    const CActionHook::Target target = pHook->_GetTarget();
 
     const EVENTMSG* pEvent = reinterpret_cast<const EVENTMSG*>(lParam);
     if (nCode == HC_ACTION && !IsDeviceLocked() && pEvent != nullptr) {
@@ -170,7 +172,6 @@ LRESULT CALLBACK JournalRecordProc(int nCode, WPARAM wParam, LPARAM lParam) {
                 }
             }
             if (bReport) {
-                const CActionHook::Target target = pHook->_GetTarget();
                 PostMessageW(target.hNotifyWnd, target.uNotifyMsg, static_cast<WPARAM>(uKey),
                              static_cast<LPARAM>(target.dwAlertId));
             }
@@ -178,7 +179,7 @@ LRESULT CALLBACK JournalRecordProc(int nCode, WPARAM wParam, LPARAM lParam) {
     }
 
     if (pHook->m_pfnCallNextHookEx == nullptr) return 0;
-    return pHook->m_pfnCallNextHookEx(pHook->_GetTarget().hHook, nCode, wParam, lParam);
+    return pHook->m_pfnCallNextHookEx(target.hHook, nCode, wParam, lParam);
 }
 
 }  // namespace ETL

@@ -33,9 +33,12 @@ void BM_UnansweredDailyAlarmYears(benchmark::State& state) {
             "time 2026-01-05 06:00\n"
             "alarm 1 Hour=7 Minute=0 Name=Daily Repeat=1 RepeatMask=127 Snooze=1\n"
             "boot\n";
-        const double first = CpuOfLines(session, setup + "wait 365d\n");
-        const double second = CpuOfLines(session, "wait 365d\nbubbles\nexpect \"0x010002da\"\n");
-        if (first < 0 || second < 0) state.SkipWithError("a year's script failed");
+        // Only the two years are timed: the set-up and the closing check are not.
+        const bool setUp = CpuOfLines(session, setup) >= 0;
+        const double first = CpuOfLines(session, "wait 365d\n");
+        const double second = CpuOfLines(session, "wait 365d\n");
+        const bool checked = CpuOfLines(session, "bubbles\nexpect \"0x010002da\"\n") >= 0;
+        if (!setUp || first < 0 || second < 0 || !checked) state.SkipWithError("a year's script failed");
         state.counters["first_year_ns"] = first;
         state.counters["second_year_ns"] = second;
     }

@@ -191,9 +191,7 @@ void PageServer::_Routes() {
 }
 
 bool PageServer::_IsAllowedHost(const std::string& host) const {
-    std::string name = host;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    return std::find(m_allowedHosts.begin(), m_allowedHosts.end(), name) != m_allowedHosts.end();
+    return IsAllowedHost(m_allowedHosts, host);
 }
 
 bool PageServer::_Admit(const httplib::Request& request, httplib::Response& response) const {

@@ -105,6 +105,10 @@ std::string MakeServeToken() {
     return token;
 }
 
+bool IsAllowedHost(const std::vector<std::string>& allowed, const std::string& host) {
+    return std::find(allowed.begin(), allowed.end(), Lower(host)) != allowed.end();
+}
+
 std::vector<std::string> AllowedHostsFor(const std::string& address, int port) {
     std::vector<std::string> names;
     const std::string bound = Lower(address);

@@ -27,6 +27,9 @@ std::string MakeServeToken();
 // host name adds the addresses it resolves to.
 std::vector<std::string> AllowedHostsFor(const std::string& address, int port);
 
+// True when a Host header value (any case) is one of allowed, as AllowedHostsFor gives them.
+bool IsAllowedHost(const std::vector<std::string>& allowed, const std::string& host);
+
 // True when every address that address stands for is a loopback one (no
 // other machine can connect).
 bool IsLoopbackOnly(const std::string& address);

@@ -11,10 +11,6 @@
 namespace qvsim {
 namespace {
 
-bool Has(const std::vector<std::string>& hosts, const std::string& host) {
-    return std::find(hosts.begin(), hosts.end(), host) != hosts.end();
-}
-
 TEST(ServeAccess, EachBindAnswersToItsOwnNamesOnly) {
     const struct {
         const char* address;
@@ -30,16 +26,13 @@ TEST(ServeAccess, EachBindAnswersToItsOwnNamesOnly) {
         {"0.0.0.0", {"0.0.0.0:8080", "127.0.0.1:8080", "localhost:8080"}, {"rebound.example:8080", "0.0.0.0"}},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> hosts = AllowedHostsFor(c.address, 8080);
-        for (std::string& host : hosts) std::transform(host.begin(), host.end(), host.begin(), ::tolower);
-        for (std::string want : c.allowed) {
-            std::transform(want.begin(), want.end(), want.begin(), ::tolower);
-            EXPECT_TRUE(Has(hosts, want)) << c.address << " should answer to " << want;
-        }
+        const std::vector<std::string> hosts = AllowedHostsFor(c.address, 8080);
+        for (const std::string& want : c.allowed)
+            EXPECT_TRUE(IsAllowedHost(hosts, want)) << c.address << " should answer to " << want;
         for (const std::string& refused : c.refused)
-            EXPECT_FALSE(Has(hosts, refused)) << c.address << " should not answer to " << refused;
+            EXPECT_FALSE(IsAllowedHost(hosts, refused)) << c.address << " should not answer to " << refused;
     }
-    EXPECT_TRUE(Has(AllowedHostsFor("127.0.0.1", 80), "127.0.0.1"));
+    EXPECT_TRUE(IsAllowedHost(AllowedHostsFor("127.0.0.1", 80), "127.0.0.1"));
 }
 
 TEST(ServeAccess, OnlyLoopbackBindsGoWithoutAWarning) {
