@@ -24,16 +24,27 @@ void SetLocalNowMs(int64_t localMs) {
     Win32_RegCloseKey(key);
 }
 
-int64_t LocalNowMs() {
+namespace {
+
+bool ReadClockStart(uint64_t* start, uint64_t* origin) {
     HKEY key = OpenShimKey(u"Clock");
-    uint64_t start = 0, origin = 0;
-    const bool set = key != nullptr && ReadQword(key, u"Start", &start) && ReadQword(key, u"Origin", &origin);
+    const bool set = key != nullptr && ReadQword(key, u"Start", start) && ReadQword(key, u"Origin", origin);
     if (key != nullptr) Win32_RegCloseKey(key);
-    if (!set) {
+    return set;
+}
+
+}  // namespace
+
+int64_t LocalNowMs() {
+    uint64_t start = 0, origin = 0;
+    if (!ReadClockStart(&start, &origin)) {
         CShimLock lock;
-        const int64_t first = handset::WallFromParts(2026, 1, 5, 9, 0, 0);
-        SetLocalNowMs(first);
-        return first;
+        // Another process may have set the clock since the read above.
+        if (!ReadClockStart(&start, &origin)) {
+            const int64_t first = handset::WallFromParts(2026, 1, 5, 9, 0, 0);
+            SetLocalNowMs(first);
+            return first;
+        }
     }
     return static_cast<int64_t>(start) + (RealUtcMs() - static_cast<int64_t>(origin));
 }

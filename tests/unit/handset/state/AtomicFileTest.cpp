@@ -102,12 +102,17 @@ TEST(AtomicFile, ASaveWritesOnlyTheFileItNames) {
     const std::string victim = dir + "/victim.txt";
     std::ofstream(victim) << "victim";
     ASSERT_EQ(0, ::symlink(victim.c_str(), (path + ".new").c_str()));
+    // The new file's mode comes from the umask: set it before the first save,
+    // and give the runner's own back however the test ends.
+    struct RestoreMask {
+        mode_t mask;
+        ~RestoreMask() { ::umask(mask); }
+    } restore{::umask(022)};
     std::string error;
     ASSERT_TRUE(WriteFileAtomically(path, "one", &error)) << error;
     EXPECT_EQ("victim", Content(victim));
     EXPECT_EQ("one", Content(path));
 
-    const mode_t mask = ::umask(022);
     struct stat info{};
     ASSERT_EQ(0, ::stat(path.c_str(), &info));
     EXPECT_EQ(0644u, info.st_mode & 07777);
@@ -115,7 +120,6 @@ TEST(AtomicFile, ASaveWritesOnlyTheFileItNames) {
     ASSERT_TRUE(WriteFileAtomically(path, "two", &error)) << error;
     ASSERT_EQ(0, ::stat(path.c_str(), &info));
     EXPECT_EQ(0600u, info.st_mode & 07777);
-    ::umask(mask);
 
     const std::string link = dir + "/link.txt";
     ASSERT_EQ(0, ::symlink("state.txt", link.c_str()));
