@@ -188,12 +188,7 @@ bool CAlarmScheduler::_RegisterSettingsWatch(bool bAlarms) {
 void CAlarmScheduler::_InstallNotifications() {
     m_bAlarmWatchMissing = !_RegisterSettingsWatch(true);
     m_bMDayWatchMissing = !_RegisterSettingsWatch(false);
-    if (m_hWnd != nullptr && (m_bAlarmWatchMissing || m_bMDayWatchMissing)) {
-        SetTimer(m_hWnd, TIMER_ID_WATCHES_RETRY, _RetryDelayMs(&m_dwWatchesFailingSince), nullptr);
-    } else if (m_hWnd != nullptr) {
-        KillTimer(m_hWnd, TIMER_ID_WATCHES_RETRY);
-        m_dwWatchesFailingSince = 0;
-    }
+    _RetryWatches();
 
     // A watch the sweep did not close is closed before the new one replaces it.
     if (m_hNextNotify != nullptr) {
@@ -240,21 +235,14 @@ void CAlarmScheduler::_OnWatchesRetry() {
     const bool bMDays = m_bMDayWatchMissing;
     if (bAlarms) m_bAlarmWatchMissing = !_RegisterSettingsWatch(true);
     if (bMDays) m_bMDayWatchMissing = !_RegisterSettingsWatch(false);
-    if (m_bAlarmWatchMissing || m_bMDayWatchMissing) {
-        SetTimer(m_hWnd, TIMER_ID_WATCHES_RETRY, _RetryDelayMs(&m_dwWatchesFailingSince), nullptr);
-    } else {
-        m_dwWatchesFailingSince = 0;
-    }
+    _RetryWatches();
     _WaitForNotifierQueue();
-    if (bAlarms) {
-        m_bReloadAlarms = true;
-        _CheckAlarms();
-        GetAlarmSettingList()->UpdateActiveAlarmFlag();
-    }
-    if (bMDays) {
-        m_bReloadMDays = true;
-        _CheckMDays();
-    }
+    if (bAlarms) _ReloadAlarms();
+    if (bMDays) _ReloadMDays();
+}
+
+void CAlarmScheduler::_RetryWatches() {
+    _RetryOnTimer(TIMER_ID_WATCHES_RETRY, &m_dwWatchesFailingSince, m_bAlarmWatchMissing || m_bMDayWatchMissing);
 }
 
 void CAlarmScheduler::_StartNotifierThread() {
@@ -301,14 +289,22 @@ LRESULT CAlarmScheduler::OnDestroy(UINT, WPARAM, LPARAM, bool&) {
 void CAlarmScheduler::_OnAlarmChanged(WPARAM wParam) {
     Trace(TraceLevel::AI, u"_OnAlarmChanged: %d", static_cast<int>(wParam));
     _WaitForNotifierQueue();
-    m_bReloadAlarms = true;
-    _CheckAlarms();
-    GetAlarmSettingList()->UpdateActiveAlarmFlag();
+    _ReloadAlarms();
 }
 
 void CAlarmScheduler::_OnMDayChanged(WPARAM wParam) {
     Trace(TraceLevel::AI, u"_OnMDayChanged: %d", static_cast<int>(wParam));
     _WaitForNotifierQueue();
+    _ReloadMDays();
+}
+
+void CAlarmScheduler::_ReloadAlarms() {
+    m_bReloadAlarms = true;
+    _CheckAlarms();
+    GetAlarmSettingList()->UpdateActiveAlarmFlag();
+}
+
+void CAlarmScheduler::_ReloadMDays() {
     m_bReloadMDays = true;
     _CheckMDays();
 }
@@ -423,14 +419,19 @@ LRESULT CAlarmScheduler::OnTimerMessage(UINT, WPARAM wParam, LPARAM, bool&) {
 }
 
 void CAlarmScheduler::_RetryListRead(UINT_PTR idRetry, bool bReadFailed) {
+    _RetryOnTimer(idRetry,
+                  idRetry == TIMER_ID_ALARM_LIST_RETRY ? &m_dwAlarmReadFailingSince : &m_dwMDayReadFailingSince,
+                  bReadFailed);
+}
+
+void CAlarmScheduler::_RetryOnTimer(UINT_PTR idRetry, DWORD* pdwFailingSince, bool bFailing) {
     // A scheduler without a window (a test's) keeps no timers.
     if (m_hWnd == nullptr) return;
-    DWORD& dwFailingSince = idRetry == TIMER_ID_ALARM_LIST_RETRY ? m_dwAlarmReadFailingSince : m_dwMDayReadFailingSince;
-    if (bReadFailed) {
-        SetTimer(m_hWnd, idRetry, _RetryDelayMs(&dwFailingSince), nullptr);
+    if (bFailing) {
+        SetTimer(m_hWnd, idRetry, _RetryDelayMs(pdwFailingSince), nullptr);
     } else {
         KillTimer(m_hWnd, idRetry);
-        dwFailingSince = 0;
+        *pdwFailingSince = 0;
     }
 }
 

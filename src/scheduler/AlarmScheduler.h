@@ -88,6 +88,10 @@ private:
     // leaves: an entry added meanwhile is in no kept timer. A read that
     // succeeds ends the retry.
     void _RetryListRead(UINT_PTR idRetry, bool bReadFailed);
+    // The step every retry shares: while bFailing, the window timer idRetry
+    // is set (again) with the delay the run of failures begun at
+    // *pdwFailingSince calls for; once it holds, the timer ends with the run.
+    void _RetryOnTimer(UINT_PTR idRetry, DWORD* pdwFailingSince, bool bFailing);
     // How long a retry waits: 10 seconds while the run of failures (begun at
     // the tick *pdwRunStart, 0 for none, which this sets) is younger than an
     // alarm's late window, so what fell due meanwhile can still ring; a minute
@@ -103,6 +107,10 @@ private:
     void _OnSystemTimeZoneChanged();
     void _OnAlarmChanged(WPARAM wParam);
     void _OnMDayChanged(WPARAM wParam);
+    // Reads the list again and evaluates it: what a change of its "Changed"
+    // value, or a watch registered again after a refusal, calls for.
+    void _ReloadAlarms();
+    void _ReloadMDays();
     void _OnPersistentTimer(DWORD dwTimerId);
     void _ClearGarbageNotifications();
     void _InstallNotifications();
@@ -113,6 +121,8 @@ private:
     // timer until it holds, and its list is read at each try: an edit made
     // while the watch was missing was heard by nobody.
     void _OnWatchesRetry();
+    // Keeps the watches' retry timer running while either watch is missing.
+    void _RetryWatches();
 
     // ---- the watch on the wall clock (ClockWatch.cpp) ---------------------
     // A start that brings a clock or zone change can be lost (its mutex, its
