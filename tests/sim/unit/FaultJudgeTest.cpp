@@ -1,6 +1,6 @@
 // The oracle's judgement of alarms across failed platform calls: an episode's
 // lost rings against the calls it made fail, none at all for a stretch of one
-// call, then a life with two single failures played through qvsim, which must
+// call, then a life with two single failures as qvsim printed it, which must
 // be clean, and the wrong outputs it must catch.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "FaultJudge.h"
 #include "StepMarker.h"
 #include "unit/OutputEdits.h"
+#include "unit/RecordedLife.h"
 
 namespace qvsimcheck {
 namespace {
@@ -71,17 +72,17 @@ std::string FaultLife() {
 }
 
 const std::string& FaultLifeOutput() {
-    static const std::string output = CheckScript(QVSIM_PATH, FaultLife(), 120, false).output;
+    static const std::string output = RecordedOutput("fault-life", FaultLife());
     return output;
 }
 
 TEST(FaultJudge, ALifeWithTwoSingleFailuresIsCleanAndJudged) {
-    const CheckResult result = CheckScript(QVSIM_PATH, FaultLife(), 120, true);
-    for (const Violation& v : result.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
-    EXPECT_EQ(result.verdict.judgedRings, 4);
-    EXPECT_EQ(result.verdict.judgedRingsUnderFaults, 3);
-    EXPECT_EQ(result.verdict.observedFires, 4);  // First's on the 5th late, after the refused message
-    EXPECT_EQ(result.verdict.judgedStretches,
+    const Verdict verdict = Judge(FaultLife(), FaultLifeOutput());
+    for (const Violation& v : verdict.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
+    EXPECT_EQ(verdict.judgedRings, 4);
+    EXPECT_EQ(verdict.judgedRingsUnderFaults, 3);
+    EXPECT_EQ(verdict.observedFires, 4);  // First's on the 5th late, after the refused message
+    EXPECT_EQ(verdict.judgedStretches,
               (std::map<std::string, long>{{"CeSetUserNotificationEx", 1}, {"PostThreadMessageW", 1}}));
 }
 
@@ -121,11 +122,12 @@ TEST(FaultJudge, ARingAfterTheClockIsSetBackAnswersOnlyItsOwnMinute) {
                                               "wait until 2026-01-05 07:10",
                                               "notifications",
                                           });
-    const CheckResult result = CheckScript(QVSIM_PATH, life, 120, false);
-    for (const Violation& v : result.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
-    EXPECT_EQ(result.verdict.judgedRings, 3);
-    EXPECT_EQ(result.verdict.observedFires, 3);
-    const std::string lastLost = EditLine(result.output, "OnFireAlarm: First 1$", 3, "");
+    const std::string output = RecordedOutput("ring-after-clock-set-back", life);
+    const Verdict verdict = Judge(life, output);
+    for (const Violation& v : verdict.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
+    EXPECT_EQ(verdict.judgedRings, 3);
+    EXPECT_EQ(verdict.observedFires, 3);
+    const std::string lastLost = EditLine(output, "OnFireAlarm: First 1$", 3, "");
     EXPECT_TRUE(Breaks(Judge(life, lastLost), "heal"));
 }
 
@@ -137,9 +139,9 @@ TEST(FaultJudge, AStartThatCannotMakeItsMutexIsNoNewInstance) {
                                           {"boot", "alarm 3 Hour=7 Minute=0 Snooze=3 Name=Once", "fail CreateMutexW",
                                            "start AppArgTzChanged", "fail CreateMutexW 0", "wait until 07:01",
                                            "setzone +05:45", "newest softkey Dismiss", "wait 1m", "notifications"});
-    const CheckResult result = CheckScript(QVSIM_PATH, life, 120, false);
-    for (const Violation& v : result.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
-    EXPECT_NE(result.output.find("delete HKCU\\Software\\Harnova\\Clock\\Alarm\\3"), std::string::npos);
+    const std::string output = RecordedOutput("mutex-start-no-instance", life);
+    for (const Violation& v : Judge(life, output).violations) ADD_FAILURE() << v.invariant << ": " << v.message;
+    EXPECT_NE(output.find("delete HKCU\\Software\\Harnova\\Clock\\Alarm\\3"), std::string::npos);
 }
 
 // A failed read of one notification during the sweep of the instance started
@@ -149,8 +151,8 @@ TEST(FaultJudge, ASweepThatCouldNotReadANotificationMayLeaveItsTwin) {
     const std::string life = MarkedScript("time 2026-01-05 06:50\nwait 500ms\n",
                                           {"boot", "fail CeGetUserNotification", "close QVWND:MainClass QVWND:MainWindow",
                                            "wait 1s", "notifications"});
-    const CheckResult result = CheckScript(QVSIM_PATH, life, 120, false);
-    for (const Violation& v : result.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
+    for (const Violation& v : Judge(life, RecordedOutput("sweep-twin", life)).violations)
+        ADD_FAILURE() << v.invariant << ": " << v.message;
 }
 
 }  // namespace

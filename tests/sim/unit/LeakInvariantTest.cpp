@@ -1,5 +1,5 @@
-// The leak invariant judged against a short life written by hand: played
-// through qvsim it is clean, and each kind of leak fabricated in its output
+// The leak invariant judged against a short life written by hand: as qvsim
+// printed it, it is clean, and each kind of leak fabricated in its output
 // (a handle, a window or a key handle more than at boot, a menu without its
 // icon; something held for a process that has ended) is caught. The generator gives every life the
 // baseline after its first boot and a quiet end.
@@ -17,6 +17,7 @@
 #include "Oracle.h"
 #include "ScriptText.h"
 #include "StepMarker.h"
+#include "unit/RecordedLife.h"
 
 namespace qvsimcheck {
 namespace {
@@ -42,7 +43,7 @@ std::string QuietLife() {
 }
 
 const std::string& QuietOutput() {
-    static const std::string output = CheckScript(QVSIM_PATH, QuietLife(), 120, false).output;
+    static const std::string output = RecordedOutput("quiet-life", QuietLife());
     return output;
 }
 

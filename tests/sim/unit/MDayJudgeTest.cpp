@@ -1,6 +1,6 @@
 // The oracle's memorial-day rules for entries whose "LastNotified" was written:
 // where the notices go on from, one late notice for a gap of any length, and a
-// life played through qvsim judged clean, with a flood of late notices, a lost
+// life as qvsim printed it judged clean, with a flood of late notices, a lost
 // late notice and a lost notice on time each caught.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "MDayJudge.h"
 #include "Oracle.h"
 #include "StepMarker.h"
+#include "unit/RecordedLife.h"
 
 namespace qvsimcheck {
 namespace {
@@ -133,9 +134,10 @@ std::string WithLine(const std::string& output, const std::string& text, int n, 
 }
 
 TEST(MDayJudge, AWrittenMarkIsJudgedAndEachWrongCatchUpCaught) {
-    const CheckResult result = CheckScript(QVSIM_PATH, MarkedLife(), 120, true);
-    for (const Violation& v : result.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
-    EXPECT_EQ(result.verdict.judgedNotices, 3);  // Ann late at boot; Pills late, then on 5 March
+    const std::string output = RecordedOutput("marked-life", MarkedLife());
+    const Verdict verdict = Judge(MarkedLife(), output);
+    for (const Violation& v : verdict.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
+    EXPECT_EQ(verdict.judgedNotices, 3);  // Ann late at boot; Pills late, then on 5 March
     struct Wrong {
         const char* what;
         int n;  // of the "OnFireMDay: Pills 1" lines
@@ -146,13 +148,13 @@ TEST(MDayJudge, AWrittenMarkIsJudgedAndEachWrongCatchUpCaught) {
         {"the notice on time lost", 2, false},
     };
     for (const Wrong& wrong : wrongs) {
-        const Verdict verdict = Judge(MarkedLife(), WithLine(result.output, "OnFireMDay: Pills 1", wrong.n, wrong.doubled));
-        EXPECT_TRUE(Breaks(verdict, "mday")) << wrong.what << " is not caught";
+        const Verdict wrongVerdict = Judge(MarkedLife(), WithLine(output, "OnFireMDay: Pills 1", wrong.n, wrong.doubled));
+        EXPECT_TRUE(Breaks(wrongVerdict, "mday")) << wrong.what << " is not caught";
     }
-    const Verdict lostAnn = Judge(MarkedLife(), WithLine(result.output, "OnFireMDay: Ann 2", 1, false));
+    const Verdict lostAnn = Judge(MarkedLife(), WithLine(output, "OnFireMDay: Ann 2", 1, false));
     EXPECT_TRUE(Breaks(lostAnn, "mday")) << "the armed entry's late notice lost is not caught";
     // The notice on 5 March recorded as if 12 March had been handled too.
-    std::string markTooFar = result.output;
+    std::string markTooFar = output;
     const std::string onTime = "LastNotified dword " + std::to_string(Packed(2030, 3, 5)) + "\n";
     const size_t at = markTooFar.rfind(onTime);
     ASSERT_NE(at, std::string::npos);
@@ -180,16 +182,18 @@ std::string ZoneBackLife(const std::string& opening) {
 }
 
 TEST(MDayJudge, JudgingEndsAtItsMomentWhateverTheLocalClockSaysLater) {
-    const CheckResult result = CheckScript(QVSIM_PATH, ZoneBackLife("boot"), 120, true);
-    for (const Violation& v : result.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
-    EXPECT_EQ(result.verdict.judgedNotices, 1);
+    const std::string output = RecordedOutput("zone-back-life", ZoneBackLife("boot"));
+    const Verdict verdict = Judge(ZoneBackLife("boot"), output);
+    for (const Violation& v : verdict.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
+    EXPECT_EQ(verdict.judgedNotices, 1);
     // Both notices are in the output at 12:30, and the first is still judged.
-    const Verdict doubled = Judge(ZoneBackLife("boot"), WithLine(result.output, "OnFireMDay: Pills 1", 1, true));
+    const Verdict doubled = Judge(ZoneBackLife("boot"), WithLine(output, "OnFireMDay: Pills 1", 1, true));
     EXPECT_TRUE(Breaks(doubled, "mday")) << "a doubled notice before the judging ended is not caught";
-    const Verdict lost = Judge(ZoneBackLife("boot"), WithLine(result.output, "OnFireMDay: Pills 1", 1, false));
+    const Verdict lost = Judge(ZoneBackLife("boot"), WithLine(output, "OnFireMDay: Pills 1", 1, false));
     EXPECT_TRUE(Breaks(lost, "mday")) << "the notice before the judging ended, lost, is not caught";
 
-    const CheckResult unbooted = CheckScript(QVSIM_PATH, ZoneBackLife("start AppArgTimeChanged"), 120, true);
+    const std::string unbootedLife = ZoneBackLife("start AppArgTimeChanged");
+    const Verdict unbooted = Judge(unbootedLife, RecordedOutput("zone-back-life-unbooted", unbootedLife));
     for (const Violation& v : unbooted.violations) ADD_FAILURE() << "with no boot: " << v.invariant << ": " << v.message;
 }
 

@@ -1,6 +1,6 @@
-// The oracle judged against a life written by hand: played through qvsim it
-// must be clean, and every kind of wrong output made from it must be caught
-// under the right invariant. The generator's promise (same seed, same bytes)
+// The oracle judged against a life written by hand: played through today's
+// qvsim it must be clean, and every kind of wrong output made from its
+// recording must be caught under the right invariant. The generator's promise (same seed, same bytes)
 // is checked here too.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "ScriptText.h"
 #include "StepMarker.h"
 #include "unit/OutputEdits.h"
+#include "unit/RecordedLife.h"
 
 namespace qvsimcheck {
 namespace {
@@ -40,10 +41,11 @@ std::string HandWrittenLife() {
 }
 
 const std::string& LifeOutput() {
-    static const std::string output = CheckScript(QVSIM_PATH, HandWrittenLife(), 120, false).output;
+    static const std::string output = RecordedOutput("hand-written-life", HandWrittenLife());
     return output;
 }
 
+// The one oracle test that plays today's qvsim: a clean life stays clean.
 TEST(Oracle, HandWrittenLifeIsCleanAndFullyJudged) {
     const CheckResult result = CheckScript(QVSIM_PATH, HandWrittenLife(), 120, true);
     for (const Violation& v : result.violations) ADD_FAILURE() << v.invariant << ": " << v.message;

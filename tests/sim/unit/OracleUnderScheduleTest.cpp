@@ -12,6 +12,7 @@
 #include "Oracle.h"
 #include "StepMarker.h"
 #include "unit/OutputEdits.h"
+#include "unit/RecordedLife.h"
 
 namespace qvsimcheck {
 namespace {
@@ -25,7 +26,7 @@ std::string ClosedLife() {
 }
 
 const std::string& ClosedLifeOutput() {
-    static const std::string output = CheckScript(QVSIM_PATH, ClosedLife(), 120, false).output;
+    static const std::string output = RecordedOutput("closed-life", ClosedLife());
     return output;
 }
 
@@ -70,10 +71,10 @@ TEST(OracleUnderSchedule, AStartThatEndedIsNoLongerOneThatMayBecomeTheInstance) 
         {"alarm 2 Hour=6 Minute=20 Repeat=0 RepeatMask=0 Snooze=2 Name=Standup", "boot", "fail CreateMutexW",
          "close QVWND:MainClass QVWND:MainWindow", "fail CreateMutexW 0", "settime 2026-10-15 23:57:47",
          "wait 23284s", "setzone -12:00", "newest softkey Dismiss"});
-    const CheckResult result = CheckScript(QVSIM_PATH, life, 120, false);
-    ASSERT_NE(result.output.find("CreateMutex failed"), std::string::npos) << result.output;
-    ASSERT_NE(result.output.find("_OnSystemTimeZoneChanged"), std::string::npos) << result.output;
-    for (const Violation& v : result.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
+    const std::string output = RecordedOutput("start-that-ended", life);
+    ASSERT_NE(output.find("CreateMutex failed"), std::string::npos) << output;
+    ASSERT_NE(output.find("_OnSystemTimeZoneChanged"), std::string::npos) << output;
+    for (const Violation& v : Judge(life, output).violations) ADD_FAILURE() << v.invariant << ": " << v.message;
 }
 
 }  // namespace

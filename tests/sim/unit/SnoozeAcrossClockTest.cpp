@@ -1,6 +1,6 @@
 // The oracle's judgement of snooze timers across a clock set, a time-zone
-// change and a restart of the service: the rule's table, then a life played
-// through qvsim that must be clean, and the wrong outputs it must catch.
+// change and a restart of the service: the rule's table, then lives as qvsim
+// printed them that must be clean, and the wrong outputs they must catch.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "SnoozeAcrossClock.h"
 #include "StepMarker.h"
 #include "unit/OutputEdits.h"
+#include "unit/RecordedLife.h"
 
 namespace qvsimcheck {
 namespace {
@@ -86,9 +87,9 @@ TEST(SnoozeAcrossClock, AShowingThatWaitsBehindAnotherAlertsFireIsOnTime) {
                                               "settime 2028-03-19 06:25:54",
                                               "wait 1459s",
                                           });
-    const CheckResult result = CheckScript(QVSIM_PATH, life, 120, false);
-    for (const Violation& v : result.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
-    EXPECT_EQ(result.verdict.judgedSnoozes, 4);  // the fifth falls after the end
+    const Verdict verdict = Judge(life, RecordedOutput("showing-behind-a-fire", life));
+    for (const Violation& v : verdict.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
+    EXPECT_EQ(verdict.judgedSnoozes, 4);  // the fifth falls after the end
 }
 
 // Monday 2026-01-05: Daily (three-minute snooze) rings at 07:00 and the clock
@@ -111,15 +112,15 @@ std::string ClockAndZoneLife() {
 }
 
 const std::string& ClockAndZoneOutput() {
-    static const std::string output = CheckScript(QVSIM_PATH, ClockAndZoneLife(), 120, false).output;
+    static const std::string output = RecordedOutput("clock-and-zone-life", ClockAndZoneLife());
     return output;
 }
 
 TEST(SnoozeAcrossClock, ALifeWithAClockSetAndAZoneChangeIsCleanAndJudged) {
-    const CheckResult result = CheckScript(QVSIM_PATH, ClockAndZoneLife(), 120, true);
-    for (const Violation& v : result.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
-    EXPECT_EQ(result.verdict.judgedSnoozes, 5);       // Daily's five showings after the change
-    EXPECT_EQ(result.verdict.judgedSnoozeBreaks, 2);  // Daily's first, moved; Later's, dropped
+    const Verdict verdict = Judge(ClockAndZoneLife(), ClockAndZoneOutput());
+    for (const Violation& v : verdict.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
+    EXPECT_EQ(verdict.judgedSnoozes, 5);       // Daily's five showings after the change
+    EXPECT_EQ(verdict.judgedSnoozeBreaks, 2);  // Daily's first, moved; Later's, dropped
 }
 
 TEST(SnoozeAcrossClock, CatchesATimerTheChangeDidNotMoveOrDrop) {
