@@ -84,6 +84,33 @@ test('the log shows a window of a long history and fetches earlier lines as it i
   assert.deepEqual(errors, []);
 });
 
+test('a long wait from the page can be stopped, and the phone answers again', { timeout: 60000 }, async (t) => {
+  const { page, errors, text, visible } = await served(t, scriptFile(['time 2026-01-05 06:00', 'boot']));
+  const answer = () => text('#command-answer');
+  const type = async (line) => {
+    await page.click('#command-line');
+    await page.keyboard.type(line);
+    await page.keyboard.press('Enter');
+  };
+  assert.equal(await visible('#command-stop'), false, 'no Stop while nothing runs');
+  const waited = page.waitForResponse((r) => r.url().endsWith('/command'));
+  await type('wait 36500d');
+  await eventually(() => visible('#command-stop'), 'the Stop button while the wait runs');
+  await page.click('#command-stop');
+  assert.equal((await waited).status(), 409);
+  await eventually(async () => /^page:1: interrupted: the clock stands at 20\d\d-/.test(await answer()),
+    'the interrupted answer');
+  await eventually(async () => !(await visible('#command-stop')), 'Stop gone once the wait has answered');
+  const stoppedAt = /the clock stands at (\S+ \S+)/.exec(await answer())[1];
+  assert.ok(stoppedAt > '2026-01-05 06:00:00' && stoppedAt < '2100', stoppedAt);
+  // The phone takes the next command, from where the wait was stopped.
+  const next = page.waitForResponse((r) => r.url().endsWith('/command'));
+  await type('now');
+  assert.equal((await next).status(), 200);
+  assert.ok((await answer()).startsWith(stoppedAt.slice(0, 10)), await answer());
+  assert.deepEqual(errors, []);
+});
+
 test('the served demo: a phone about to ring, and a page that shows what it does', { timeout: 120000 }, async (t) => {
   const demo = path.join(path.dirname(new URL(import.meta.url).pathname), '..', '..', 'demo', 'served.qv');
   const { serve, page, errors, text } = await served(t, demo, ['--events']);

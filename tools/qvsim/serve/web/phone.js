@@ -38,16 +38,50 @@ const qv = (() => {
     answer.classList.toggle('error', failed);
   }
 
+  // While a command is out longer than a moment (a long wait), the page
+  // offers Stop: the server ends that command where the clock stands, and
+  // the command's own answer then says "interrupted". A quick command never
+  // shows the button, so it does not flicker.
+  const stopButton = (() => {
+    const kShowAfterMs = 250;
+    let running = 0;
+    let timer = null;
+    function update() {
+      if (running === 0) {
+        clearTimeout(timer);
+        timer = null;
+        $('command-stop').hidden = true;
+      } else if (timer === null && $('command-stop').hidden) {
+        timer = setTimeout(() => { timer = null; $('command-stop').hidden = running === 0; }, kShowAfterMs);
+      }
+    }
+    return {
+      began() { ++running; update(); },
+      ended() { --running; update(); },
+      async press() {
+        try {
+          const { status, reply } = await post('/interrupt', {});
+          if (status >= 400) showAnswer(reply.error || ('status ' + status), true);
+        } catch (e) {
+          showAnswer('the server cannot be reached', true);
+        }
+      },
+    };
+  })();
+
   // Runs one qvsim command; resolves to true when the command table took it.
   // Its answer (or its error) goes to the answer box; with quiet, only an
   // error does, so that a step that follows another keeps that one's answer.
   async function run(command, { quiet = false } = {}) {
     let result;
+    stopButton.began();
     try {
       result = await post('/command', { command });
     } catch (e) {
       showAnswer(command + ': the server cannot be reached', true);
       return false;
+    } finally {
+      stopButton.ended();
     }
     const { status, reply } = result;
     const lines = reply.lines || [];
@@ -674,6 +708,7 @@ const qv = (() => {
       $('command-line').value = '';
       run(line);
     });
+    $('command-stop').addEventListener('click', () => stopButton.press());
     $('command-line').addEventListener('keydown', (e) => {
       if (e.key !== 'ArrowUp' && e.key !== 'ArrowDown') return;
       e.preventDefault();
