@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "HandsetInputHost.h"
 #include "apps/OtherApps.h"
 #include "com/ComRuntime.h"
 #include "debug/DebugPort.h"
@@ -91,7 +92,8 @@ Handset::Handset() {
     m_shell = std::make_unique<ShellManager>(*this);
     m_com = std::make_unique<ComRuntime>();
     m_power = std::make_unique<PowerManager>(*this);
-    m_input = std::make_unique<InputManager>(*this);
+    m_inputHost = std::make_unique<HandsetInputHost>(*this);
+    m_input = std::make_unique<InputManager>(*m_inputHost);
     m_devices = std::make_unique<Devices>(*this);
     m_apps = std::make_unique<OtherApps>(*this);
 }
@@ -103,6 +105,7 @@ Handset::~Handset() {
     m_apps.reset();
     m_devices.reset();
     m_input.reset();
+    m_inputHost.reset();
     m_power.reset();
     m_com.reset();
     m_shell.reset();

@@ -38,6 +38,7 @@ class ShellManager;
 class ComRuntime;
 class PowerManager;
 class InputManager;
+class HandsetInputHost;
 class Devices;
 class OtherApps;
 
@@ -131,6 +132,7 @@ private:
     std::unique_ptr<ShellManager> m_shell;
     std::unique_ptr<ComRuntime> m_com;
     std::unique_ptr<PowerManager> m_power;
+    std::unique_ptr<HandsetInputHost> m_inputHost;
     std::unique_ptr<InputManager> m_input;
     std::unique_ptr<Devices> m_devices;
     std::unique_ptr<OtherApps> m_apps;

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "Handset.h"
-#include "input/JournalHookApi.h"
-#include "kernel/Kernel.h"
 #include "kernel/RaceAnnotations.h"
 
 namespace handset {
@@ -16,22 +13,17 @@ struct InputManager::Hook {
     DWORD pid = 0;
     int filterType = WH_JOURNALRECORD;
     HOOKPROC proc = nullptr;
-    SimThread* thread = nullptr;
+    DWORD threadId = 0;
     std::deque<EVENTMSG> inbox;
     bool removed = false;
 };
 
-InputManager::InputManager(Handset& handset) : m_handset(handset) {
-    m_handset.kernel().AddProcessEndListener(this);
-    m_handset.kernel().RegisterModule(u"coredll.dll", JournalHookExports());
-}
+InputManager::InputManager(InputHost& host) : m_host(host) {}
 
-InputManager::~InputManager() { m_handset.kernel().RemoveProcessEndListener(this); }
-
-void InputManager::OnProcessEnd(Process& process) {
+void InputManager::OnProcessEnd(DWORD pid) {
     std::vector<std::shared_ptr<Hook>> ending;
     for (auto& hook : m_chain)
-        if (hook->pid == process.id) ending.push_back(hook);
+        if (hook->pid == pid) ending.push_back(hook);
     for (auto& hook : ending) _Remove(hook);
 }
 
@@ -50,46 +42,43 @@ void InputManager::Tap(int x, int y) {
 }
 
 void InputManager::SendEvent(UINT message, UINT paramL, UINT paramH) {
-    _Deliver(EVENTMSG{message, paramL, paramH, static_cast<DWORD>(m_handset.kernel().Tick()), nullptr});
+    _Deliver(EVENTMSG{message, paramL, paramH, static_cast<DWORD>(m_host.Tick()), nullptr});
 }
 
 // ---- the journal hook calls ----------------------------------------------------
 
 HHOOK InputManager::SetJournalHook(int filterType, HOOKPROC proc, const EVENTMSG* /*record*/) {
-    Kernel& kernel = m_handset.kernel();
     if (filterType != WH_JOURNALRECORD || proc == nullptr) {
-        kernel.SetLastError(ERROR_INVALID_PARAMETER);
+        m_host.SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    Process& process = *kernel.CurrentProcess();
+    const DWORD pid = m_host.CurrentProcessId();
     for (auto& hook : m_chain)
-        if (hook->pid == process.id && hook->filterType == filterType) {
-            kernel.SetLastError(ERROR_ALREADY_EXISTS);
+        if (hook->pid == pid && hook->filterType == filterType) {
+            m_host.SetLastError(ERROR_ALREADY_EXISTS);
             return nullptr;
         }
     auto hook = std::make_shared<Hook>();
     hook->handle = reinterpret_cast<HHOOK>(m_nextHook);
     m_nextHook += 0x10;
-    hook->pid = process.id;
+    hook->pid = pid;
     hook->filterType = filterType;
     hook->proc = proc;
-    hook->thread = kernel.StartThread(process, [this, hook] {
-        _RunHook(hook);
-        return DWORD{0};
-    }).get();
+    hook->threadId = m_host.StartInputThread([hook] { return hook->removed || !hook->inbox.empty(); },
+                                             [this, hook] { return _RunHookOnce(hook); });
     m_chain.insert(m_chain.begin(), hook);
-    kernel.SetLastError(ERROR_SUCCESS);
+    m_host.SetLastError(ERROR_SUCCESS);
     return hook->handle;
 }
 
 BOOL InputManager::UnhookJournalHook(int filterType) {
-    const DWORD pid = m_handset.kernel().CurrentProcess()->id;
+    const DWORD pid = m_host.CurrentProcessId();
     for (auto& hook : m_chain)
         if (hook->pid == pid && hook->filterType == filterType) {
             _Remove(std::shared_ptr<Hook>(hook));
             return TRUE;
         }
-    m_handset.kernel().SetLastError(ERROR_INVALID_PARAMETER);
+    m_host.SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
 }
 
@@ -97,10 +86,10 @@ BOOL InputManager::UnhookJournalHook(int filterType) {
 // it passes: the next hook is found from the chain as it stands now.
 LRESULT InputManager::CallNextHook(HHOOK /*hook*/, int code, WPARAM /*wParam*/, LPARAM lParam) {
     if (code != HC_ACTION || lParam == 0) return 0;
-    SimThread* self = Kernel::Current();
+    const DWORD self = m_host.CurrentThreadId();
     const EVENTMSG& event = *reinterpret_cast<const EVENTMSG*>(lParam);
     for (auto& hook : m_chain)
-        if (hook->thread == self) {
+        if (hook->threadId == self) {
             _PassOn(*hook, event);
             return 0;
         }
@@ -109,18 +98,15 @@ LRESULT InputManager::CallNextHook(HHOOK /*hook*/, int code, WPARAM /*wParam*/, 
 
 // ---- delivery ----------------------------------------------------------------------
 
-void InputManager::_RunHook(const std::shared_ptr<Hook>& hook) {
-    Kernel& kernel = m_handset.kernel();
-    for (;;) {
-        kernel.Block([&hook] { return hook->removed || !hook->inbox.empty(); }, UINT64_MAX);
-        if (hook->removed) return;
-        // The procedure reads its own copy, valid for the length of the call.
-        EVENTMSG event = hook->inbox.front();
-        hook->inbox.pop_front();
-        RaceAcquire(hook.get());
-        RaceProgramCall program;
-        hook->proc(HC_ACTION, 0, reinterpret_cast<LPARAM>(&event));
-    }
+bool InputManager::_RunHookOnce(const std::shared_ptr<Hook>& hook) {
+    if (hook->removed) return false;
+    // The procedure reads its own copy, valid for the length of the call.
+    EVENTMSG event = hook->inbox.front();
+    hook->inbox.pop_front();
+    RaceAcquire(hook.get());
+    RaceProgramCall program;
+    hook->proc(HC_ACTION, 0, reinterpret_cast<LPARAM>(&event));
+    return true;
 }
 
 void InputManager::_Post(Hook& hook, const EVENTMSG& event) {

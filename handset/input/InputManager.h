@@ -1,15 +1,16 @@
 // Input: keys and taps from the script, and the journal hooks that see them.
 //
 // A program installs a journal record hook through "coredll.dll"
-// (QASetWindowsJournalHook, found with GetProcAddressW; this class registers
-// the module). Every key and tap then reaches the hooks as EVENTMSG records,
+// (QASetWindowsJournalHook, found with GetProcAddressW; the handset core
+// registers the module). Every key and tap then reaches the hooks as EVENTMSG records,
 // newest hook first: a key gives key down and key up, a tap gives stylus down,
 // one move at the same point and stylus up. A hook hands an event on with
 // CallNextHookEx; an event that leaves the last hook (or meets none) goes on
 // into the device and is counted.
 //
 // Each hook procedure runs on an input thread of its own, a simulated thread
-// of the process that installed the hook, started with the hook and ended by
+// of the process that installed the hook (InputHost::StartInputThread),
+// started with the hook and ended by
 // QAUnhookWindowsJournalHook or the end of that process. A procedure thus runs
 // in its own process's context (process-local objects, handles, trace) as it
 // would on the phone, and a procedure that waits holds up only its own hook.
@@ -17,7 +18,8 @@
 // costs one switch to that thread instead of a thread's start and end.
 //
 // Callers: the controller (qvsim's `key` and `tap`, tests) and the journal
-// hook calls of "coredll.dll" (JournalHookApi.cpp), under the run token.
+// hook calls of "coredll.dll" (JournalHookApi.cpp), under the run token. It
+// reaches the rest of the handset only through the InputHost it is given.
 #pragma once
 
 #include <cstdint>
@@ -26,23 +28,19 @@
 #include <vector>
 
 #include "app/platform/Platform.h"
-#include "kernel/ProcessEndListener.h"
+#include "input/InputHost.h"
 
 namespace handset {
 
-class Handset;
-class Process;
-
-class InputManager : public ProcessEndListener {
+class InputManager {
 public:
-    explicit InputManager(Handset& handset);
-    ~InputManager() override;
+    explicit InputManager(InputHost& host);
     InputManager(const InputManager&) = delete;
     InputManager& operator=(const InputManager&) = delete;
 
     // The process has ended: its hooks go, and events waiting for them move on
     // to the next hook.
-    void OnProcessEnd(Process& process) override;
+    void OnProcessEnd(DWORD pid);
 
     // ---- the controller ----------------------------------------------------------
     // A key is pressed and released: WM_KEYDOWN and WM_KEYUP, or WM_SYSKEYDOWN
@@ -69,8 +67,9 @@ public:
 private:
     struct Hook;
 
-    // The hook's input thread: runs the procedure for each event it is given.
-    void _RunHook(const std::shared_ptr<Hook>& hook);
+    // One turn of the hook's input thread: the procedure for the next event;
+    // false once the hook is gone.
+    bool _RunHookOnce(const std::shared_ptr<Hook>& hook);
     // Queues the event for the first hook of the chain, or counts it as gone on.
     void _Deliver(const EVENTMSG& event);
     // Queues an input for one hook's procedure.
@@ -79,7 +78,7 @@ private:
     void _PassOn(const Hook& after, const EVENTMSG& event);
     void _Remove(const std::shared_ptr<Hook>& hook);
 
-    Handset& m_handset;
+    InputHost& m_host;
     // Newest first, the order in which events visit them.
     std::vector<std::shared_ptr<Hook>> m_chain;
     uintptr_t m_nextHook = 0x00A00010;
