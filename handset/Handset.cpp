@@ -131,7 +131,7 @@ void Handset::Event(const std::string& what) { PrintLine("@ " + FormatWall(Local
 
 WallMs Handset::LocalNow() const { return m_kernel->LocalNow(); }
 SYSTEMTIME Handset::LocalTime() const { return SystemTimeFromWall(LocalNow()); }
-int Handset::ZoneOffsetMinutes() const { return m_kernel->zoneOffsetMinutes; }
+int Handset::ZoneOffsetMinutes() const { return m_kernel->ZoneOffsetMinutes(); }
 uint64_t Handset::Tick() const { return m_kernel->Tick(); }
 
 void Handset::SetLocalTimeQuietly(WallMs local) { m_kernel->SetLocalNow(local); }
@@ -142,8 +142,8 @@ void Handset::UserSetLocalTime(WallMs local) {
 }
 
 void Handset::UserSetZone(int offsetMinutes) {
-    int delta = offsetMinutes - m_kernel->zoneOffsetMinutes;
-    m_kernel->zoneOffsetMinutes = offsetMinutes;
+    int delta = offsetMinutes - m_kernel->ZoneOffsetMinutes();
+    m_kernel->SetZoneOffsetMinutes(offsetMinutes);
     m_kernel->SetLocalNow(LocalNow() + static_cast<WallMs>(delta) * kMsPerMinute);
     m_notifications->FireEvent(NOTIFICATION_EVENT_TZ_CHANGE);
 }

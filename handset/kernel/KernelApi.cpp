@@ -500,7 +500,7 @@ void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime) {
 void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime) {
     const handset::PlatformCall call;
     if (lpSystemTime != nullptr)
-        *lpSystemTime = handset::SystemTimeFromWall(K().LocalNow() - K().zoneOffsetMinutes * handset::kMsPerMinute);
+        *lpSystemTime = handset::SystemTimeFromWall(K().LocalNow() - K().ZoneOffsetMinutes() * handset::kMsPerMinute);
 }
 
 void** WINAPI ProcessLocalSlot(const void* pKey, PFN_PROCESS_LOCAL_FREE pfnFree) {
