@@ -1,6 +1,5 @@
 #include "Handset.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -163,22 +162,8 @@ void Handset::RunUntilIdle() {
 
 void Handset::RunFor(uint64_t ms) {
     _CheckControllerThread("RunFor");
-    const uint64_t target = m_kernel->Tick() + ms;
-    if (!m_realtime) {
-        m_kernel->RunUntil(target);
-        return;
-    }
-    // With the wall clock: run in small steps, never ahead of real time.
-    auto start = std::chrono::steady_clock::now();
-    const uint64_t startTick = m_kernel->Tick();
-    while (m_kernel->Tick() < target) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint64_t>(20, target - m_kernel->Tick())));
-        auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        m_kernel->RunUntil(std::min<uint64_t>(target, startTick + static_cast<uint64_t>(elapsed.count())));
-    }
+    m_kernel->RunUntil(m_kernel->Tick() + ms);
 }
-
-void Handset::SetRealtime(bool on) { m_realtime = on; }
 
 uint64_t Handset::NextDueTick() { return m_kernel->NextDueTick(); }
 

@@ -79,8 +79,6 @@ public:
     void RunUntilIdle();
     // Lets ms of handset time pass; everything due on the way runs.
     void RunFor(uint64_t ms);
-    // With realtime on, the clock moves no faster than the wall clock.
-    void SetRealtime(bool on);
     // The earliest tick at which something is due, or UINT64_MAX.
     uint64_t NextDueTick();
 
@@ -121,7 +119,6 @@ private:
 
     std::thread::id m_controllerThread;
     std::function<void(const std::string&)> m_sink;
-    bool m_realtime = false;
     std::unique_ptr<Faults> m_faults;
     std::unique_ptr<DebugPort> m_debugPort;
     std::unique_ptr<Kernel> m_kernel;

@@ -16,8 +16,8 @@
 #include <readline/readline.h>
 
 #include "Commands.h"
+#include "RealTimePacer.h"
 #include "ScriptLexer.h"
-#include "WallTimeOwed.h"
 
 namespace qvsim {
 
@@ -217,7 +217,7 @@ void ReadlineInput::_ReadLine() {
         rl_prep_term_function = KeepTerminalPrepared;
         rl_deprep_term_function = KeepTerminalPreparedToo;
     }
-    WallTimeOwed owed;
+    RealTimePacer pacer;
     while (m_pasted.empty() && !m_ended) {
         if (g_interrupted) {
             g_interrupted = 0;
@@ -229,7 +229,7 @@ void ReadlineInput::_ReadLine() {
         const int ready = poll(&wanted, 1, m_letTimePass ? kPollMs : -1);
         if (m_letTimePass) {
             // Counted before the call: the wall time spent inside it is owed next round.
-            if (const uint64_t ms = owed.Take()) m_letTimePass(ms);
+            if (const uint64_t ms = pacer.Take()) m_letTimePass(ms);
         }
         if (ready > 0 && (wanted.revents & (POLLIN | POLLHUP | POLLERR))) rl_callback_read_char();
     }

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "WallTimeOwed.h"
+#include "RealTimePacer.h"
 
 namespace qvsim {
 
@@ -17,11 +17,11 @@ RealtimeInput::RealtimeInput(int fd, std::function<void(uint64_t)> letTimePass)
     : m_fd(fd), m_letTimePass(std::move(letTimePass)) {}
 
 LineSource::Result RealtimeInput::NextLine(std::string* line) {
-    WallTimeOwed owed;
+    RealTimePacer pacer;
     // Counted before the call: the wall time spent inside it is owed on the
     // next round, so the handset keeps step with the wall clock.
     const auto catchUp = [&] {
-        if (const uint64_t ms = owed.Take()) m_letTimePass(ms);
+        if (const uint64_t ms = pacer.Take()) m_letTimePass(ms);
     };
     for (;;) {
         while (m_bufferAt < m_bufferUsed) {

@@ -1,8 +1,13 @@
 #include "Session.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "Commands.h"
 #include "Handset.h"
 #include "Programs.h"
+#include "RealTimePacer.h"
 #include "kernel/Calendar.h"
 #include "kernel/Kernel.h"
 
@@ -10,6 +15,8 @@ namespace qvsim {
 
 namespace {
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+// How long a wait in real time sleeps between two steps of the clock.
+constexpr uint64_t kRealtimeStepMs = 20;
 }
 
 bool IsExpectation(const std::vector<ScriptWord>& words) { return !words.empty() && words[0].text == "expect"; }
@@ -20,7 +27,6 @@ Session::Session(std::ostream& out, std::ostream& err, SessionOptions options)
         _Print(line, LineKind::Phone, m_options.threadTags ? _ThreadTag() : std::string());
     });
     if (m_options.schedule) m_handset->kernel().SetSchedule(*m_options.schedule);
-    if (m_options.realtime) m_handset->SetRealtime(true);
     RegisterPrograms(*m_handset);
     m_handset->RunUntilIdle();
 }
@@ -61,9 +67,24 @@ void Session::Answer(const std::string& line) { _Print(line, LineKind::Answer); 
 
 void Session::Narrate(const std::string& text) { _Print("# " + text, LineKind::Narration); }
 
+void Session::_Wait(uint64_t ms) {
+    if (!m_options.realtime) {
+        m_handset->RunFor(ms);
+        return;
+    }
+    // With the wall clock: in small steps, never ahead of real time.
+    RealTimePacer pacer;
+    for (uint64_t ran = 0; ran < ms;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(kRealtimeStepMs, ms - ran)));
+        const uint64_t step = std::min(pacer.Take(), ms - ran);
+        m_handset->RunFor(step);
+        ran += step;
+    }
+}
+
 bool Session::WaitFor(uint64_t ms) {
     if (!m_options.takeInterrupt) {
-        m_handset->RunFor(ms);
+        _Wait(ms);
         return true;
     }
     // In slices, so that a press is seen soon: an hour of the phone's time
@@ -72,7 +93,7 @@ bool Session::WaitFor(uint64_t ms) {
     while (ms > 0) {
         if (m_options.takeInterrupt()) return false;
         const uint64_t step = ms < slice ? ms : slice;
-        m_handset->RunFor(step);
+        _Wait(step);
         ms -= step;
     }
     return true;
@@ -82,9 +103,7 @@ void Session::LetTimePass(uint64_t ms) {
     if (ms == 0) return;
     // That wall time has gone by already: the handset catches up with it at
     // full speed rather than spending it again.
-    if (m_options.realtime) m_handset->SetRealtime(false);
     m_handset->RunFor(ms);
-    if (m_options.realtime) m_handset->SetRealtime(true);
     if (m_options.afterStep) m_options.afterStep();
 }
 

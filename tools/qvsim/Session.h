@@ -132,6 +132,8 @@ private:
     // "[PID.TID] " of the simulated thread printing, "[0.0] " for the handset itself.
     std::string _ThreadTag() const;
     void _ReportFailure(unsigned long lineNumber, const CommandResult& result);
+    // Runs ms of handset time: at once, or with --realtime no faster than the wall clock.
+    void _Wait(uint64_t ms);
     void _PrintSummary();
     LineSource::Result _NextLine(LineSource& source, std::string* line);
     // Reads ahead past blank and comment lines: is the next command an

@@ -1,7 +1,5 @@
 #include "serve/PageController.h"
 
-#include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
@@ -19,7 +17,7 @@ constexpr std::chrono::milliseconds kStep(20);
 constexpr std::chrono::milliseconds kPublishEvery(100);
 // Wall time that counts at most in one step: a step that took long (a long
 // command, a slow machine) is not made up for with an ever longer one.
-constexpr double kLongestStepMs = 250;
+constexpr std::chrono::milliseconds kLongestStep(250);
 // Steps a run to the next thing due takes at most while none prints an event.
 constexpr unsigned kMostUnseenSteps = 1000;
 // The fastest pace the page may ask for.
@@ -32,8 +30,8 @@ PageController::PageController(Session& session, CommandInbox& inbox, PhoneFeed&
       m_inbox(inbox),
       m_feed(feed),
       m_stop(stop),
-      m_lastStep(std::chrono::steady_clock::now()),
-      m_lastPublish(m_lastStep) {}
+      m_pacer(m_pace.rate, kLongestStep),
+      m_lastPublish(std::chrono::steady_clock::now()) {}
 
 std::string PageController::_DescribeNow() { return DescribePhone(m_session.handset(), m_pace, m_session.EventsOnly()); }
 
@@ -51,16 +49,7 @@ void PageController::_Publish(bool force) {
     m_feed.SetState(_DescribeNow());
 }
 
-void PageController::_CatchUp() {
-    const auto now = std::chrono::steady_clock::now();
-    const double wallMs = std::chrono::duration<double, std::milli>(now - m_lastStep).count();
-    m_lastStep = now;
-    if (m_pace.rate == 0) return;
-    m_owedMs += std::min(wallMs, kLongestStepMs) * m_pace.rate;
-    const auto whole = static_cast<uint64_t>(m_owedMs);
-    m_owedMs -= static_cast<double>(whole);
-    m_session.LetTimePass(whole);
-}
+void PageController::_CatchUp() { m_session.LetTimePass(m_pacer.Take()); }
 
 PageReply PageController::_Reply(int status, bool ok, const std::string& error, uint64_t firstLine) {
     std::string message = error;
@@ -85,7 +74,7 @@ PageReply PageController::_SetPace(unsigned rate) {
     if (rate > kFastestRate)
         return ErrorReply(400, "rate " + std::to_string(rate) + " is too fast: at most " + std::to_string(kFastestRate));
     m_pace.rate = rate;
-    m_owedMs = 0;
+    m_pacer.SetRate(rate);
     return _Reply(200, true, "", m_feed.NextLineNumber());
 }
 
@@ -144,7 +133,7 @@ LineSource::Result PageController::NextLine(std::string* line) {
 
 void PageController::LineDone(const CommandResult& result) {
     // The time the command took on the wall clock is not handed to the handset.
-    m_lastStep = std::chrono::steady_clock::now();
+    m_pacer.RestartNow();
     if (!m_waiting) return;
     PageReply reply;
     switch (result.status) {

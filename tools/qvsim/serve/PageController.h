@@ -19,6 +19,7 @@
 #include <string>
 
 #include "LineSource.h"
+#include "RealTimePacer.h"
 #include "serve/CommandInbox.h"
 #include "serve/PhoneSnapshot.h"
 
@@ -57,9 +58,8 @@ private:
     PhoneFeed& m_feed;
     const std::atomic<bool>& m_stop;
     PaceInfo m_pace;
-    std::chrono::steady_clock::time_point m_lastStep;
+    RealTimePacer m_pacer;
     std::chrono::steady_clock::time_point m_lastPublish;
-    double m_owedMs = 0;  // handset time owed below one millisecond
     std::optional<std::promise<PageReply>> m_waiting;  // the reply of the line being run
     uint64_t m_waitingFirstLine = 0;
     bool m_ended = false;
