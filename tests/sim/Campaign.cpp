@@ -198,6 +198,20 @@ std::optional<uint64_t> ScheduleOfScript(const std::string& script) {
     return std::nullopt;
 }
 
+std::string UnjudgedLine(const std::map<std::string, long>& minutes, const std::map<std::string, long>& fires) {
+    // "N WHAT (reason n, reason n)"
+    const auto counted = [](const std::map<std::string, long>& byReason, const std::string& what) {
+        long all = 0;
+        std::string reasons;
+        for (const auto& [why, count] : byReason) {
+            all += count;
+            reasons += (reasons.empty() ? " (" : ", ") + why + " " + std::to_string(count);
+        }
+        return std::to_string(all) + " " + what + reasons + (reasons.empty() ? "" : ")");
+    };
+    return "not judged: " + counted(minutes, "alarm minutes due") + ", " + counted(fires, "rings") + "\n";
+}
+
 CheckResult CheckScript(const std::string& qvsim, const std::string& script, int timeoutSeconds, bool twice,
                         std::optional<uint64_t> schedule) {
     CheckResult result;
@@ -400,7 +414,7 @@ int RunCampaign(const CampaignOptions& options) {
         schedules.handOvers += r.schedule.handOvers;
         schedules.priorityChanges += r.schedule.priorityChanges;
     }
-    std::map<std::string, long> stretches;
+    std::map<std::string, long> stretches, unjudgedMinutes, unjudgedFires;
     long failures = 0, expectedFailures = 0, rings = 0, notices = 0, snoozes = 0, quietEnds = 0, sounds = 0, soundStarts = 0, snoozeBreaks = 0, faultRings = 0, minutes = 0;
     for (const SeedResult& r : results) {
         if (r.failed && !r.expected) ++failures;
@@ -414,6 +428,8 @@ int RunCampaign(const CampaignOptions& options) {
         snoozeBreaks += r.verdict.judgedSnoozeBreaks;
         faultRings += r.verdict.judgedRingsUnderFaults;
         for (const auto& [call, count] : r.verdict.judgedStretches) stretches[call] += count;
+        for (const auto& [why, count] : r.verdict.unjudgedMinutes) unjudgedMinutes[why] += count;
+        for (const auto& [why, count] : r.verdict.unjudgedFires) unjudgedFires[why] += count;
         minutes += r.simulatedMinutes;
     }
     char line[512];
@@ -441,6 +457,7 @@ int RunCampaign(const CampaignOptions& options) {
         stretchText += " " + call + " " + std::to_string(count);
     }
     std::cout << "stretches of failures of one call judged: " << allStretches << ";" << stretchText << "\n";
+    std::cout << UnjudgedLine(unjudgedMinutes, unjudgedFires);
     std::cout << "failures: " << failures;
     if (expectedFailures) std::cout << " (and " << expectedFailures << " expected for now)";
     std::cout << "\n";

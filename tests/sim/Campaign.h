@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ struct CheckResult {
 // The schedule seed a script says it was found under: its head comment's
 // "# Schedule: --schedule SEED" line (MakeReproducer writes it); none without.
 std::optional<uint64_t> ScheduleOfScript(const std::string& script);
+
+// What a verdict, or a campaign's verdicts, left unjudged by reason, as a
+// line of the summary.
+std::string UnjudgedLine(const std::map<std::string, long>& minutes, const std::map<std::string, long>& fires);
 
 // Plays the script through qvsim (twice when twice is set) and judges it;
 // with a schedule, qvsim runs with `--schedule SEED`.

@@ -15,6 +15,7 @@ void FaultEpisodes::Armed(const std::string& call, unsigned long count, LocalMs 
     if (episode.calls.empty()) episode.firstCall = call;
     episode.armedCount += count;
     if (!CostsNoRing(call)) episode.failures += count;
+    if (HealsAtNextRead(call)) episode.healsAtNextRead = true;
     episode.calls.push_back(call + " x" + std::to_string(count));
 }
 
@@ -36,6 +37,12 @@ std::optional<std::string> FaultEpisodes::Judge(int episode, const std::vector<s
     text += stretch ? ") are a stretch of one call: each must ring, late at worst" :
                       ") could cost at most " + std::to_string(e.failures);
     return text;
+}
+
+std::optional<LocalMs> FaultEpisodes::LastEnded() const {
+    const size_t ended = m_episodes.size() - (m_open ? 1 : 0);
+    if (ended == 0) return std::nullopt;
+    return m_episodes[ended - 1].to;
 }
 
 std::map<std::string, long> FaultEpisodes::StretchesOfEachCall() const {

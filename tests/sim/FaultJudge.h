@@ -52,6 +52,11 @@ public:
     int Current() const { return static_cast<int>(m_episodes.size()) - 1; }
     // Whether the episode armed now or closed last is a stretch.
     bool CurrentIsStretch() const { return !m_episodes.empty() && _IsStretch(m_episodes.back()); }
+    // Whether the episode armed now or closed last armed a call whose failure
+    // the service mends only when it next reads the settings.
+    bool CurrentHealsAtNextRead() const { return !m_episodes.empty() && m_episodes.back().healsAtNextRead; }
+    // When the last episode whose arming has ended ended; none before the first.
+    std::optional<LocalMs> LastEnded() const;
     // The stretches of each call, counted once each.
     std::map<std::string, long> StretchesOfEachCall() const;
     // The complaint when the minutes of `episode` that did not ring (as
@@ -66,6 +71,7 @@ private:
         std::vector<std::string> calls;  // "CALL xCOUNT", as armed
         std::string firstCall;
         unsigned long armedCount = 0;  // every failure armed, of every call
+        bool healsAtNextRead = false;
     };
     static bool _IsStretch(const Episode& e) { return e.calls.size() == 1 && e.armedCount <= kLongestStretch; }
     std::vector<Episode> m_episodes;

@@ -13,6 +13,7 @@
 #include "ClockRules.h"
 #include "FaultCalls.h"
 #include "FaultJudge.h"
+#include "JudgingGate.h"
 #include "LeakInvariant.h"
 #include "MDayJudge.h"
 #include "ScriptText.h"
@@ -209,7 +210,7 @@ private:
         if (verb == "time" && w.size() == 3) {
             LocalMs t;
             if (ParseStamp(w[1], w[2], &t)) m_now = t;
-            if (m_booted) m_unjudgeable = true;  // the service was not told
+            if (m_booted) m_gate.Raise(Reason::ClockSetUntold);
         } else if (verb == "wait") {
             _Wait(w);
         } else if (verb == "settime" && w.size() == 3) {
@@ -217,17 +218,18 @@ private:
             if (!ParseStamp(w[1], w[2], &t)) return;
             _EndMDayLives();
             m_now = t;
-            if (m_systemEventsUnsure) m_clockUnheard = true;
+            if (m_systemEventsUnsure) m_gate.Raise(Reason::ClockChangeUnheard);
             _ClockChanged(!m_systemEventsUnsure);
         } else if (verb == "setzone" && w.size() == 2) {
             const int zone = _ZoneMinutes(w[1]);
             m_now += static_cast<int64_t>(zone - m_zone) * kMinute;
             m_zone = zone;
-            if (m_systemEventsUnsure) m_clockUnheard = true;
+            if (m_systemEventsUnsure) m_gate.Raise(Reason::ClockChangeUnheard);
             _ZoneChanged(!m_systemEventsUnsure);
         } else if (verb == "boot") {
             if (!m_booted) {
                 m_booted = true;
+                m_gate.Clear(Reason::NotBooted);
                 for (MDayLife& life : m_lives) _EvaluateMDay(life, m_now);
             }
         } else if (verb == "start") {
@@ -262,8 +264,8 @@ private:
         if (!held) return;
         LeakMoment moment;
         moment.servicePid = m_instanceAlive ? m_instancePid : -1;
-        moment.quiet = m_booted && !m_unjudgeable && m_armed.empty() && m_instanceAlive;
-        moment.faultFree = m_faultGeneration != m_generation;
+        moment.quiet = m_gate.May(judging::kQuietEnd, m_now);
+        moment.faultFree = !m_gate.Holds(Reason::InstanceMetFault);
         moment.when = FormatStamp(m_now);
         moment.step = m_step;
         m_leaks.Observe(*held, moment, &m_verdict.violations);
@@ -328,7 +330,10 @@ private:
                 }
             }
         }
-        if (!m_booted || _Unjudgeable()) return;
+        if (const std::optional<Reason> why = m_gate.WhyNot(judging::kDueMinutes, m_now)) {
+            _CountUnjudgedMinutes(t0, t1, *why);
+            return;
+        }
         for (LocalMs minute = FloorToMinute(t0) + kMinute; minute <= t1; minute += kMinute) {
             if (minute - m_lastClose < 10 * kSecond) continue;
             for (auto& [name, alarm] : m_alarms) {
@@ -339,11 +344,21 @@ private:
                 int episode = -1;
                 if (!m_armed.empty() || alarm.skipNext) episode = m_faults.Current();
                 if (m_armed.empty()) alarm.skipNext = false;
-                const bool afterFault = m_faultEnded != kNever && minute - m_faultEnded < 3 * kDay;
+                const std::optional<LocalMs> faultEnded = m_faults.LastEnded();
+                const bool afterFault = faultEnded && minute - *faultEnded < 3 * kDay;
                 m_expectedRings.push_back(
                     {name, minute, afterFault, m_step, _PlainName(alarm.key), episode, m_elapsed + (minute - t0)});
             }
         }
+    }
+
+    // The alarm minutes from t0 to t1 the gate kept from being judged, by its reason.
+    void _CountUnjudgedMinutes(LocalMs t0, LocalMs t1, Reason why) {
+        for (LocalMs minute = FloorToMinute(t0) + kMinute; minute <= t1; minute += kMinute)
+            for (const auto& [name, alarm] : m_alarms) {
+                const std::optional<AlarmTiming> timing = _TimingNow(name);
+                if (timing && DueAtMinute(*timing, minute)) ++m_verdict.unjudgedMinutes[NameOf(why)];
+            }
     }
 
     // The name an alarm's trace line shows, when it is plain words.
@@ -459,7 +474,7 @@ private:
         life.key = name;
         life.rule = IsPlainNumber(name) && !key.odd ? RuleBesideMark(key.values, &life.mark) : std::nullopt;
         if (!withWrittenMark) life.mark = NotifiedMark{};
-        life.judged = life.rule.has_value() && m_armed.empty() && !_Unjudgeable();
+        life.judged = life.rule.has_value() && m_gate.May(judging::kNewNoticeSeries, m_now);
         life.from = m_now;
         if (!life.judged) life.judgedUntil = m_elapsed;
         m_currentLife[name] = m_lives.size();
@@ -528,7 +543,7 @@ private:
 
     void _AlarmsReread() {
         if (m_armed.empty()) {
-            m_oTaint = false;
+            m_gate.Clear(Reason::SettingsUnreadSinceFault);
             for (auto& [name, alarm] : m_alarms) alarm.waitReload = false;
         }
     }
@@ -547,10 +562,8 @@ private:
     // rings until it starts afresh (a new instance or a zone change it hears).
     void _NotificationsInstalled() {
         m_systemEventsUnsure = m_armed.count("CeSetUserNotificationEx") > 0;
-        m_clockUnheard = false;
+        m_gate.Clear(Reason::ClockChangeUnheard);
     }
-
-    bool _Unjudgeable() const { return m_unjudgeable || m_clockUnheard; }
 
     void _EndAlertJudging() {
         for (Alert& alert : m_alerts) alert.judgedUntil = std::min(alert.judgedUntil, m_elapsed);
@@ -563,27 +576,29 @@ private:
         // instance's window in its 25 tries, runs as an instance of its own,
         // as the rules say; such instances live on after the fault, so neither
         // one instance nor one ring per minute can be promised from then on.
-        if (count > kLongestStretch && (call == "CreateMutexW" || call == "FindWindowW")) m_unjudgeable = true;
+        if (count > kLongestStretch && (call == "CreateMutexW" || call == "FindWindowW"))
+            m_gate.Raise(Reason::InstancesUnbounded);
         m_faults.Armed(call, count, m_now);
         m_armed.insert(call);
-        m_oTaint = true;
-        m_faultGeneration = m_generation;
-        if (HealsAtNextRead(call)) m_lenientFault = true;
+        m_gate.Raise(Reason::FaultArmed);
+        m_gate.Raise(Reason::SettingsUnreadSinceFault);
+        m_gate.Raise(Reason::InstanceMetFault);
         _EndAlertJudging();
         for (auto& [name, index] : m_currentLife) m_lives[index].judgedUntil = std::min(m_lives[index].judgedUntil, m_elapsed);
     }
 
     void _Disarm(const std::string& call) {
         if (!m_armed.erase(call) || !m_armed.empty()) return;
+        const bool healsAtNextRead = m_faults.CurrentHealsAtNextRead();
         m_faults.Disarmed(m_now);
-        m_faultEnded = m_now;
+        m_gate.Clear(Reason::FaultArmed);
+        m_gate.FaultEnded(m_now);
         // After a stretch every alarm rings on time.
         const bool stretch = m_faults.CurrentIsStretch();
         for (auto& [name, alarm] : m_alarms) {
             alarm.skipNext = !stretch;
-            if (m_lenientFault) alarm.waitReload = true;
+            if (healsAtNextRead) alarm.waitReload = true;
         }
-        m_lenientFault = false;
     }
 
     void _Newest(const std::vector<std::string>& w) {
@@ -610,7 +625,7 @@ private:
         const std::optional<AlarmTiming> timing = _TimingNow(alert->alarm);
         // The notifier takes the soft key when it is free: after a sound it is
         // starting, which can take the two seconds the FM radio is given.
-        if (!alert->judged || m_oTaint || !timing) {
+        if (!alert->judged || !m_gate.May(judging::kAlertsAndDeletes, m_now) || !timing) {
             m_deleteUnjudgedUntil = m_elapsed + kDismissGrace;
             return;
         }
@@ -691,11 +706,12 @@ private:
             ++m_generation;
             // A fault still armed touches the new instance too: its sweep can
             // leave a notification it could not read or clear, as the rules allow.
-            if (!m_armed.empty()) m_faultGeneration = m_generation;
+            m_gate.Set(Reason::InstanceMetFault, !m_armed.empty());
             ++m_span;
             m_instancePid = m_newestPid;
             m_sounds.InstanceEnded();
             m_instanceAlive = true;
+            m_gate.Clear(Reason::NoInstance);
             _AlarmsReread();
         } else if (StartsWith(text, "_OnSystemTimeChanged: ")) {
             // However many times the service hears of a clock change (a
@@ -741,7 +757,10 @@ private:
         m_lastFireAlarm = fire.id;
         m_lastFireTime = t;
         m_lastFireJudged = false;
-        if (m_oTaint || _Unjudgeable()) return;
+        if (const std::optional<Reason> why = m_gate.WhyNot(judging::kFires, m_now)) {
+            ++m_verdict.unjudgedFires[NameOf(*why)];
+            return;
+        }
         const auto it = m_alarms.find(fire.id);
         if (it == m_alarms.end() || !it->second.key.exists) {
             if (!m_oddNumbers.count(fire.id))
@@ -769,7 +788,7 @@ private:
         const LocalMs elapsed = _ElapsedOf(t);
         const auto it = m_currentLife.find(id);
         if (it == m_currentLife.end()) {
-            if (!m_oTaint && !_Unjudgeable() && IsPlainNumber(id) && !m_mdayKeys[id].odd)
+            if (m_gate.May(judging::kFires, m_now) && IsPlainNumber(id) && !m_mdayKeys[id].odd)
                 _Violate("mday", "memorial day " + id + " was noticed at " + FormatStamp(t) + " but there is no such entry");
             for (MDayLife& life : m_lives)
                 if (life.key == id) life.judgedUntil = std::min(life.judgedUntil, elapsed);
@@ -798,6 +817,7 @@ private:
             m_live.erase(pid);
             if (pid == m_instancePid) {
                 m_instanceAlive = false;
+                m_gate.Raise(Reason::NoInstance);
                 m_sounds.InstanceEnded();
             }
             // A start that has ended has settled, whatever it printed last
@@ -818,7 +838,7 @@ private:
                 alert.alarm = m_lastFireAlarm;
                 alert.fired = _ElapsedOf(printed.time);
                 alert.firedLocal = printed.time;
-                alert.judged = m_lastFireJudged && !m_oTaint;
+                alert.judged = m_lastFireJudged && m_gate.May(judging::kAlertsAndDeletes, m_now);
                 alert.timing = m_lastFireTiming;
                 m_alerts.push_back(alert);
                 m_alertIds[m_generation].insert(id);
@@ -829,7 +849,7 @@ private:
             const std::string name = words[1].substr(std::string(kAlarmRoot).size());
             if (name == m_expectedDelete) {
                 m_expectedDelete.clear();
-            } else if (!m_oTaint && _ElapsedOf(printed.time) > m_deleteUnjudgedUntil) {
+            } else if (m_gate.May(judging::kAlertsAndDeletes, m_now) && _ElapsedOf(printed.time) > m_deleteUnjudgedUntil) {
                 _Violate("one-time-delete", "alarm " + name + " was deleted at " + FormatStamp(printed.time) +
                                                 " without a dismissal of its one-time alert");
             }
@@ -863,14 +883,13 @@ private:
                                             FormatStamp(m_now) + " but not deleted");
             m_expectedDelete.clear();
         }
-        const bool quiet = !m_armed.empty() || (m_faultEnded != kNever && m_now - m_faultEnded < kMinute);
-        if (quiet || _Unjudgeable()) return;
+        if (!m_gate.May(judging::kInstanceCount, m_now)) return;
         int settled = 0;
         for (const auto& [pid, since] : m_live)
             if (m_now - since > 5 * kSecond) ++settled;
         if (settled > 1) _Violate("instances", std::to_string(settled) + " instances run at " + FormatStamp(m_now));
-        if (m_booted && m_now - m_lastClose > 5 * kSecond && m_generation > 0 && !m_instanceAlive &&
-            m_faultGeneration != m_generation)
+        if (m_gate.May(judging::kServiceUp, m_now) && m_now - m_lastClose > 5 * kSecond && m_generation > 0 &&
+            !m_instanceAlive)
             _Violate("service-down", "the service is not running at " + FormatStamp(m_now));
     }
 
@@ -1045,10 +1064,10 @@ private:
 
     void _JudgeNotifications() {
         // Only a listing ends the run (a shrunk script may end on anything).
-        if (!m_booted || _Unjudgeable() || !m_segment || m_lastVerb != "notifications") return;
+        if (!m_gate.May(judging::kPendingList, m_now) || !m_segment || m_lastVerb != "notifications") return;
         std::map<std::string, int> seen;
         std::vector<std::string> alarmTimers, mdayTimers;
-        const bool faultHere = m_faultGeneration == m_generation;
+        const bool faultHere = !m_gate.May(judging::kPendingTwins, m_now);
         for (const std::string& line : *m_segment) {
             if (!StartsWith(line, "  0x")) continue;
             const std::vector<std::string> words = SplitWords(line);
@@ -1065,7 +1084,7 @@ private:
                     _Violate("notifications", "a snooze timer " + Hex(timer) + " is pending for no alert of this instance");
             }
         }
-        if (faultHere || m_oTaint || !m_instanceAlive) return;
+        if (!m_gate.May(judging::kPendingTimers, m_now)) return;
         _JudgeMDayTimer(mdayTimers);
         _JudgeMDayMarks();
         std::optional<LocalMs> next;
@@ -1156,7 +1175,7 @@ private:
     const std::vector<std::string>* m_segment = nullptr;
     std::string m_lastVerb;
     bool m_booted = false;
-    bool m_unjudgeable = false;
+    JudgingGate m_gate;
     long m_span = 0;
     LocalMs m_lastClose = std::numeric_limits<LocalMs>::min() / 2;
 
@@ -1172,13 +1191,8 @@ private:
 
     std::set<std::string> m_armed;
     FaultEpisodes m_faults;
-    bool m_oTaint = false;
-    bool m_lenientFault = false;
-    LocalMs m_faultEnded = kNever;
-    int m_faultGeneration = -1;
 
     bool m_systemEventsUnsure = false;
-    bool m_clockUnheard = false;
     int m_generation = 0;
     long m_instancePid = -1;
     long m_newestPid = -1;

@@ -44,6 +44,10 @@ struct Verdict {
     long observedFires = 0;
     // The stretches of failures of one call the rings were judged across, by call.
     std::map<std::string, long> judgedStretches;
+    // Alarm minutes that came due, and rings that came, while the oracle could
+    // not judge them, by the reason it could not (JudgingGate.h names them).
+    std::map<std::string, long> unjudgedMinutes;
+    std::map<std::string, long> unjudgedFires;
     long simulatedMinutes = 0;
 };
 

@@ -63,7 +63,8 @@ int PrintVerdict(const std::vector<qvsimcheck::Violation>& violations, const qvs
               << verdict.judgedSnoozeBreaks << " across a clock set, zone change or restart), " << verdict.judgedQuietEnds
               << " quiet ends judged, " << verdict.judgedSounds << " alert sounds ("
               << verdict.judgedSoundStarts << " starts) judged, "
-              << verdict.observedFires << " alarms rang, " << verdict.simulatedMinutes / 1440.0 << " simulated days\n";
+              << verdict.observedFires << " alarms rang, " << verdict.simulatedMinutes / 1440.0 << " simulated days\n"
+              << qvsimcheck::UnjudgedLine(verdict.unjudgedMinutes, verdict.unjudgedFires);
     return violations.empty() ? 0 : 1;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -98,6 +99,42 @@ TEST(Oracle, CatchesEachKindOfWrongOutput) {
     for (const WrongOutput& wrong : cases) {
         const Verdict verdict = Judge(HandWrittenLife(), wrong.make(LifeOutput()));
         EXPECT_TRUE(Breaks(verdict, wrong.invariant)) << wrong.what << " is not caught as " << wrong.invariant;
+    }
+}
+
+// What the oracle cannot judge it leaves alone, and its verdict says why: the
+// clock moved under the service, or moved while the service may not hear of
+// it, or the alarms rang while the service had not read its settings since a
+// failed call.
+TEST(Oracle, AVerdictSaysWhyWhatItLeftAloneWasNotJudged) {
+    const std::string opening = "time 2026-01-05 06:50\nwait 500ms\n";
+    const std::string daily = "alarm 1 Hour=7 Minute=0 Repeat=1 RepeatMask=127 Snooze=0 Name=Daily";
+    struct Case {
+        const char* name;
+        std::string life;
+        const char* minutesWhy;  // the reason the 07:00 minute was not judged, if any
+        const char* ringWhy;     // the reason its ring was not judged
+    };
+    const std::vector<Case> cases = {
+        {"clock-set-untold", MarkedScript(opening, {daily, "boot", "time 2026-01-05 06:55", "wait 10m"}),
+         "clock set untold", "clock set untold"},
+        {"clock-change-unheard",
+         MarkedScript(opening, {daily, "boot", "fail CeSetUserNotificationEx 3", "close QVWND:MainClass QVWND:MainWindow",
+                                "wait 1m", "fail CeSetUserNotificationEx 0", "settime 2026-01-05 06:52:00", "wait 10m"}),
+         "clock change unheard", "clock change unheard"},
+        {"settings-unread-since-fault",
+         MarkedScript(opening, {daily, "boot", "fail RegEnumKeyExW", "wait 5m", "fail RegEnumKeyExW 0", "wait 10m"}),
+         nullptr, "settings unread since a fault"},
+    };
+    for (const Case& c : cases) {
+        const Verdict verdict = Judge(c.life, RecordedOutput(c.name, c.life));
+        for (const Violation& v : verdict.violations) ADD_FAILURE() << c.name << ": " << v.invariant << ": " << v.message;
+        if (c.minutesWhy) {
+            EXPECT_EQ(verdict.judgedRings, 0) << c.name;
+            EXPECT_EQ(verdict.unjudgedMinutes, (std::map<std::string, long>{{c.minutesWhy, 1}})) << c.name;
+        }
+        EXPECT_EQ(verdict.observedFires, 1) << c.name;
+        EXPECT_EQ(verdict.unjudgedFires, (std::map<std::string, long>{{c.ringWhy, 1}})) << c.name;
     }
 }
 
