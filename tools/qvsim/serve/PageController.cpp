@@ -33,7 +33,9 @@ PageController::PageController(Session& session, CommandInbox& inbox, PhoneFeed&
       m_pacer(m_pace.rate, kLongestStep),
       m_lastPublish(std::chrono::steady_clock::now()) {}
 
-std::string PageController::_DescribeNow() { return DescribePhone(m_session.handset(), m_pace, m_session.EventsOnly()); }
+const std::string& PageController::_DescribeNow() {
+    return m_snapshot.Describe(m_session.handset(), m_pace, m_session.EventsOnly());
+}
 
 void PageController::_Publish(bool force) {
     // The state is built for the pages that watch; with none open it is
@@ -46,7 +48,10 @@ void PageController::_Publish(bool force) {
     if (!force && !m_unpublished && now - m_lastPublish < kPublishEvery) return;
     m_unpublished = false;
     m_lastPublish = now;
-    m_feed.SetState(_DescribeNow());
+    const std::string& state = _DescribeNow();
+    if (m_snapshot.Version() == m_publishedVersion) return;
+    m_publishedVersion = m_snapshot.Version();
+    m_feed.SetState(state);
 }
 
 void PageController::_CatchUp() { m_session.LetTimePass(m_pacer.Take()); }

@@ -48,7 +48,7 @@ private:
     // Lets the wall time since the last step pass on the handset at the rate.
     void _CatchUp();
     void _Publish(bool force);
-    std::string _DescribeNow();
+    const std::string& _DescribeNow();
     PageReply _SetPace(unsigned rate);
     PageReply _RunToNextDue();
     PageReply _Reply(int status, bool ok, const std::string& error, uint64_t firstLine);
@@ -63,8 +63,10 @@ private:
     std::optional<std::promise<PageReply>> m_waiting;  // the reply of the line being run
     uint64_t m_waitingFirstLine = 0;
     bool m_ended = false;
-    bool m_unpublished = true;
-    std::string m_saveFailure;  // empty: every save since the last answer went well  // the phone may have changed since the state was last built
+    bool m_unpublished = true;  // the phone may have changed since the state was last built
+    PhoneSnapshot m_snapshot;
+    uint64_t m_publishedVersion = 0;  // the snapshot's version the feed holds
+    std::string m_saveFailure;  // empty: every save since the last answer went well
 };
 
 }  // namespace qvsim

@@ -156,9 +156,17 @@ json PendingJson(const handset::UserNotifications& notifications) {
     return list;
 }
 
-}  // namespace
+std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-std::string DescribePhone(handset::Handset& handset, const PaceInfo& pace, bool eventsView) {
+// The Clock's alarms and memorial days, as the members of an object.
+std::string SettingsMembers(handset::Registry& registry) {
+    const std::string settings = Dump({{"alarms", SettingsJson(registry, handset::ClockEntryKind::Alarm)},
+                                       {"mdays", SettingsJson(registry, handset::ClockEntryKind::MemorialDay)}});
+    return settings.substr(1, settings.size() - 2);
+}
+
+// Everything of the state but the Clock's settings, as an object.
+json StateWithoutSettings(handset::Handset& handset, const PaceInfo& pace, bool eventsView) {
     const uint64_t due = handset.NextDueTick();
     const uint64_t tick = handset.Tick();
     json sound = nullptr;
@@ -189,10 +197,39 @@ std::string DescribePhone(handset::Handset& handset, const PaceInfo& pace, bool 
         {"service", ServiceRunning(handset) ? "running" : "stopped"},
         {"pending", PendingJson(handset.notifications())},
         {"view", eventsView ? "events" : "trace"},
-        {"alarms", SettingsJson(handset.registry(), handset::ClockEntryKind::Alarm)},
-        {"mdays", SettingsJson(handset.registry(), handset::ClockEntryKind::MemorialDay)},
     };
-    return state.dump(-1, ' ', false, json::error_handler_t::replace);
+    return state;
+}
+
+// One object of the settings' members and the rest's.
+std::string JoinState(const std::string& settings, const std::string& rest) {
+    return "{" + settings + "," + rest.substr(1);
+}
+
+}  // namespace
+
+const std::string& PhoneSnapshot::Describe(handset::Handset& handset, const PaceInfo& pace, bool eventsView) {
+    bool changed = false;
+    const uint64_t registryChanges = handset.registry().ChangeCount();
+    if (!m_haveSettings || registryChanges != m_settingsRegistryChanges) {
+        std::string settings = SettingsMembers(handset.registry());
+        m_haveSettings = true;
+        m_settingsRegistryChanges = registryChanges;
+        if (settings != m_settings) {
+            m_settings = std::move(settings);
+            changed = true;
+        }
+    }
+    std::string rest = Dump(StateWithoutSettings(handset, pace, eventsView));
+    if (rest != m_rest) {
+        m_rest = std::move(rest);
+        changed = true;
+    }
+    if (changed || m_state.empty()) {
+        m_state = JoinState(m_settings, m_rest);
+        ++m_version;
+    }
+    return m_state;
 }
 
 }  // namespace qvsim

@@ -22,7 +22,25 @@ struct PaceInfo {
     unsigned rate = 1;  // handset milliseconds per wall millisecond; 0: paused
 };
 
-// eventsView: the run prints the events view (--events, `view events`).
-std::string DescribePhone(handset::Handset& handset, const PaceInfo& pace, bool eventsView);
+// The page controller keeps one, from one look at the phone to the next, so
+// that the picture is built as seldom as it can be: the Clock's settings
+// (thousands of alarms make hundreds of KB of it) are read again only when
+// the registry changed since the last look, the rest (small) at every look,
+// and the whole text is put together again only when a part differs.
+class PhoneSnapshot {
+public:
+    // eventsView: the run prints the events view (--events, `view events`).
+    const std::string& Describe(handset::Handset& handset, const PaceInfo& pace, bool eventsView);
+    // Grows with each change of what Describe gives.
+    uint64_t Version() const { return m_version; }
+
+private:
+    bool m_haveSettings = false;
+    uint64_t m_settingsRegistryChanges = 0;  // the registry's change count the settings were read at
+    std::string m_settings;                  // "alarms" and "mdays", as an object's members
+    std::string m_rest;                      // everything else, as an object
+    std::string m_state;
+    uint64_t m_version = 0;
+};
 
 }  // namespace qvsim
