@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "HandsetInputHost.h"
+#include "HandsetPowerHost.h"
 #include "apps/OtherApps.h"
 #include "com/ComRuntime.h"
 #include "debug/DebugPort.h"
@@ -90,7 +91,8 @@ Handset::Handset() {
     m_notifications = std::make_unique<UserNotifications>(*this);
     m_shell = std::make_unique<ShellManager>(*this);
     m_com = std::make_unique<ComRuntime>();
-    m_power = std::make_unique<PowerManager>(*this);
+    m_powerHost = std::make_unique<HandsetPowerHost>(*this);
+    m_power = std::make_unique<PowerManager>(*m_powerHost);
     m_inputHost = std::make_unique<HandsetInputHost>(*this);
     m_input = std::make_unique<InputManager>(*m_inputHost);
     m_devices = std::make_unique<Devices>(*this);
@@ -106,6 +108,7 @@ Handset::~Handset() {
     m_input.reset();
     m_inputHost.reset();
     m_power.reset();
+    m_powerHost.reset();
     m_com.reset();
     m_shell.reset();
     m_notifications.reset();

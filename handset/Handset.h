@@ -37,6 +37,7 @@ class UserNotifications;
 class ShellManager;
 class ComRuntime;
 class PowerManager;
+class HandsetPowerHost;
 class InputManager;
 class HandsetInputHost;
 class Devices;
@@ -128,6 +129,7 @@ private:
     std::unique_ptr<UserNotifications> m_notifications;
     std::unique_ptr<ShellManager> m_shell;
     std::unique_ptr<ComRuntime> m_com;
+    std::unique_ptr<HandsetPowerHost> m_powerHost;
     std::unique_ptr<PowerManager> m_power;
     std::unique_ptr<HandsetInputHost> m_inputHost;
     std::unique_ptr<InputManager> m_input;

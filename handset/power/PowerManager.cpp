@@ -4,21 +4,12 @@
 #include <cstddef>
 #include <cstring>
 
-#include "Handset.h"
-#include "kernel/Kernel.h"
 #include "kernel/KernelObjects.h"
+#include "power/PowerHost.h"
 
 namespace handset {
 
 namespace {
-
-// What a notification request's handle stands for in the process's handle
-// table; it is never signalled.
-class PowerRequestObject : public KernelObject {
-public:
-    PowerRequestObject() : KernelObject(Kind::Other) {}
-    bool IsSignalledFor(const SimThread*) const override { return false; }
-};
 
 struct PowerStateName {
     const char16_t* name;
@@ -46,13 +37,10 @@ std::vector<BYTE> BroadcastRecord(DWORD message, DWORD stateFlags, const std::u1
 
 }  // namespace
 
-PowerManager::PowerManager(Handset& handset) : m_handset(handset) { m_handset.kernel().AddProcessEndListener(this); }
+PowerManager::PowerManager(PowerHost& host) : m_host(host) {}
 
-PowerManager::~PowerManager() { m_handset.kernel().RemoveProcessEndListener(this); }
-
-void PowerManager::OnProcessEnd(Process& process) {
-    m_requests.erase(std::remove_if(m_requests.begin(), m_requests.end(),
-                                    [&](const Request& r) { return r.pid == process.id; }),
+void PowerManager::OnProcessEnd(DWORD pid) {
+    m_requests.erase(std::remove_if(m_requests.begin(), m_requests.end(), [&](const Request& r) { return r.pid == pid; }),
                      m_requests.end());
 }
 
@@ -69,36 +57,35 @@ DWORD PowerManager::SetSystemPowerState(LPCWSTR stateName, DWORD stateFlags, DWO
         }
     }
     if (state == nullptr) return stateName != nullptr ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_PARAMETER;
-    if (state->flags == POWER_STATE_ON && (options & POWER_FORCE) != 0) m_handset.Event("wake");
+    if (state->flags == POWER_STATE_ON && (options & POWER_FORCE) != 0) m_host.Event("wake");
     if (state->flags != m_stateFlags) Transition(state->flags, state->name);
     return ERROR_SUCCESS;
 }
 
 HANDLE PowerManager::RequestNotifications(HANDLE hMsgQ, DWORD flags) {
-    Kernel& kernel = m_handset.kernel();
-    if (m_requestDelayMs != 0) kernel.Block([] { return false; }, kernel.Tick() + m_requestDelayMs);
-    std::shared_ptr<KernelObject> object = kernel.Lookup(hMsgQ);
-    if (!object || object->kind() != KernelObject::Kind::MsgQueue || flags == 0) {
-        kernel.SetLastError(object ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    if (m_requestDelayMs != 0) m_host.Sleep(m_requestDelayMs);
+    std::shared_ptr<MsgQueueBuffer> queue;
+    DWORD error = m_host.FindMsgQueue(hMsgQ, queue);
+    if (error == ERROR_SUCCESS && flags == 0) error = ERROR_INVALID_PARAMETER;
+    if (error != ERROR_SUCCESS) {
+        m_host.SetLastError(error);
         return nullptr;
     }
-    Process& process = *kernel.CurrentProcess();
-    HANDLE handle = kernel.AddHandle(process, std::make_shared<PowerRequestObject>());
-    m_requests.push_back(Request{process.id, handle, flags, static_cast<MsgQueueObject&>(*object).buffer});
+    HANDLE handle = m_host.NewRequestHandle();
+    m_requests.push_back(Request{m_host.CurrentProcessId(), handle, flags, std::move(queue)});
     ++m_requestsGranted;
-    kernel.SetLastError(ERROR_SUCCESS);
+    m_host.SetLastError(ERROR_SUCCESS);
     return handle;
 }
 
 DWORD PowerManager::StopNotifications(HANDLE hNotifications) {
-    Kernel& kernel = m_handset.kernel();
-    const DWORD pid = kernel.CurrentProcess()->id;
+    const DWORD pid = m_host.CurrentProcessId();
     auto it = std::find_if(m_requests.begin(), m_requests.end(), [&](const Request& r) {
         return r.pid == pid && r.handle == hNotifications;
     });
     if (it == m_requests.end()) return ERROR_INVALID_HANDLE;
     m_requests.erase(it);
-    kernel.CloseHandle(hNotifications);
+    m_host.CloseHandle(hNotifications);
     return ERROR_SUCCESS;
 }
 

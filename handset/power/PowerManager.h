@@ -5,6 +5,7 @@
 // Callers: the seam's power calls (PowerApi.cpp) from simulated threads, and
 // the controller (qvsim's `power`, tests), which plays the transitions the
 // device makes by itself. Under the run token, like the rest of the handset.
+// What it needs of the rest of the handset it asks of its PowerHost.
 #pragma once
 
 #include <cstdint>
@@ -13,23 +14,20 @@
 #include <vector>
 
 #include "app/platform/Platform.h"
-#include "kernel/ProcessEndListener.h"
 
 namespace handset {
 
-class Handset;
-class Process;
+class PowerHost;
 struct MsgQueueBuffer;
 
-class PowerManager : public ProcessEndListener {
+class PowerManager {
 public:
-    explicit PowerManager(Handset& handset);
-    ~PowerManager() override;
+    explicit PowerManager(PowerHost& host);
     PowerManager(const PowerManager&) = delete;
     PowerManager& operator=(const PowerManager&) = delete;
 
     // The process has ended: its notification requests go.
-    void OnProcessEnd(Process& process) override;
+    void OnProcessEnd(DWORD pid);
 
     // ---- the power calls ---------------------------------------------------------
     // A state by name ("on", "useridle", "unattended") or, with no name, by the
@@ -66,7 +64,7 @@ private:
 
     void _Broadcast(DWORD message, DWORD stateFlags, const std::u16string& stateName);
 
-    Handset& m_handset;
+    PowerHost& m_host;
     DWORD m_stateFlags = POWER_STATE_ON;
     uint64_t m_idleTimerResets = 0;
     DWORD m_requestDelayMs = 0;

@@ -1,35 +1,24 @@
-// The handset's power manager: the POWER_BROADCAST records it writes into
-// the queues that asked for transitions, the requests' handles, and the wake
-// the service causes with SetSystemPowerState.
+// The handset's power manager on its own: the POWER_BROADCAST records it
+// writes into the queues that asked for transitions, the requests' handles,
+// and the wake the service causes with SetSystemPowerState.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "faults/Faults.h"
 #include "power/PowerManager.h"
-#include "support/HandsetFixture.h"
+#include "unit/handset/power/FakePowerHost.h"
 
 namespace {
 
-using qvtest::HandsetFixture;
+using handset::PowerManager;
+using handset::testing::FakePowerHost;
 
-class PowerManagerTest : public HandsetFixture {
+class PowerManagerTest : public ::testing::Test {
 protected:
-    // A read queue as the power-event thread makes it; the controller's own.
-    HANDLE NewQueue(DWORD maxMessages = 4) {
-        MSGQUEUEOPTIONS options{sizeof(MSGQUEUEOPTIONS), MSGQUEUE_NOPRECOMMIT, maxMessages, 536, TRUE};
-        return CreateMsgQueue(nullptr, &options);
-    }
-    // Every record waiting in the queue.
-    std::vector<std::vector<BYTE>> Drain(HANDLE queue) {
-        std::vector<std::vector<BYTE>> records;
-        BYTE buffer[536];
-        DWORD read = 0, flags = 0;
-        while (ReadMsgQueue(queue, buffer, sizeof buffer, &read, 0, &flags)) records.emplace_back(buffer, buffer + read);
-        return records;
-    }
+    FakePowerHost host;
+    PowerManager power{host};
 };
 
 std::vector<BYTE> Record(DWORD message, DWORD flags, const std::u16string& name) {
@@ -43,98 +32,104 @@ std::vector<BYTE> Record(DWORD message, DWORD flags, const std::u16string& name)
 }
 
 TEST_F(PowerManagerTest, ATransitionIsOneRecordInEveryQueueThatAskedForTransitions) {
-    HANDLE first = NewQueue();
-    HANDLE second = NewQueue();
-    HANDLE resumeOnly = NewQueue();
-    ASSERT_NE(RequestPowerNotifications(first, PBT_TRANSITION), nullptr);
-    ASSERT_NE(RequestPowerNotifications(second, POWER_NOTIFY_ALL), nullptr);
-    ASSERT_NE(RequestPowerNotifications(resumeOnly, PBT_RESUME), nullptr);
-    hs.power().Transition(POWER_STATE_IDLE, u"useridle");
-    hs.power().Transition(POWER_STATE_ON, u"on");
+    HANDLE first = host.NewQueue();
+    HANDLE second = host.NewQueue();
+    HANDLE resumeOnly = host.NewQueue();
+    ASSERT_NE(power.RequestNotifications(first, PBT_TRANSITION), nullptr);
+    ASSERT_NE(power.RequestNotifications(second, POWER_NOTIFY_ALL), nullptr);
+    ASSERT_NE(power.RequestNotifications(resumeOnly, PBT_RESUME), nullptr);
+    power.Transition(POWER_STATE_IDLE, u"useridle");
+    power.Transition(POWER_STATE_ON, u"on");
     const std::vector<std::vector<BYTE>> expected = {Record(PBT_TRANSITION, POWER_STATE_IDLE, u"useridle"),
                                                      Record(PBT_TRANSITION, POWER_STATE_ON, u"on")};
-    EXPECT_EQ(Drain(first), expected);
-    EXPECT_EQ(Drain(second), expected);
-    EXPECT_TRUE(Drain(resumeOnly).empty());
-    EXPECT_EQ(hs.power().StateFlags(), POWER_STATE_ON);
+    EXPECT_EQ(host.Drain(first), expected);
+    EXPECT_EQ(host.Drain(second), expected);
+    EXPECT_TRUE(host.Drain(resumeOnly).empty());
+    EXPECT_EQ(power.StateFlags(), POWER_STATE_ON);
 }
 
 TEST_F(PowerManagerTest, RequestsAreHandlesOfTheirOwnAndStopEndsThem) {
-    HANDLE queue = NewQueue();
-    HANDLE request = RequestPowerNotifications(queue, PBT_TRANSITION);
+    HANDLE queue = host.NewQueue();
+    HANDLE request = power.RequestNotifications(queue, PBT_TRANSITION);
     ASSERT_NE(request, nullptr);
-    EXPECT_EQ(StopPowerNotifications(request), static_cast<DWORD>(ERROR_SUCCESS));
-    EXPECT_EQ(StopPowerNotifications(request), static_cast<DWORD>(ERROR_INVALID_HANDLE));
-    hs.power().Transition(POWER_STATE_UNATTENDED, u"unattended");
-    EXPECT_TRUE(Drain(queue).empty());
-    // Not a queue, or no handle at all.
-    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    EXPECT_EQ(RequestPowerNotifications(event, PBT_TRANSITION), nullptr);
-    EXPECT_EQ(RequestPowerNotifications(reinterpret_cast<HANDLE>(0x4321), PBT_TRANSITION), nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
-    hs.faults().Arm("RequestPowerNotifications", 1);
-    EXPECT_EQ(RequestPowerNotifications(queue, PBT_TRANSITION), nullptr);
-    EXPECT_EQ(hs.power().RequestCount(), 0u);
+    EXPECT_NE(request, queue);
+    EXPECT_EQ(host.lastError, static_cast<DWORD>(ERROR_SUCCESS));
+    // Only the process that asked can stop it.
+    host.currentPid = 0x42;
+    EXPECT_EQ(power.StopNotifications(request), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    host.currentPid = 0x41;
+    EXPECT_EQ(power.StopNotifications(request), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(host.closed, std::vector<HANDLE>{request});
+    EXPECT_EQ(power.StopNotifications(request), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    power.Transition(POWER_STATE_UNATTENDED, u"unattended");
+    EXPECT_TRUE(host.Drain(queue).empty());
+
+    // Not a queue, no handle at all, or nothing asked for: refused with the reason.
+    HANDLE event = reinterpret_cast<HANDLE>(0x4320);
+    host.otherHandles.insert(event);
+    const struct {
+        HANDLE handle;
+        DWORD flags;
+        DWORD error;
+    } refused[] = {
+        {event, PBT_TRANSITION, ERROR_INVALID_PARAMETER},
+        {reinterpret_cast<HANDLE>(0x4321), PBT_TRANSITION, ERROR_INVALID_HANDLE},
+        {reinterpret_cast<HANDLE>(0x4321), 0, ERROR_INVALID_HANDLE},
+        {queue, 0, ERROR_INVALID_PARAMETER},
+    };
+    for (const auto& c : refused) {
+        host.lastError = 0;
+        EXPECT_EQ(power.RequestNotifications(c.handle, c.flags), nullptr);
+        EXPECT_EQ(host.lastError, c.error);
+    }
+    EXPECT_EQ(power.RequestCount(), 0u);
+    EXPECT_EQ(power.RequestsGranted(), 1u);
 }
 
 TEST_F(PowerManagerTest, AQueueThatIsClosedOrFullMissesTheRecord) {
-    HANDLE small = NewQueue(1);
-    HANDLE closed = NewQueue();
-    RequestPowerNotifications(small, PBT_TRANSITION);
-    RequestPowerNotifications(closed, PBT_TRANSITION);
-    CloseMsgQueue(closed);
-    hs.power().Transition(POWER_STATE_IDLE, u"useridle");
-    hs.power().Transition(POWER_STATE_ON, u"on");
-    EXPECT_EQ(Drain(small), std::vector<std::vector<BYTE>>{Record(PBT_TRANSITION, POWER_STATE_IDLE, u"useridle")});
+    HANDLE small = host.NewQueue(1);
+    HANDLE closed = host.NewQueue();
+    HANDLE narrow = host.NewQueue(4, 12);  // a record with its name does not fit
+    power.RequestNotifications(small, PBT_TRANSITION);
+    power.RequestNotifications(closed, PBT_TRANSITION);
+    power.RequestNotifications(narrow, PBT_TRANSITION);
+    host.queues[closed]->readers = 0;
+    power.Transition(POWER_STATE_IDLE, u"useridle");
+    power.Transition(POWER_STATE_ON, u"on");
+    EXPECT_EQ(host.Drain(small), std::vector<std::vector<BYTE>>{Record(PBT_TRANSITION, POWER_STATE_IDLE, u"useridle")});
+    EXPECT_TRUE(host.Drain(closed).empty());
+    EXPECT_TRUE(host.Drain(narrow).empty());
 }
 
 TEST_F(PowerManagerTest, TheServiceWakesTheDeviceWithOnAndForce) {
-    struct {
-        DWORD wake, plain, unknown, failed;
-    } r{};
-    HANDLE queue = NewQueue();
-    RequestPowerNotifications(queue, PBT_TRANSITION);
-    hs.power().Transition(POWER_STATE_IDLE, u"useridle");
-    Drain(queue);
-    RunProcess([&r](LPWSTR) {
-        r.wake = SetSystemPowerState(nullptr, POWER_STATE_ON, POWER_FORCE);
-        r.plain = SetSystemPowerState(u"on", 0, 0);
-        r.unknown = SetSystemPowerState(u"sleepy", 0, 0);
-        SystemIdleTimerReset();
-        SystemIdleTimerReset();
-        return 0;
-    });
-    EXPECT_EQ(r.wake, static_cast<DWORD>(ERROR_SUCCESS));
-    EXPECT_EQ(r.plain, static_cast<DWORD>(ERROR_SUCCESS));
-    EXPECT_NE(r.unknown, static_cast<DWORD>(ERROR_SUCCESS));
-    size_t wakes = 0;
-    for (const auto& line : lines)
-        if (line == "@ 2026-01-05 09:00:00 wake") ++wakes;
-    EXPECT_EQ(wakes, 1u);
+    HANDLE queue = host.NewQueue();
+    power.RequestNotifications(queue, PBT_TRANSITION);
+    power.Transition(POWER_STATE_IDLE, u"useridle");
+    host.Drain(queue);
+    EXPECT_EQ(power.SetSystemPowerState(nullptr, POWER_STATE_ON, POWER_FORCE), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(power.SetSystemPowerState(u"on", 0, 0), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(power.SetSystemPowerState(u"sleepy", 0, 0), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(power.SetSystemPowerState(nullptr, 0, 0), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    power.SystemIdleTimerReset();
+    power.SystemIdleTimerReset();
+    EXPECT_EQ(host.events, std::vector<std::string>{"wake"});
     // Only the move out of the idle state is a transition.
-    EXPECT_EQ(Drain(queue), std::vector<std::vector<BYTE>>{Record(PBT_TRANSITION, POWER_STATE_ON, u"on")});
-    EXPECT_EQ(hs.power().IdleTimerResets(), 2u);
-    hs.faults().Arm("SetSystemPowerState", 1);
-    RunProcess([&r](LPWSTR) {
-        r.failed = SetSystemPowerState(nullptr, POWER_STATE_ON, POWER_FORCE);
-        return 0;
-    });
-    EXPECT_NE(r.failed, static_cast<DWORD>(ERROR_SUCCESS));
-    wakes = 0;
-    for (const auto& line : lines)
-        if (line.ends_with(" wake")) ++wakes;
-    EXPECT_EQ(wakes, 1u);
+    EXPECT_EQ(host.Drain(queue), std::vector<std::vector<BYTE>>{Record(PBT_TRANSITION, POWER_STATE_ON, u"on")});
+    EXPECT_EQ(power.IdleTimerResets(), 2u);
 }
 
 TEST_F(PowerManagerTest, ARequestGoesWithItsProcess) {
-    RunProcess([](LPWSTR) {
-        MSGQUEUEOPTIONS options{sizeof(MSGQUEUEOPTIONS), 0, 4, 536, TRUE};
-        RequestPowerNotifications(CreateMsgQueue(nullptr, &options), PBT_TRANSITION);
-        return 0;
-    });
-    EXPECT_EQ(hs.power().RequestsGranted(), 1u);
-    EXPECT_EQ(hs.power().RequestCount(), 0u);
-    hs.power().Transition(POWER_STATE_IDLE, u"useridle");  // nothing left to write to
+    HANDLE kept = host.NewQueue();
+    HANDLE lost = host.NewQueue();
+    power.RequestNotifications(kept, PBT_TRANSITION);
+    host.currentPid = 0x42;
+    power.RequestNotifications(lost, PBT_TRANSITION);
+    power.OnProcessEnd(0x42);
+    EXPECT_EQ(power.RequestsGranted(), 2u);
+    EXPECT_EQ(power.RequestCount(), 1u);
+    power.Transition(POWER_STATE_IDLE, u"useridle");
+    EXPECT_EQ(host.Drain(kept).size(), 1u);
+    EXPECT_TRUE(host.Drain(lost).empty());
 }
 
 }  // namespace
