@@ -78,9 +78,9 @@ bool WriteFileAtomically(const std::string& givenPath, const std::string& bytes,
     // Created with O_EXCL under a name no one could plant in advance.
     fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
-        const int why = errno;
-        *error = "cannot write " + givenPath + ": " + std::strerror(why);
-        return false;
+        // No file was made: whatever the name holds now is not this save's to remove.
+        temp.clear();
+        return fail("cannot write " + givenPath);
     }
     struct stat old{};
     const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
