@@ -13,16 +13,14 @@
 
 #include "HostFiles.h"
 #include "Session.h"
+#include "support/RunProgram.h"
 
 namespace qvsim {
 namespace {
 
 class HostFilesTest : public ::testing::Test {
 protected:
-    HostFilesTest() {
-        std::string pattern = ::testing::TempDir() + "qv-files-XXXXXX";
-        EXPECT_NE(nullptr, ::mkdtemp(pattern.data()));
-        top = pattern;
+    HostFilesTest() : top(folder.path()) {
         ::mkdir((top + "/inside").c_str(), 0700);
         ::mkdir((top + "/inside/sub").c_str(), 0700);
         ::mkdir((top + "/outside").c_str(), 0700);
@@ -38,7 +36,9 @@ protected:
         ::free(real);
     }
 
-    std::string top, inside;
+    const qvtest::TempFolder folder;
+    const std::string top;
+    std::string inside;
     HostFiles files;
 };
 

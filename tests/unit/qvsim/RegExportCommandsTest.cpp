@@ -3,7 +3,6 @@
 // import that stops at a bad line having changed nothing.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "Handset.h"
 #include "Session.h"
 #include "registry/Registry.h"
+#include "support/RunProgram.h"
 #include "text/TextLines.h"
 
 namespace qvsim {
@@ -21,12 +21,6 @@ namespace {
 
 class RegExportCommandsTest : public ::testing::Test {
 protected:
-    RegExportCommandsTest() {
-        std::string pattern = ::testing::TempDir() + "qv-reg-XXXXXX";
-        EXPECT_NE(nullptr, ::mkdtemp(pattern.data()));
-        dir = pattern;
-    }
-
     struct Played {
         int status;
         std::string output;
@@ -49,7 +43,8 @@ protected:
         std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
     }
 
-    std::string dir;
+    const qvtest::TempFolder folder;
+    const std::string& dir = folder.path();
 };
 
 TEST_F(RegExportCommandsTest, ExportImportExportGivesTheSameFile) {

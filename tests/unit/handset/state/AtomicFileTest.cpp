@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,16 +14,13 @@
 #include <string>
 
 #include "state/AtomicFile.h"
+#include "support/RunProgram.h"
 #include "text/TextLines.h"
 
 namespace handset {
 namespace {
 
-std::string TempDirectory() {
-    std::string pattern = ::testing::TempDir() + "qv-atomic-XXXXXX";
-    EXPECT_NE(nullptr, ::mkdtemp(pattern.data()));
-    return pattern;
-}
+using qvtest::TempFolder;
 
 std::string Content(const std::string& path) {
     std::string bytes, error;
@@ -53,7 +49,8 @@ TEST(AtomicFile, AnInterruptedSaveLeavesTheLastWholeFile) {
         {SaveStep::Create, false}, {SaveStep::Write, false},        {SaveStep::Sync, false},
         {SaveStep::Rename, false}, {SaveStep::SyncDirectory, true},
     };
-    const std::string dir = TempDirectory();
+    const TempFolder folder;
+    const std::string& dir = folder.path();
     for (bool hadFile : {true, false}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(static_cast<int>(c.step));
@@ -84,7 +81,8 @@ TEST(AtomicFile, ReportsWhatFailedAndLeavesNoTemporaryFile) {
     EXPECT_FALSE(WriteFileAtomically("/nonexistent-dir/x/state.txt", "x", &error));
     EXPECT_EQ("cannot write /nonexistent-dir/x/state.txt: No such file or directory", error);
     // The rename fails: the path is a folder.
-    const std::string dir = TempDirectory();
+    const TempFolder folder;
+    const std::string& dir = folder.path();
     ASSERT_EQ(0, ::mkdir((dir + "/state.txt").c_str(), 0700));
     EXPECT_FALSE(WriteFileAtomically(dir + "/state.txt", "x", &error));
     // The message names the file asked for, never the temporary one.
@@ -92,16 +90,23 @@ TEST(AtomicFile, ReportsWhatFailedAndLeavesNoTemporaryFile) {
     EXPECT_EQ(std::vector<std::string>{"state.txt"}, Entries(dir));
 }
 
-// What lies around the file cannot turn a save against another file: a
-// link planted where a temporary file would once go is never written
-// through, a file's mode is kept, and a link to the file keeps linking to
-// it while the file it points to is replaced.
+// What lies around the file cannot turn a save against another file: the
+// bytes go only into a file the save itself made, never through a link
+// planted beside the file (under the names a temporary could be looked for
+// at), a file's mode is kept, and a link to the file keeps linking to it
+// while the file it points to is replaced. The temporary's own name is drawn
+// at random and taken only when nothing holds it, so no test can plant a
+// link there in advance: what one can check is that the file being written
+// is a fresh one of the save's own.
 TEST(AtomicFile, ASaveWritesOnlyTheFileItNames) {
-    const std::string dir = TempDirectory();
+    const TempFolder folder;
+    const std::string& dir = folder.path();
     const std::string path = dir + "/state.txt";
     const std::string victim = dir + "/victim.txt";
     std::ofstream(victim) << "victim";
-    ASSERT_EQ(0, ::symlink(victim.c_str(), (path + ".new").c_str()));
+    for (const char* planted : {"/state.txt.new", "/state.txt.new-XXXXXX"})
+        ASSERT_EQ(0, ::symlink(victim.c_str(), (dir + planted).c_str()));
+    const std::vector<std::string> before = Entries(dir);
     // The new file's mode comes from the umask: set it before the first save,
     // and give the runner's own back however the test ends.
     struct RestoreMask {
@@ -109,7 +114,20 @@ TEST(AtomicFile, ASaveWritesOnlyTheFileItNames) {
         ~RestoreMask() { ::umask(mask); }
     } restore{::umask(022)};
     std::string error;
-    ASSERT_TRUE(WriteFileAtomically(path, "one", &error)) << error;
+    // Half-way through, the one name added is a regular file with no other name.
+    std::vector<std::string> beingWritten;
+    ASSERT_TRUE(WriteFileAtomically(path, "one", &error, [&](SaveStep step) {
+        if (step != SaveStep::Write) return true;
+        for (const std::string& name : Entries(dir)) {
+            if (std::find(before.begin(), before.end(), name) != before.end()) continue;
+            struct stat made{};
+            const bool fresh = ::lstat((dir + "/" + name).c_str(), &made) == 0 && S_ISREG(made.st_mode) &&
+                               made.st_nlink == 1;
+            beingWritten.push_back(fresh ? "fresh file" : name + " is not a fresh file");
+        }
+        return true;
+    })) << error;
+    EXPECT_EQ(std::vector<std::string>{"fresh file"}, beingWritten);
     EXPECT_EQ("victim", Content(victim));
     EXPECT_EQ("one", Content(path));
 
@@ -127,7 +145,10 @@ TEST(AtomicFile, ASaveWritesOnlyTheFileItNames) {
     ASSERT_EQ(0, ::lstat(link.c_str(), &info));
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ("three", Content(path));
-    EXPECT_EQ((std::vector<std::string>{"link.txt", "state.txt", "state.txt.new", "victim.txt"}), Entries(dir));
+    EXPECT_EQ("victim", Content(victim));
+    EXPECT_EQ((std::vector<std::string>{"link.txt", "state.txt", "state.txt.new", "state.txt.new-XXXXXX",
+                                        "victim.txt"}),
+              Entries(dir));
 }
 
 }  // namespace
