@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "StateKeeper.h"
 #include "kernel/Calendar.h"
 #include "registry/Registry.h"
+#include "support/RunProgram.h"
 #include "text/TextLines.h"
 
 namespace qvsim {
@@ -29,11 +29,25 @@ const handset::WallMs kHostStart = handset::WallFromParts(2026, 12, 22, 10, 0, 0
 
 class StateKeeperTest : public ::testing::Test {
 protected:
-    StateKeeperTest() {
-        std::string pattern = ::testing::TempDir() + "qv-state-XXXXXX";
-        EXPECT_NE(nullptr, ::mkdtemp(pattern.data()));
-        path = pattern + "/phone.state";
-    }
+    // A keeper of the fixture's file, loaded and started on a fresh phone,
+    // that counts the saves it begins.
+    struct CountedRun {
+        CountedRun(const std::string& path, bool realtime, const handset::WallMs* hostNow)
+            : session(out), keeper(path, realtime) {
+            keeper.SetHostClock([hostNow] { return *hostNow; });
+            keeper.SetSaveHook([this](handset::SaveStep step) {
+                saves += step == handset::SaveStep::Create;
+                return true;
+            });
+            std::string error;
+            EXPECT_TRUE(keeper.Load(&error)) << error;
+            keeper.Start(session.handset());
+        }
+        std::ostringstream out;
+        Session session;
+        StateKeeper keeper;
+        int saves = 0;
+    };
 
     struct Played {
         int status;
@@ -69,7 +83,8 @@ protected:
 
     void Write(const std::string& bytes) const { std::ofstream(path, std::ios::binary) << bytes; }
 
-    std::string path;
+    const qvtest::TempFolder folder;
+    const std::string path = folder.path() + "/phone.state";
     handset::WallMs hostNow = kHostStart;
 };
 
@@ -240,18 +255,11 @@ TEST_F(StateKeeperTest, ASecondRunOnTheSameFileIsRefusedUntilTheFirstEnds) {
 }
 
 TEST_F(StateKeeperTest, OnTheWallClockEveryChangeIsSavedAsItHappens) {
-    std::ostringstream out;
-    Session session(out);
-    StateKeeper keeper(path, true);
-    keeper.SetHostClock([this] { return hostNow; });
-    int saves = 0;
-    keeper.SetSaveHook([&saves](handset::SaveStep step) {
-        saves += step == handset::SaveStep::Create;
-        return true;
-    });
+    CountedRun run(path, true, &hostNow);
+    Session& session = run.session;
+    StateKeeper& keeper = run.keeper;
+    const int& saves = run.saves;
     std::string error;
-    ASSERT_TRUE(keeper.Load(&error)) << error;
-    keeper.Start(session.handset());
     EXPECT_TRUE(keeper.SaveIfChanged(&error));
     EXPECT_EQ(0, saves);
     EXPECT_EQ("(missing)", File());
@@ -281,17 +289,11 @@ TEST_F(StateKeeperTest, OnTheWallClockEveryChangeIsSavedAsItHappens) {
 // The keeper looks at the whole state only when a change count or the zone
 // moved; every kind of change moves one, so none goes unsaved.
 TEST_F(StateKeeperTest, EveryKindOfChangeIsSeenAndSaved) {
-    std::ostringstream out;
-    Session session(out);
-    StateKeeper keeper(path, false);
-    int saves = 0;
-    keeper.SetSaveHook([&saves](handset::SaveStep step) {
-        saves += step == handset::SaveStep::Create;
-        return true;
-    });
+    CountedRun run(path, false, &hostNow);
+    Session& session = run.session;
+    StateKeeper& keeper = run.keeper;
+    const int& saves = run.saves;
     std::string error;
-    ASSERT_TRUE(keeper.Load(&error)) << error;
-    keeper.Start(session.handset());
     ASSERT_TRUE(keeper.Save(&error)) << error;
     handset::Registry& registry = session.handset().registry();
     const struct {
