@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "support/SharedLog.h"
 #include "unit/service/catalogue/CatalogueFixture.h"
 
 namespace {
@@ -277,12 +278,12 @@ TEST_F(AlarmSettingsTest, RemovalWaitsUntilAnEvaluationLetsGoOfTheList) {
     Alarm("3", 7, 0);
     Alarm("5", 7, 0);
     Alarm("8", 7, 0);
-    std::vector<std::string> log;
+    qvtest::SharedLog<std::string> log;
     RunInService([&] {
         LoadList();
         AlarmSettingList& list = *GetAlarmSettingList();
         struct Notifier {
-            std::vector<std::string>* log;
+            qvtest::SharedLog<std::string>* log;
         } notifier{&log};
         HANDLE thread = nullptr;
         {
@@ -293,9 +294,9 @@ TEST_F(AlarmSettingsTest, RemovalWaitsUntilAnEvaluationLetsGoOfTheList) {
                 nullptr, 0,
                 [](LPVOID p) -> DWORD {
                     auto* n = static_cast<Notifier*>(p);
-                    n->log->push_back("remove 5");
+                    n->log->Add("remove 5");
                     const bool removed = GetAlarmSettingList()->Remove(5);
-                    n->log->push_back(removed ? "removed" : "not removed");
+                    n->log->Add(removed ? "removed" : "not removed");
                     return 0;
                 },
                 &notifier, 0, nullptr);
@@ -306,8 +307,8 @@ TEST_F(AlarmSettingsTest, RemovalWaitsUntilAnEvaluationLetsGoOfTheList) {
                 seen += ' ';
                 seen += setting != nullptr ? std::to_string(setting->m_dwID) : std::string("gone");
             }
-            log.push_back(seen);
-            log.push_back(first == list.GetAt(0) ? "first record intact" : "first record moved");
+            log.Add(seen);
+            log.Add(first == list.GetAt(0) ? "first record intact" : "first record moved");
         }
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
@@ -317,10 +318,10 @@ TEST_F(AlarmSettingsTest, RemovalWaitsUntilAnEvaluationLetsGoOfTheList) {
             left += ' ';
             left += std::to_string(list.GetAt(i)->m_dwID);
         }
-        log.push_back(left);
+        log.Add(left);
     });
-    EXPECT_EQ(log, (std::vector<std::string>{"remove 5", "evaluation sees 3 5 8", "first record intact", "removed",
-                                             "left 3 8"}));
+    EXPECT_EQ(log.entries(), (std::vector<std::string>{"remove 5", "evaluation sees 3 5 8", "first record intact",
+                                                       "removed", "left 3 8"}));
 }
 
 }  // namespace
