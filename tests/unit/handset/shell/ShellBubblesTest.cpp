@@ -22,6 +22,26 @@ using shelltest::MakeBubble;
 const char kAt[] = "@ 2026-01-05 09:00:00 ";
 const char16_t kAlarmHtml[] = u"<html><body><p>Wake up</p><p><b>7:00 AM</b></p><body></html>";
 
+// The service's two kinds of bubble: an alarm's with Dismiss and Snooze, a
+// memorial day's with OK. Made inside the bubble program (the menus are its).
+SHNOTIFICATIONDATA AlarmBubble(DWORD id, HWND sink) {
+    return MakeBubble(id, kAlarmClass, sink, LoadMenuW(nullptr, MAKEINTRESOURCEW(shelltest::kAlarmMenu)), u"Ring",
+                      kAlarmHtml);
+}
+
+SHNOTIFICATIONDATA MDayBubble(DWORD id, HWND sink) {
+    return MakeBubble(id, kOtherClass, sink, LoadMenuW(nullptr, MAKEINTRESOURCEW(shelltest::kOkMenu)),
+                      u"Memorial day", u"<p>Wedding</p>");
+}
+
+// An alarm's bubble 0x01000001 and a memorial day's 0x02000001, shown.
+void AddAlarmAndMDay(HWND sink) {
+    SHNOTIFICATIONDATA alarm = AlarmBubble(0x01000001, sink);
+    SHNOTIFICATIONDATA mday = MDayBubble(0x02000001, sink);
+    SHNotificationAdd(&alarm);
+    SHNotificationAdd(&mday);
+}
+
 class ShellBubblesTest : public qvtest::HandsetFixture {
 protected:
     ShellManager& shell() { return hs.shell(); }
@@ -51,8 +71,7 @@ protected:
 TEST_F(ShellBubblesTest, AddShowsReplaceShowsAgainRemoveCloses) {
     std::vector<LRESULT> results;
     RunBubbleProgram([&](HWND sink) {
-        HMENU alarmMenu = LoadMenuW(nullptr, MAKEINTRESOURCEW(shelltest::kAlarmMenu));
-        SHNOTIFICATIONDATA alarm = MakeBubble(0x01000001, kAlarmClass, sink, alarmMenu, u"Ring", kAlarmHtml);
+        SHNOTIFICATIONDATA alarm = AlarmBubble(0x01000001, sink);
         SHNOTIFICATIONDATA plain = MakeBubble(0x02000001, kOtherClass, sink, nullptr, u"Note", u"<p>Tea &amp; cake</p>");
         SHNOTIFICATIONDATA sameIdOtherClass = MakeBubble(0x01000001, kOtherClass, sink, nullptr, u"Other", u"");
         results.push_back(SHNotificationAdd(&alarm));
@@ -126,16 +145,7 @@ TEST_F(ShellBubblesTest, SoftKeysAreTheMenuItemsAtTheAdd) {
 }
 
 TEST_F(ShellBubblesTest, SoftKeyClosesTheBubbleAndPostsItsCommandToTheSink) {
-    RunBubbleProgram([](HWND sink) {
-        SHNOTIFICATIONDATA alarm = MakeBubble(0x01000001, kAlarmClass, sink,
-                                              LoadMenuW(nullptr, MAKEINTRESOURCEW(shelltest::kAlarmMenu)), u"Ring",
-                                              kAlarmHtml);
-        SHNOTIFICATIONDATA mday = MakeBubble(0x02000001, kOtherClass, sink,
-                                             LoadMenuW(nullptr, MAKEINTRESOURCEW(shelltest::kOkMenu)), u"Memorial day",
-                                             u"<p>Wedding</p>");
-        SHNotificationAdd(&alarm);
-        SHNotificationAdd(&mday);
-    });
+    RunBubbleProgram(&AddAlarmAndMDay);
     const size_t from = lines.size();
 
     // Labels match exactly; a miss leaves the bubble showing.
@@ -157,9 +167,7 @@ TEST_F(ShellBubblesTest, SoftKeyClosesTheBubbleAndPostsItsCommandToTheSink) {
 
 TEST_F(ShellBubblesTest, DismissSendsShnnDismissWithTheBubblesId) {
     RunBubbleProgram([](HWND sink) {
-        SHNOTIFICATIONDATA alarm = MakeBubble(0x01000004, kAlarmClass, sink,
-                                              LoadMenuW(nullptr, MAKEINTRESOURCEW(shelltest::kAlarmMenu)), u"Ring",
-                                              kAlarmHtml);
+        SHNOTIFICATIONDATA alarm = AlarmBubble(0x01000004, sink);
         alarm.lParam = 77;
         SHNotificationAdd(&alarm);
     });
@@ -178,18 +186,7 @@ TEST_F(ShellBubblesTest, DismissSendsShnnDismissWithTheBubblesId) {
 }
 
 TEST_F(ShellBubblesTest, BubblesOutliveTheirProcessButItsSinkIsGone) {
-    RunBubbleProgram(
-        [](HWND sink) {
-            SHNOTIFICATIONDATA alarm = MakeBubble(0x01000001, kAlarmClass, sink,
-                                                  LoadMenuW(nullptr, MAKEINTRESOURCEW(shelltest::kAlarmMenu)), u"Ring",
-                                                  kAlarmHtml);
-            SHNOTIFICATIONDATA mday = MakeBubble(0x02000001, kOtherClass, sink,
-                                                 LoadMenuW(nullptr, MAKEINTRESOURCEW(shelltest::kOkMenu)), u"Memorial day",
-                                                 u"<p>Wedding</p>");
-            SHNotificationAdd(&alarm);
-            SHNotificationAdd(&mday);
-        },
-        false);
+    RunBubbleProgram(&AddAlarmAndMDay, false);
     ASSERT_EQ(shell().Bubbles().size(), 2u);
     EXPECT_EQ(shell().Bubbles()[0].sink, nullptr);
     EXPECT_EQ(shell().Bubbles()[1].sink, nullptr);
