@@ -33,11 +33,11 @@ namespace {
 struct MainOptions {
     qvsim::SessionOptions session;
     std::string scriptPath;  // empty or "-": standard input
-    std::string statePath;   // empty: the phone forgets
-    bool stateGiven = false;
-    std::string serveAt;     // --serve's [ADDR:]PORT; empty: no page
-    std::optional<std::string> schedule;  // --schedule's SEED as given; none: today's order
-    std::string filesFolder; // --files DIR; empty: none given
+    // Each value as given; none: the option was not given.
+    std::optional<std::string> statePath;    // --state FILE; none: the phone forgets
+    std::optional<std::string> serveAt;      // --serve's [ADDR:]PORT; none: no page
+    std::optional<std::string> schedule;     // --schedule's SEED; none: today's order
+    std::optional<std::string> filesFolder;  // --files DIR
 };
 
 // One option. Adding one: a row here; valueName non-null when it takes a
@@ -72,18 +72,15 @@ constexpr OptionRow kOptionRows[] = {
     {"--state", "FILE",
      "the phone remembers: load FILE (when it exists) and switch the phone on; save FILE at the end, and with "
      "--realtime or --serve after every change (docs/state-format.md)",
-     [](MainOptions& options, const std::string& value) {
-         options.statePath = value;
-         options.stateGiven = true;
-     }},
+     [](MainOptions& options, const std::string& value) { options.statePath = value; }},
     {"--serve", "[ADDR:]PORT",
      "plays SCRIPT, then shows the phone as a web page at http://ADDR:PORT/ with its clock running "
      "(ADDR 127.0.0.1 unless named, PORT 0 a free one); the first line printed is the address",
-     [](MainOptions& options, const std::string& value) { options.serveAt = value.empty() ? "?" : value; }},
+     [](MainOptions& options, const std::string& value) { options.serveAt = value; }},
     {"--files", "DIR",
      "reg export and reg import reach files inside DIR only (names are taken inside it); a served phone "
      "reaches no file on this computer without it",
-     [](MainOptions& options, const std::string& value) { options.filesFolder = value.empty() ? "?" : value; }},
+     [](MainOptions& options, const std::string& value) { options.filesFolder = value; }},
 };
 
 std::string Usage() {
@@ -214,26 +211,29 @@ int main(int argc, char** argv) {
         options.session.scriptName = options.scriptPath;
     }
 
-    if (options.stateGiven && options.statePath.empty()) return BadUsage("--state wants FILE");
+    // An empty value (--files=) names nothing.
+    if (options.statePath && options.statePath->empty()) return BadUsage("--state wants FILE");
+    if (options.serveAt && options.serveAt->empty()) return BadUsage("--serve wants [ADDR:]PORT");
+    if (options.filesFolder && options.filesFolder->empty()) return BadUsage("--files wants DIR");
     if (options.schedule) {
         uint64_t seed = 0;
         if (!ParseScheduleSeed(*options.schedule, &seed))
             return BadUsage("--schedule wants SEED, a whole number from 0 to 18446744073709551615");
         options.session.schedule = seed;
     }
-    const bool serving = !options.serveAt.empty();
+    const bool serving = options.serveAt.has_value();
     std::string address;
     int port = 0;
     if (serving) {
         if (options.session.realtime) return BadUsage("--serve runs in real time already; leave out --realtime");
         if (options.scriptPath == "-") return BadUsage("--serve plays a script file, not standard input");
         std::string error;
-        if (!qvsim::ParseServeAddress(options.serveAt, &address, &port, &error)) return BadUsage(error);
+        if (!qvsim::ParseServeAddress(*options.serveAt, &address, &port, &error)) return BadUsage(error);
     }
 
-    if (!options.filesFolder.empty()) {
+    if (options.filesFolder) {
         std::string error;
-        if (!qvsim::HostFiles::Inside(options.filesFolder, &options.session.hostFiles, &error)) return BadUsage(error);
+        if (!qvsim::HostFiles::Inside(*options.filesFolder, &options.session.hostFiles, &error)) return BadUsage(error);
     } else if (serving) {
         options.session.hostFiles = qvsim::HostFiles::None();
     }
@@ -241,8 +241,8 @@ int main(int argc, char** argv) {
     // The state file is read and checked before anything runs: a refused
     // one ends the run here, and is never written.
     std::unique_ptr<qvsim::StateKeeper> state;
-    if (options.stateGiven) {
-        state = std::make_unique<qvsim::StateKeeper>(options.statePath, options.session.realtime || serving);
+    if (options.statePath) {
+        state = std::make_unique<qvsim::StateKeeper>(*options.statePath, options.session.realtime || serving);
         std::string error;
         if (!state->Load(&error)) {
             std::cerr << error << '\n';

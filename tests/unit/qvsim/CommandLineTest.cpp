@@ -36,6 +36,10 @@ TEST(CommandLine, VersionHelpAndBadUsage) {
         {{"--bogus"}, "qvsim: unknown option --bogus\n"},
         {{"--realtime=yes"}, "qvsim: --realtime takes no value\n"},
         {{"a.qv", "b.qv"}, "qvsim: one script at most\n"},
+        {{"--files"}, "qvsim: --files wants DIR\n"},
+        {{"--files="}, "qvsim: --files wants DIR\n"},
+        {{"--serve="}, "qvsim: --serve wants [ADDR:]PORT\n"},
+        {{"--state="}, "qvsim: --state wants FILE\n"},
     };
     for (const auto& c : bad) {
         const auto run = RunProgram(QVSIM_PATH, c.args);
