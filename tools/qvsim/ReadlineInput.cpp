@@ -42,19 +42,6 @@ void KeepTerminalPreparedToo() {}
 std::vector<std::string> g_candidates;
 size_t g_nextCandidate = 0;
 
-// The folder file names complete in, and readline's own file-name
-// completion run there: the names it finds, without the folder.
-std::string g_fileFolder;
-
-char* NextFileInFolder(const char* text, int state) {
-    const std::string inFolder = g_fileFolder + "/" + text;
-    char* found = rl_filename_completion_function(inFolder.c_str(), state);
-    if (!found) return nullptr;
-    const std::string name(found + std::min(std::strlen(found), g_fileFolder.size() + 1));
-    std::free(found);
-    return strdup(name.c_str());
-}
-
 char* NextCandidate(const char* text, int state) {
     if (state == 0) g_nextCandidate = 0;
     const std::string_view prefix(text);
@@ -66,6 +53,15 @@ char* NextCandidate(const char* text, int state) {
 }
 
 }  // namespace
+
+char* ReadlineInput::_NextFileInFolder(const char* text, int state) {
+    const std::string& folder = g_active->m_fileFolder;
+    char* found = rl_filename_completion_function((folder + "/" + text).c_str(), state);
+    if (!found) return nullptr;
+    const std::string name(found + std::min(std::strlen(found), folder.size() + 1));
+    std::free(found);
+    return strdup(name.c_str());
+}
 
 bool ReadlineInput::TakeInterrupt() {
     if (!g_interrupted) return false;
@@ -162,8 +158,7 @@ char** ReadlineInput::_Complete(const char* text, int start, int) {
     if (fileName) {
         if (g_active->m_fileFolder.empty()) return nullptr;
         rl_attempted_completion_over = 1;
-        g_fileFolder = g_active->m_fileFolder;
-        return rl_completion_matches(text, NextFileInFolder);
+        return rl_completion_matches(text, _NextFileInFolder);
     }
     rl_attempted_completion_over = 1;
     char** matches = rl_completion_matches(text, NextCandidate);

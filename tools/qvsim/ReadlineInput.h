@@ -52,6 +52,9 @@ public:
 private:
     static void _OnLine(char* line);
     static char** _Complete(const char* text, int start, int end);
+    // readline's own file-name completion run in the active input's
+    // folder: the names it finds, without the folder.
+    static char* _NextFileInFolder(const char* text, int state);
     void _DropTypedLine();
     // Reads at the prompt until a line is accepted (into m_pasted) or the input ends.
     void _ReadLine();
