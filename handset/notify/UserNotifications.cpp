@@ -63,7 +63,7 @@ HANDLE UserNotifications::Set(HANDLE handle, const CE_NOTIFICATION_TRIGGER& trig
     }
     if (value == 0) {
         value = m_nextHandle;
-        m_nextHandle += 4;
+        m_nextHandle += kNotificationHandleStep;
     }
     m_entries[value] = std::move(entry);
     ++m_changes;
@@ -207,7 +207,7 @@ void UserNotifications::Restore(const std::vector<Record>& records) {
         entry.userText = record.userText;
         entry.userSound = record.userSound;
         m_entries[record.handle] = std::move(entry);
-        m_nextHandle = std::max(m_nextHandle, record.handle + 4);
+        m_nextHandle = std::max(m_nextHandle, record.handle + kNotificationHandleStep);
     }
 }
 

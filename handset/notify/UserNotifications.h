@@ -14,6 +14,7 @@
 #include "app/platform/Platform.h"
 #include "kernel/Calendar.h"
 #include "kernel/Kernel.h"
+#include "notify/NotificationHandles.h"
 
 namespace handset {
 
@@ -87,7 +88,7 @@ private:
 
     Handset& m_handset;
     std::map<uintptr_t, Entry> m_entries;  // by handle, which is creation order
-    uintptr_t m_nextHandle = 0x00A00004;
+    uintptr_t m_nextHandle = kFirstNotificationHandle;
     uint64_t m_changes = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Handset.h"
+#include "notify/NotificationHandles.h"
 #include "registry/Registry.h"
 #include "text/HexText.h"
 #include "text/Utf.h"
@@ -76,9 +77,6 @@ std::string QuoteStateText(const std::u16string& text) {
     }
     return out + "\"";
 }
-
-// The first handle the phone's notifications get (UserNotifications).
-constexpr uint32_t kFirstSavedHandle = 0x00A00004;
 
 std::string TriggerTypeName(DWORD type) {
     for (const auto& known : kTriggerTypes)
@@ -462,10 +460,10 @@ bool FormatHandsetState(Handset& handset, const SavedClock& clock, std::string* 
     // first one the phone hands out: a phone that starts sets its own anew
     // (so the numbers it held matter only among themselves), and two saves
     // of the same phone then read the same.
-    uint32_t handle = kFirstSavedHandle;
+    uint32_t handle = kFirstNotificationHandle;
     for (const auto& record : handset.notifications().Records()) {
         AppendNotification(record, handle, &lines);
-        handle += 4;
+        handle += kNotificationHandleStep;
     }
     lines.push_back(kRegistryLine);
     std::vector<std::string> user, machine;

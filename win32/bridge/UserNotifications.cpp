@@ -10,6 +10,7 @@
 #include "ProgramStart.h"
 #include "ShimStore.h"
 #include "kernel/Calendar.h"
+#include "notify/NotificationHandles.h"
 #include "notify/NotificationInfo.h"
 #include "text/HexText.h"
 #include "text/Utf.h"
@@ -229,10 +230,10 @@ HANDLE WINAPI CeSetUserNotificationEx(HANDLE hNotification, CE_NOTIFICATION_TRIG
         }
         if (handle == 0) {
             HKEY list = bridge::OpenShimKey(QV_NOTIFICATIONS);
-            uint64_t next = 0x00a00004u;
+            uint64_t next = handset::kFirstNotificationHandle;
             if (list != nullptr) {
                 bridge::ReadQword(list, u"NextHandle", &next);
-                bridge::WriteQword(list, u"NextHandle", next + 4);
+                bridge::WriteQword(list, u"NextHandle", next + handset::kNotificationHandleStep);
                 Win32_RegCloseKey(list);
             }
             handle = static_cast<uintptr_t>(next);
