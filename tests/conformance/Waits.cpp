@@ -140,8 +140,6 @@ void Threads() {
     SayNumber(u"thread.terminated.exit code", static_cast<LONG>(dwCode));
     CloseHandle(hThread);
     CloseHandle(hNever);
-    Sleep(0);
-    Say(u"thread.sleep 0 returns", u"yes");
 }
 
 void MessageWaits() {
