@@ -3,7 +3,8 @@
 // program's output on a desktop Win32. The program is registered as
 // "\Windows\QvConformance.exe" and started with an empty command line; the
 // handset runs, moving its clock from deadline to deadline, until that process
-// has ended. Handset events ("@ ...") are left out: a desktop has none.
+// has ended. Its handset events ("@ ...") are printed too; compare.sh leaves
+// them out, as a desktop has none.
 //
 // Exit status: 0 when the program ended, 1 when it waits for something that
 // never comes or is still running after an hour of handset time.
@@ -23,8 +24,7 @@ const char16_t kProgramPath[] = u"\\Windows\\QvConformance.exe";
 const uint64_t kRunLimitMs = 60ull * 60 * 1000;
 const PROGRAM_IMAGE kProgramImage = {&_tWinMain, nullptr};
 
-void PrintDebugLine(const std::string& line) {
-    if (line.rfind("@ ", 0) == 0) return;
+void PrintLine(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
 }
@@ -35,7 +35,7 @@ int main() {
     // Line by line, so a program that never ends still shows how far it came.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     handset::Handset hs;
-    hs.SetLineSink(&PrintDebugLine);
+    hs.SetLineSink(&PrintLine);
     hs.RegisterProgram(kProgramPath, &kProgramImage);
     const DWORD pid = hs.StartProgram(kProgramPath, u"");
     const uint64_t limit = hs.Tick() + kRunLimitMs;
