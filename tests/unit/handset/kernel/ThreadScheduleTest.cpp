@@ -169,8 +169,9 @@ uint64_t SwitchPointsOf(bool nested) {
     return hs.kernel().Schedule()->SwitchPoints();
 }
 
+// The program has one thread of its own and nothing races: this runs under
+// the race detector too.
 TEST(ThreadScheduleTest, ACallInsideAnotherIsNoSwitchPoint) {
-    SKIP_DELIBERATE_RACE();
     EXPECT_EQ(SwitchPointsOf(true), SwitchPointsOf(false));
     EXPECT_GE(SwitchPointsOf(false), 10u);
 }
