@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "HandsetAppsHost.h"
 #include "HandsetInputHost.h"
 #include "HandsetPowerHost.h"
 #include "apps/OtherApps.h"
@@ -96,7 +97,8 @@ Handset::Handset() {
     m_inputHost = std::make_unique<HandsetInputHost>(*this);
     m_input = std::make_unique<InputManager>(*m_inputHost);
     m_devices = std::make_unique<Devices>(*this);
-    m_apps = std::make_unique<OtherApps>(*this);
+    m_appsHost = std::make_unique<HandsetAppsHost>(*this);
+    m_apps = std::make_unique<OtherApps>(*m_appsHost);
 }
 
 Handset::~Handset() {
@@ -104,6 +106,7 @@ Handset::~Handset() {
     m_kernel->Shutdown();
     m_debugPort->Flush();
     m_apps.reset();
+    m_appsHost.reset();
     m_devices.reset();
     m_input.reset();
     m_inputHost.reset();

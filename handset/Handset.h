@@ -42,6 +42,7 @@ class InputManager;
 class HandsetInputHost;
 class Devices;
 class OtherApps;
+class HandsetAppsHost;
 
 // Local wall time in milliseconds since 1601-01-01 00:00:00.
 typedef int64_t WallMs;
@@ -134,6 +135,7 @@ private:
     std::unique_ptr<HandsetInputHost> m_inputHost;
     std::unique_ptr<InputManager> m_input;
     std::unique_ptr<Devices> m_devices;
+    std::unique_ptr<HandsetAppsHost> m_appsHost;
     std::unique_ptr<OtherApps> m_apps;
 };
 

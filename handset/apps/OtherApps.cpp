@@ -1,26 +1,19 @@
 #include "apps/OtherApps.h"
 
-#include "Handset.h"
 #include "apps/PhoneSettings.h"
-#include "kernel/Kernel.h"
-#include "registry/Registry.h"
 
 namespace handset {
 
-OtherApps::OtherApps(Handset& handset)
-    : m_handset(handset),
-      m_fmRadio(handset, u"FM Radio", u"FM Radio"),
-      m_mediaPlayer(handset, u"WMPclass", u"WMPwin"),
-      m_camera(handset, u"KORVCAMERA", u"Camera") {
-    m_handset.kernel().AddProcessEndListener(this);
-}
+OtherApps::OtherApps(AppsHost& host)
+    : m_host(host),
+      m_fmRadio(host, u"FM Radio", u"FM Radio"),
+      m_mediaPlayer(host, u"WMPclass", u"WMPwin"),
+      m_camera(host, u"KORVCAMERA", u"Camera") {}
 
-OtherApps::~OtherApps() { m_handset.kernel().RemoveProcessEndListener(this); }
-
-void OtherApps::OnProcessEnd(Process& process) {
-    m_fmRadio.OnProcessEnd(process);
-    m_mediaPlayer.OnProcessEnd(process);
-    m_camera.OnProcessEnd(process);
+void OtherApps::OnOwnProcessEnd() {
+    m_fmRadio.OnOwnProcessEnd();
+    m_mediaPlayer.OnOwnProcessEnd();
+    m_camera.OnOwnProcessEnd();
 }
 
 void OtherApps::SetFmRadio(FmRadioAppState state) {
@@ -28,9 +21,8 @@ void OtherApps::SetFmRadio(FmRadioAppState state) {
         m_fmRadio.Close();
     else
         m_fmRadio.Open();
-    m_handset.registry().SetDword(HKEY_LOCAL_MACHINE, kFmRadioKey, u"RadioOn",
-                    state == FmRadioAppState::Playing ? 1 : 0);
-    _Settle();
+    m_host.SetDword(HKEY_LOCAL_MACHINE, kFmRadioKey, u"RadioOn", state == FmRadioAppState::Playing ? 1 : 0);
+    m_host.SettleFromController();
 }
 
 void OtherApps::SetMediaPlayer(MediaPlayerState state) {
@@ -41,8 +33,8 @@ void OtherApps::SetMediaPlayer(MediaPlayerState state) {
         m_mediaPlayer.Open();
         status = state == MediaPlayerState::Playing ? kMediaPlayerPlaying : kMediaPlayerPaused;
     }
-    m_handset.registry().SetDword(HKEY_LOCAL_MACHINE, kMediaPlayerKey, u"PlayStatus", status);
-    _Settle();
+    m_host.SetDword(HKEY_LOCAL_MACHINE, kMediaPlayerKey, u"PlayStatus", status);
+    m_host.SettleFromController();
 }
 
 void OtherApps::SetCamera(bool open) {
@@ -50,11 +42,7 @@ void OtherApps::SetCamera(bool open) {
         m_camera.Open();
     else
         m_camera.Close();
-    _Settle();
-}
-
-void OtherApps::_Settle() {
-    if (m_handset.kernel().InController()) m_handset.RunUntilIdle();
+    m_host.SettleFromController();
 }
 
 }  // namespace handset

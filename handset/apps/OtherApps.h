@@ -5,16 +5,14 @@
 // sent (see AppWindow); the state values are written as the application
 // would write them, so the service's watches see them. The controller (qvsim
 // or a test) plays the user of these applications; a call made from the
-// controller runs the handset until the windows have appeared or gone.
+// controller runs the handset until the windows have appeared or gone. They
+// reach the rest of the handset only through the AppsHost they are given.
 #pragma once
 
 #include "apps/AppWindow.h"
-#include "kernel/ProcessEndListener.h"
+#include "apps/AppsHost.h"
 
 namespace handset {
-
-class Handset;
-class Process;
 
 enum class FmRadioAppState { Playing, Stopped, Closed };
 enum class MediaPlayerState { Playing, Paused, Closed };
@@ -24,15 +22,14 @@ constexpr DWORD kMediaPlayerPlaying = 3;
 constexpr DWORD kMediaPlayerPaused = 2;
 constexpr DWORD kMediaPlayerStopped = 0;
 
-class OtherApps : public ProcessEndListener {
+class OtherApps {
 public:
-    explicit OtherApps(Handset& handset);
-    ~OtherApps() override;
+    explicit OtherApps(AppsHost& host);
     OtherApps(const OtherApps&) = delete;
     OtherApps& operator=(const OtherApps&) = delete;
 
-    // The process has ended: the windows of the handset's own process go with it.
-    void OnProcessEnd(Process& process) override;
+    // The handset's own process has ended: the windows go with it.
+    void OnOwnProcessEnd();
 
     // Playing and stopped: the window is open and "RadioOn" is 1 or 0.
     // Closed: the window is gone and "RadioOn" is 0.
@@ -47,9 +44,7 @@ public:
     AppWindow& camera() { return m_camera; }
 
 private:
-    void _Settle();
-
-    Handset& m_handset;
+    AppsHost& m_host;
     AppWindow m_fmRadio;
     AppWindow m_mediaPlayer;
     AppWindow m_camera;

@@ -123,12 +123,21 @@ WORD WindowManager::RegisterClass(const WNDCLASSW& wc) {
         m_kernel.SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    DWORD pid = m_kernel.CurrentProcess()->id;
-    if (FindClass(pid, wc.lpszClassName) != nullptr) {
+    return AddClass(
+        WindowClassEntry{m_kernel.CurrentProcess()->id, wc.lpszClassName, wc.lpfnWndProc, wc.style, wc.hInstance, nullptr});
+}
+
+WORD WindowManager::RegisterHandlerClass(const std::u16string& name, WindowHandler handler) {
+    return AddClass(WindowClassEntry{m_kernel.CurrentProcess()->id, name, nullptr, 0, nullptr,
+                                     std::make_shared<const WindowHandler>(std::move(handler))});
+}
+
+WORD WindowManager::AddClass(WindowClassEntry entry) {
+    if (FindClass(entry.processId, entry.name) != nullptr) {
         m_kernel.SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
     }
-    m_classes.push_back(WindowClassEntry{pid, wc.lpszClassName, wc.lpfnWndProc, wc.style, wc.hInstance});
+    m_classes.push_back(std::move(entry));
     return m_nextAtom++;
 }
 
@@ -164,6 +173,7 @@ HWND WindowManager::CreateWindow(DWORD exStyle, LPCWSTR className, LPCWSTR title
     window.className = cls->name;
     window.title = title != nullptr ? title : u"";
     window.proc = cls->proc;
+    window.handler = cls->handler;
     window.style = style;
     window.exStyle = exStyle;
     window.threadId = self->id;
@@ -238,9 +248,11 @@ HWND WindowManager::FindWindowByName(const char16_t* className, const char16_t* 
 LRESULT WindowManager::CallWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowEntry* window = FindWindow(hwnd);
     if (window == nullptr) return 0;
-    WNDPROC proc = window->proc;  // the call may destroy the window
+    // The call may destroy the window: what it calls is taken first.
+    WNDPROC proc = window->proc;
+    std::shared_ptr<const WindowHandler> handler = window->handler;
     const ProgramCallout callout;
-    return proc(hwnd, message, wParam, lParam);
+    return handler != nullptr ? (*handler)(hwnd, message, wParam, lParam) : proc(hwnd, message, wParam, lParam);
 }
 
 // ---- messages ----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,12 +56,17 @@ struct ThreadQueue {
     uint64_t arrivalsSeen = 0;
 };
 
+// The window procedure of a window the handset runs itself (another
+// application's): a callable, so it reaches its owner without a global.
+typedef std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> WindowHandler;
+
 struct WindowClassEntry {
     DWORD processId;
     std::u16string name;
     WNDPROC proc;
     UINT style;
     HINSTANCE instance;
+    std::shared_ptr<const WindowHandler> handler;  // in place of proc when set
 };
 
 struct WindowEntry {
@@ -68,6 +74,7 @@ struct WindowEntry {
     std::u16string className;
     std::u16string title;
     WNDPROC proc;
+    std::shared_ptr<const WindowHandler> handler;  // in place of proc when set
     DWORD style;
     DWORD exStyle;
     DWORD threadId;
@@ -116,6 +123,8 @@ public:
 
     // ---- classes and windows -------------------------------------------
     WORD RegisterClass(const WNDCLASSW& wc);
+    // A class of the calling process whose windows' messages go to handler.
+    WORD RegisterHandlerClass(const std::u16string& name, WindowHandler handler);
     BOOL UnregisterClass(LPCWSTR name);
     HWND CreateWindow(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int cx, int cy,
                       HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
@@ -154,6 +163,8 @@ public:
 
 private:
     WindowClassEntry* FindClass(DWORD processId, const std::u16string& name);
+    // Adds the class unless the process has one of that name; its atom or 0.
+    WORD AddClass(WindowClassEntry entry);
     bool Matches(const MSG& msg, const MessageFilter& filter) const;
     bool HasMatchingPosted(const ThreadQueue& queue, const MessageFilter& filter) const;
     bool TakePosted(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG* msg);
