@@ -13,9 +13,12 @@
 #include "ClockRules.h"
 #include "FaultCalls.h"
 #include "FaultJudge.h"
+#include "InstanceJudge.h"
 #include "JudgingGate.h"
 #include "LeakInvariant.h"
 #include "MDayJudge.h"
+#include "OneTimeDeleteJudge.h"
+#include "RingJudge.h"
 #include "ScriptText.h"
 #include "SnoozeAcrossClock.h"
 #include "SoundJudge.h"
@@ -26,8 +29,6 @@ namespace qvsimcheck {
 namespace {
 
 constexpr LocalMs kNever = std::numeric_limits<LocalMs>::max();
-// How long after a soft key the oracle waits for the notifier to act on it.
-constexpr LocalMs kDismissGrace = 5 * kSecond;
 const char kAlarmRoot[] = "HKCU\\Software\\Harnova\\Clock\\Alarm\\";
 const char kMDayRoot[] = "HKCU\\Software\\Harnova\\Clock\\Memorial Day\\";
 const uint32_t kAlarmTimerId = 0x10000000;
@@ -73,22 +74,6 @@ struct AlarmModel {
     std::vector<TimingSince> history;
     bool skipNext = false;    // the first due minute after a fault may be the one it hit
     bool waitReload = false;  // a failed read holds until the settings are read again
-};
-
-struct ExpectedRing {
-    std::string alarm;
-    LocalMs minute;
-    bool afterFault;
-    long step;         // the step whose time passed the minute
-    std::string name;  // the alarm's name then, when plain enough to expect
-    int episode = -1;  // the fault episode it is exposed to, if any
-    LocalMs elapsed = 0;  // when the minute came in the run (local times repeat after a clock set back)
-};
-
-struct ObservedFire {
-    std::string alarm;
-    LocalMs local;
-    LocalMs elapsed;
 };
 
 struct Alert {
@@ -346,8 +331,7 @@ private:
                 if (m_armed.empty()) alarm.skipNext = false;
                 const std::optional<LocalMs> faultEnded = m_faults.LastEnded();
                 const bool afterFault = faultEnded && minute - *faultEnded < 3 * kDay;
-                m_expectedRings.push_back(
-                    {name, minute, afterFault, m_step, _PlainName(alarm.key), episode, m_elapsed + (minute - t0)});
+                m_rings.Due({name, minute, afterFault, m_step, _PlainName(alarm.key), episode, m_elapsed + (minute - t0)});
             }
         }
     }
@@ -620,19 +604,9 @@ private:
         }
         if (w.size() < 3 || w[2] != "Dismiss") return;
         alert->dismissed = std::min(alert->dismissed, m_elapsed);
-        // A one-time alarm is deleted exactly when its alert is dismissed,
-        // unless its values changed since it rang.
         const std::optional<AlarmTiming> timing = _TimingNow(alert->alarm);
-        // The notifier takes the soft key when it is free: after a sound it is
-        // starting, which can take the two seconds the FM radio is given.
-        if (!alert->judged || !m_gate.May(judging::kAlertsAndDeletes, m_now) || !timing) {
-            m_deleteUnjudgedUntil = m_elapsed + kDismissGrace;
-            return;
-        }
-        if (!alert->timing.weekly() && *timing == alert->timing) {
-            m_expectedDelete = alert->alarm;
-            m_expectedDeleteUntil = m_elapsed + kDismissGrace;
-        }
+        const bool judged = alert->judged && m_gate.May(judging::kAlertsAndDeletes, m_now) && timing;
+        m_deletes.Dismissed(alert->alarm, judged, judged && !alert->timing.weekly() && *timing == alert->timing, m_elapsed);
     }
 
     Alert* _FindAlert(int generation, uint32_t id) {
@@ -719,7 +693,7 @@ private:
             // starts "LastNotified" afresh.
             m_lastNotified.clear();
         } else if (StartsWith(line, "[QV][A/E] Alarm lost, ")) {
-            m_observedLosses.push_back({line.substr(line.rfind(' ') + 1), lastTime, _ElapsedOf(lastTime)});
+            m_rings.Lost(line.substr(line.rfind(' ') + 1), lastTime, _ElapsedOf(lastTime));
         } else if (StartsWith(text, "OnFireAlarm: ") || StartsWith(text, "OnFireMDay: ")) {
             const size_t space = text.rfind(' ');
             m_pendingFires.push_back({StartsWith(text, "OnFireAlarm"), text.substr(space + 1)});
@@ -753,35 +727,23 @@ private:
     void _Fired(const PendingFire& fire, LocalMs t) {
         if (!fire.isAlarm) return _MDayFired(fire.id, t);
         ++m_verdict.observedFires;
-        m_observedFires.push_back({fire.id, t, _ElapsedOf(t)});
+        m_rings.Rang(fire.id, t, _ElapsedOf(t));
         m_lastFireAlarm = fire.id;
-        m_lastFireTime = t;
         m_lastFireJudged = false;
         if (const std::optional<Reason> why = m_gate.WhyNot(judging::kFires, m_now)) {
             ++m_verdict.unjudgedFires[NameOf(*why)];
             return;
         }
+        AlarmAtRing settings{AlarmAtRing::Unfollowed, {}};
         const auto it = m_alarms.find(fire.id);
         if (it == m_alarms.end() || !it->second.key.exists) {
-            if (!m_oddNumbers.count(fire.id))
-                _Violate("ring-extra", "alarm " + fire.id + " rang at " + FormatStamp(t) + " but there is no such alarm");
-            return;
+            if (!m_oddNumbers.count(fire.id)) settings.state = AlarmAtRing::Missing;
+        } else if (const std::optional<AlarmTiming> timing = _TimingNow(fire.id)) {
+            settings = {AlarmAtRing::Known, *timing};
+            m_lastFireJudged = true;
+            m_lastFireTiming = *timing;
         }
-        const std::optional<AlarmTiming> timing = _TimingNow(fire.id);
-        if (!timing) return;
-        m_lastFireJudged = true;
-        m_lastFireTiming = *timing;
-        if (!MayRingAt(*timing, t)) {
-            _Violate("ring-extra", "alarm " + fire.id + " rang at " + FormatStamp(t) + " (" + (timing->on() ? "on" : "off") +
-                                       ", due " + std::to_string(timing->hour) + ":" + std::to_string(timing->minute) +
-                                       (timing->weekly() ? ", weekly mask " + std::to_string(timing->mask) : "") + ")");
-            return;
-        }
-        const LocalMs occurrence = FloorToMinute(t) - MinutesPast(*timing, t) * kMinute;
-        const std::string key = fire.id + "/" + std::to_string(m_span) + "/" + std::to_string(occurrence);
-        if (!m_ringsOfOccurrence.insert(key).second)
-            _Violate("ring-twice", "alarm " + fire.id + " rang again at " + FormatStamp(t) + " for its minute " +
-                                       FormatStamp(occurrence));
+        m_rings.JudgeRing(fire.id, t, settings, m_span, m_step, &m_verdict.violations);
     }
 
     void _MDayFired(const std::string& id, LocalMs t) {
@@ -847,12 +809,8 @@ private:
             _RemoveBubble(static_cast<uint32_t>(std::strtoul(words[1].c_str(), nullptr, 16)));
         } else if (words[0] == "delete" && words.size() == 2 && StartsWith(words[1], kAlarmRoot)) {
             const std::string name = words[1].substr(std::string(kAlarmRoot).size());
-            if (name == m_expectedDelete) {
-                m_expectedDelete.clear();
-            } else if (m_gate.May(judging::kAlertsAndDeletes, m_now) && _ElapsedOf(printed.time) > m_deleteUnjudgedUntil) {
-                _Violate("one-time-delete", "alarm " + name + " was deleted at " + FormatStamp(printed.time) +
-                                                " without a dismissal of its one-time alert");
-            }
+            m_deletes.Deleted(name, printed.time, _ElapsedOf(printed.time), m_gate.May(judging::kAlertsAndDeletes, m_now),
+                              m_step, &m_verdict.violations);
             m_alarmKeys[name] = SettingKey{};
             if (IsPlainNumber(name)) {
                 m_alarms[name].key = SettingKey{};
@@ -878,19 +836,17 @@ private:
     // After each step: the delete a dismissal demanded, one instance, and the service up.
     void _AfterStep() {
         m_sounds.Reached(m_elapsed, m_step, &m_verdict.violations);
-        if (!m_expectedDelete.empty() && m_elapsed > m_expectedDeleteUntil) {
-            _Violate("one-time-delete", "the one-time alarm " + m_expectedDelete + " was dismissed before " +
-                                            FormatStamp(m_now) + " but not deleted");
-            m_expectedDelete.clear();
-        }
-        if (!m_gate.May(judging::kInstanceCount, m_now)) return;
-        int settled = 0;
-        for (const auto& [pid, since] : m_live)
-            if (m_now - since > 5 * kSecond) ++settled;
-        if (settled > 1) _Violate("instances", std::to_string(settled) + " instances run at " + FormatStamp(m_now));
-        if (m_gate.May(judging::kServiceUp, m_now) && m_now - m_lastClose > 5 * kSecond && m_generation > 0 &&
-            !m_instanceAlive)
-            _Violate("service-down", "the service is not running at " + FormatStamp(m_now));
+        m_deletes.AfterStep(m_elapsed, m_now, m_step, &m_verdict.violations);
+        InstanceMoment moment;
+        moment.now = m_now;
+        moment.step = m_step;
+        moment.running = &m_live;
+        moment.countJudged = m_gate.May(judging::kInstanceCount, m_now);
+        moment.upJudged = m_gate.May(judging::kServiceUp, m_now);
+        moment.everRan = m_generation > 0;
+        moment.instanceRunning = m_instanceAlive;
+        moment.lastClose = m_lastClose;
+        m_instances.AfterStep(moment, &m_verdict.violations);
     }
 
     // ---- the end of the run --------------------------------------------------
@@ -898,54 +854,10 @@ private:
         m_sounds.Finish(m_elapsed, &m_verdict.violations);
         m_verdict.judgedSounds = m_sounds.judgedSounds();
         m_verdict.judgedSoundStarts = m_sounds.judgedStarts();
-        _JudgeRings();
+        m_rings.Finish(m_faults, &m_verdict);
         _JudgeSnoozes();
         _JudgeNotices();
         _JudgeNotifications();
-    }
-
-    // Each minute that had to ring takes one ring of its alarm in that minute;
-    // a second ring for the same minute is the business of the ring-twice check.
-    void _JudgeRings() {
-        std::vector<bool> taken(m_observedFires.size(), false);
-        std::map<int, std::vector<std::string>> missingOfEpisode;
-        std::map<int, long> firstMissingStep;
-        for (const ExpectedRing& ring : m_expectedRings) {
-            ++m_verdict.judgedRings;
-            if (ring.episode >= 0) ++m_verdict.judgedRingsUnderFaults;
-            const LocalMs window = ring.episode >= 0 ? kFaultRingWindow : kMinute;
-            bool rang = false;
-            for (size_t i = 0; i < m_observedFires.size() && !rang; ++i) {
-                const ObservedFire& fire = m_observedFires[i];
-                if (taken[i] || fire.alarm != ring.alarm || fire.local < ring.minute || fire.local >= ring.minute + window ||
-                    fire.elapsed < ring.elapsed - kSecond || fire.elapsed >= ring.elapsed + window + kSecond)
-                    continue;
-                taken[i] = true;
-                rang = true;
-            }
-            if (rang) continue;
-            // A minute exposed to failed calls may instead be said lost.
-            const auto said = std::find_if(m_observedLosses.begin(), m_observedLosses.end(), [&](const ObservedFire& loss) {
-                return loss.alarm == ring.alarm && loss.elapsed >= ring.elapsed - kSecond &&
-                       loss.elapsed < ring.elapsed + window + kSecond;
-            });
-            if (ring.episode >= 0 && said != m_observedLosses.end()) continue;
-            if (ring.episode >= 0) {
-                if (!missingOfEpisode.count(ring.episode)) firstMissingStep[ring.episode] = ring.step;
-                missingOfEpisode[ring.episode].push_back("alarm " + ring.alarm + " " + FormatStamp(ring.minute));
-                continue;
-            }
-            std::vector<std::string> expects;
-            if (!ring.name.empty()) expects.push_back(Quoted("OnFireAlarm: " + ring.name + " " + ring.alarm));
-            _Violate(ring.afterFault ? "heal" : "ring-missing",
-                     "alarm " + ring.alarm + " due at " + FormatStamp(ring.minute) + " did not ring" +
-                         (ring.afterFault ? " (a platform call had failed before)" : ""),
-                     ring.step, expects);
-        }
-        for (const auto& [episode, missing] : missingOfEpisode)
-            if (const std::optional<std::string> complaint = m_faults.Judge(episode, missing))
-                _Violate("fault-cost", *complaint, firstMissingStep[episode], {});
-        m_verdict.judgedStretches = m_faults.StretchesOfEachCall();
     }
 
     std::optional<TimingSince> _TimingAt(const std::string& alarm, LocalMs t) {
@@ -1183,11 +1095,7 @@ private:
     std::map<std::string, SettingKey> m_mdayKeys;
     std::map<std::string, AlarmModel> m_alarms;
     std::set<std::string> m_oddNumbers;
-    std::vector<ExpectedRing> m_expectedRings;
-    std::vector<ObservedFire> m_observedFires;
-    // Alarms the service said it lost, when it could not hand their fire over.
-    std::vector<ObservedFire> m_observedLosses;
-    std::set<std::string> m_ringsOfOccurrence;
+    RingJudge m_rings;
 
     std::set<std::string> m_armed;
     FaultEpisodes m_faults;
@@ -1204,7 +1112,6 @@ private:
     std::vector<std::pair<uint32_t, long>> m_pendingReshows;
     bool m_awaitingBubble = false;
     std::string m_lastFireAlarm;
-    LocalMs m_lastFireTime = 0;
     bool m_lastFireJudged = false;
     AlarmTiming m_lastFireTiming;
     uint32_t m_snoozeTimerId = 0;
@@ -1213,9 +1120,8 @@ private:
     std::vector<Alert> m_alerts;
     std::map<int, std::set<uint32_t>> m_alertIds;
     std::vector<ShownBubble> m_bubbles;
-    std::string m_expectedDelete;
-    LocalMs m_expectedDeleteUntil = 0;
-    LocalMs m_deleteUnjudgedUntil = -1;
+    OneTimeDeleteJudge m_deletes;
+    InstanceJudge m_instances;
 
     std::vector<MDayLife> m_lives;
     std::map<std::string, size_t> m_currentLife;
