@@ -447,15 +447,16 @@ WallMs HostUtcNow() {
     return DaysFromCivil(1970, 1, 1) * kMsPerDay + sinceEpoch.count();
 }
 
-bool FormatHandsetState(Handset& handset, const SavedClock& clock, std::string* text, std::string* error) {
-    std::vector<std::string> lines = {kVersionPrefix + std::to_string(kHandsetStateVersion),
-                                      "# The handset's saved state (qvsim --state); docs/state-format.md says how to read it.",
-                                      "",
-                                      "[clock]",
-                                      "local " + FormatMoment(clock.local),
-                                      "zone " + FormatZone(clock.zoneMinutes),
-                                      "host " + FormatMoment(clock.hostUtc),
-                                      ""};
+std::string HandsetStateText(const SavedClock& clock, const std::string& content) {
+    return kVersionPrefix + std::to_string(kHandsetStateVersion) +
+           "\n# The handset's saved state (qvsim --state); docs/state-format.md says how to read it.\n\n"
+           "[clock]\n"
+           "local " + FormatMoment(clock.local) + "\nzone " + FormatZone(clock.zoneMinutes) +
+           "\nhost " + FormatMoment(clock.hostUtc) + "\n\n" + content;
+}
+
+bool FormatHandsetContent(Handset& handset, std::string* content, std::string* error) {
+    std::vector<std::string> lines;
     // The handles are numbered afresh, in the phone's handle order, from the
     // first one the phone hands out: a phone that starts sets its own anew
     // (so the numbers it held matter only among themselves), and two saves
@@ -473,8 +474,15 @@ bool FormatHandsetState(Handset& handset, const SavedClock& clock, std::string* 
     lines.insert(lines.end(), user.begin(), user.end());
     lines.insert(lines.end(), machine.begin() + 2, machine.end());   // one header for both roots
     lines.push_back(kEndLine);
-    text->clear();
-    for (const std::string& line : lines) *text += line + "\n";
+    content->clear();
+    for (const std::string& line : lines) *content += line + "\n";
+    return true;
+}
+
+bool FormatHandsetState(Handset& handset, const SavedClock& clock, std::string* text, std::string* error) {
+    std::string content;
+    if (!FormatHandsetContent(handset, &content, error)) return false;
+    *text = HandsetStateText(clock, content);
     return true;
 }
 

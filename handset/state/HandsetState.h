@@ -57,6 +57,13 @@ WallMs HostUtcNow();
 // when the registry holds a name the export format cannot carry.
 bool FormatHandsetState(Handset& handset, const SavedClock& clock, std::string* text, std::string* error);
 
+// The same in two parts. The content (the notifications and the registry)
+// changes only with their change counts, so a keeper that kept it can save a
+// clock that moved alone without formatting the rest again.
+bool FormatHandsetContent(Handset& handset, std::string* content, std::string* error);
+// The whole file: the clock, then content as FormatHandsetContent made it.
+std::string HandsetStateText(const SavedClock& clock, const std::string& content);
+
 bool ParseHandsetState(const std::string& bytes, HandsetState* state, TextError* error);
 
 // Puts the state into the handset, before the phone boots: the clock (quietly),

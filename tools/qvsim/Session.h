@@ -110,6 +110,11 @@ public:
     // Lets ms of handset time pass between commands: the wall time that went
     // by while realtime input waited for a line.
     void LetTimePass(uint64_t ms);
+    // What follows each step (SessionOptions::afterStep) without a step: a
+    // front end whose clock stands still lets a save held back be made.
+    void AfterStep() {
+        if (m_options.afterStep) m_options.afterStep();
+    }
     // A command's wait of ms: the clock runs ms on, or, when a person
     // interrupts it, stops where it stands; false then.
     bool WaitFor(uint64_t ms);

@@ -60,10 +60,10 @@ void StateKeeper::Start(handset::Handset& handset) {
     // service starts as at boot.
     SwitchOn(handset);
     std::string unsaved;
-    if (!_Content(&m_savedContent, &unsaved)) m_savedContent.clear();   // Save reports it
+    m_contentKnown = handset::FormatHandsetContent(handset, &m_savedContent, &unsaved);   // Save reports a failure
     m_savedMarks = _Marks();
     m_savedOffset = handset.LocalNow() - m_hostClock();
-    m_lastSaveHost = m_hostClock();
+    m_lastSaveHost = m_lastAttemptHost = m_hostClock();
 }
 
 StateKeeper::ChangeMarks StateKeeper::_Marks() const {
@@ -71,23 +71,30 @@ StateKeeper::ChangeMarks StateKeeper::_Marks() const {
             m_handset->ZoneOffsetMinutes()};
 }
 
-bool StateKeeper::_Content(std::string* content, std::string* error) const {
-    return handset::FormatHandsetState(*m_handset, handset::SavedClock{0, m_handset->ZoneOffsetMinutes(), 0},
-                                       content, error);
-}
+bool StateKeeper::Save(std::string* error) { return _Save(nullptr, error); }
 
-bool StateKeeper::Save(std::string* error) {
+bool StateKeeper::_Save(std::string* content, std::string* error) {
     if (!m_handset) {
         *error = "the state was not loaded, so it is not saved";
         return false;
     }
+    const ChangeMarks marks = _Marks();
     const handset::SavedClock clock{m_handset->LocalNow(), m_handset->ZoneOffsetMinutes(), m_hostClock()};
-    std::string text, content;
-    if (!handset::FormatHandsetState(*m_handset, clock, &text, error) || !_Content(&content, error) ||
-        !handset::WriteFileAtomically(m_path, text, error, m_saveHook))
+    m_lastAttemptHost = clock.hostUtc;
+    std::string formatted;
+    if (content == nullptr) {
+        if (m_contentKnown && marks.SameCounts(m_savedMarks))
+            content = &m_savedContent;
+        else if (!handset::FormatHandsetContent(*m_handset, &formatted, error))
+            return false;
+        else
+            content = &formatted;
+    }
+    if (!handset::WriteFileAtomically(m_path, handset::HandsetStateText(clock, *content), error, m_saveHook))
         return false;
-    m_savedContent = std::move(content);
-    m_savedMarks = _Marks();
+    if (content != &m_savedContent) m_savedContent = std::move(*content);
+    m_contentKnown = true;
+    m_savedMarks = marks;
     m_savedOffset = clock.local - clock.hostUtc;
     m_lastSaveHost = clock.hostUtc;
     return true;
@@ -95,12 +102,15 @@ bool StateKeeper::Save(std::string* error) {
 
 bool StateKeeper::SaveIfChanged(std::string* error) {
     if (!m_handset) return true;
-    bool same = _Marks() == m_savedMarks;
-    if (!same) {
-        std::string content;
-        if (!_Content(&content, error)) return false;
-        same = content == m_savedContent;
-        if (same) m_savedMarks = _Marks();
+    const ChangeMarks marks = _Marks();
+    bool same = marks == m_savedMarks;
+    std::string content;
+    if (!same && marks.zone == m_savedMarks.zone) {
+        // A count moved, but what changed may have been undone since, or
+        // written again as it was.
+        if (!handset::FormatHandsetContent(*m_handset, &content, error)) return false;
+        same = m_contentKnown && content == m_savedContent;
+        if (same) m_savedMarks = marks;
     }
     if (same) {
         // The clock alone moved away from the host's: kept, but at most once a
@@ -108,14 +118,26 @@ bool StateKeeper::SaveIfChanged(std::string* error) {
         const handset::WallMs drift = m_handset->LocalNow() - m_hostClock() - m_savedOffset;
         if (!m_realtime || (drift > -1000 && drift < 1000)) return true;
         const handset::WallMs sinceSave = m_hostClock() - m_lastSaveHost;
-        if (sinceSave >= 0 && sinceSave < kClockSaveIntervalMs) return true;
+        if (sinceSave >= 0 && sinceSave < kSaveIntervalMs) return true;
     }
-    return Save(error);
+    return _Save(content.empty() ? nullptr : &content, error);
 }
 
-bool StateKeeper::SaveReporting(std::ostream& err, bool onlyIfChanged, std::string* why) {
+bool StateKeeper::SaveWhenDue(std::string* error) {
+    if (!m_handset) return true;
+    // Measured from the last try, so that a file that cannot be written is
+    // tried (and reported) once an interval, not at every step.
+    const handset::WallMs sinceTry = m_hostClock() - m_lastAttemptHost;
+    if (sinceTry >= 0 && sinceTry < kSaveIntervalMs) return true;
+    return SaveIfChanged(error);
+}
+
+bool StateKeeper::SaveReporting(std::ostream& err, SaveWhen when, std::string* why) {
     std::string error;
-    if (onlyIfChanged ? SaveIfChanged(&error) : Save(&error)) return true;
+    const bool saved = when == SaveWhen::Always      ? Save(&error)
+                       : when == SaveWhen::IfChanged ? SaveIfChanged(&error)
+                                                     : SaveWhenDue(&error);
+    if (saved) return true;
     err << "qvsim: cannot save the state: " << error << std::endl;
     m_saveFailed = true;
     if (why) *why = error;

@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
     // On the wall clock the phone may be switched off at any moment: every
     // change is kept as it happens.
     if (state && (options.session.realtime || serving))
-        options.session.afterStep = [&state] { state->SaveReporting(std::cerr, true); };
+        options.session.afterStep = [&state] { state->SaveReporting(std::cerr, qvsim::StateKeeper::SaveWhen::IfChanged); };
 
     if (serving) {
         int status = qvsim::RunServe(address, port, options.session, fromStandardInput ? nullptr : &script,
@@ -293,7 +293,7 @@ int main(int argc, char** argv) {
         qvsim::StreamLineSource source(std::cin, StandardInputIsAFile());
         status = session.Run(source);
     }
-    if (state) state->SaveReporting(std::cerr, false);
+    if (state) state->SaveReporting(std::cerr, qvsim::StateKeeper::SaveWhen::Always);
     std::cout.flush();
     if (options.session.schedule) ReportSchedule(std::cerr, session.handset());
     if (state && state->SaveFailed() && status == qvsim::kExitOk) status = qvsim::kExitBadCommand;

@@ -18,6 +18,7 @@
 #include "Session.h"
 #include "StateKeeper.h"
 #include "kernel/Calendar.h"
+#include "kernel/Kernel.h"
 #include "registry/Registry.h"
 #include "support/RunProgram.h"
 #include "text/TextLines.h"
@@ -284,6 +285,30 @@ TEST_F(StateKeeperTest, OnTheWallClockEveryChangeIsSavedAsItHappens) {
     hostNow += 1000;
     EXPECT_TRUE(keeper.SaveIfChanged(&error));
     EXPECT_EQ(3, saves);
+
+    // A phone that changes at every step (a script's lines, a page's fastest
+    // pace) is written once a second, each time with the newest change, and
+    // what a step held back is saved by a later one or by the save at the end.
+    handset::Registry& registry = session.handset().registry();
+    const auto step = [&](DWORD n, handset::WallMs hostMs) {
+        hostNow += hostMs;
+        registry.SetDword(HKEY_CURRENT_USER, u"Software\\Fast", u"step", n);
+        EXPECT_TRUE(keeper.SaveWhenDue(&error)) << error;
+    };
+    for (DWORD n = 1; n <= 100; ++n) step(n, 20);   // two seconds of 20 ms steps
+    EXPECT_EQ(5, saves);
+    EXPECT_NE(std::string::npos, File().find("\"step\"=dword:00000064")) << "the newest change";
+    step(101, 0);
+    hostNow += StateKeeper::kSaveIntervalMs - 1;
+    EXPECT_TRUE(keeper.SaveWhenDue(&error));
+    EXPECT_EQ(5, saves);
+    hostNow += 1;
+    EXPECT_TRUE(keeper.SaveWhenDue(&error));
+    EXPECT_EQ(6, saves);
+    EXPECT_NE(std::string::npos, File().find("\"step\"=dword:00000065")) << "held back, saved a step later";
+    step(102, 0);
+    ASSERT_TRUE(keeper.Save(&error)) << error;
+    EXPECT_NE(std::string::npos, File().find("\"step\"=dword:00000066")) << "held back, saved at the end";
 }
 
 // The keeper looks at the whole state only when a change count or the zone
@@ -308,6 +333,7 @@ TEST_F(StateKeeperTest, EveryKindOfChangeIsSeenAndSaved) {
         {"a value deleted", [&] { registry.DeleteValue(HKEY_CURRENT_USER, u"Software\\K", u"v"); }, "[HKEY_CURRENT_USER\\Software\\K]", "\"v\"="},
         {"a key deleted", [&] { registry.DeleteKey(HKEY_LOCAL_MACHINE, u"Empty"); }, "[registry]", "Empty\\Key"},
         {"the zone, and the notifications set again", [&] { session.handset().UserSetZone(120); session.handset().RunUntilIdle(); }, "zone +02:00", nullptr},
+        {"the zone alone", [&] { session.handset().kernel().SetZoneOffsetMinutes(180); }, "zone +03:00", nullptr},
     };
     int expected = saves;
     for (const auto& c : changes) {

@@ -113,6 +113,9 @@ LineSource::Result PageController::NextLine(std::string* line) {
         _Publish(false);
         std::optional<PageRequest> request = m_inbox.Take(kStep);
         _CatchUp();
+        // What follows a step (a save held back for its interval) is due
+        // while the clock stands still too.
+        m_session.AfterStep();
         if (!request) continue;
         switch (request->kind) {
         case PageRequest::Kind::Command:

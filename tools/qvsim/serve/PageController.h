@@ -38,6 +38,8 @@ public:
 
     // True once the run is over: stopped, or the page sent `quit`.
     bool Ended() const { return m_ended; }
+    // True while a page's command runs (until its answer is sent).
+    bool Answering() const { return m_waiting.has_value(); }
     // A save of the state failed while the current request ran: its answer
     // says so (not ok) with why.
     void NoteSaveFailure(const std::string& why) { m_saveFailure = why; }

@@ -125,13 +125,21 @@ int RunServe(const std::string& address, int port, SessionOptions options, std::
     // A long command (wait 36500d) runs in slices: a stop from the page, or
     // SIGINT or SIGTERM, ends it between two.
     options.takeInterrupt = [&inbox] { return g_stopRequested.load() || inbox.TakeInterrupt(); };
-    // Every change is saved as it happens; a failure goes to the page as an
-    // error line and makes the answer of the request that caused it not ok.
+    // A page's command is saved as soon as it has run, so that its answer
+    // says whether it was: a failure goes to the page as an error line and
+    // makes that answer not ok. What a script's lines and the running clock
+    // change is saved once a second at most (a held-back change at the next
+    // step after that, and at the end), so that a phone that changes at
+    // every step is not written whole at every step.
     PageController* answering = nullptr;
     if (state)
         options.afterStep = [state, &err, &answering] {
+            const bool command = answering && answering->Answering();
             std::string why;
-            if (!state->SaveReporting(err, true, &why) && answering) answering->NoteSaveFailure(why);
+            if (!state->SaveReporting(err, command ? StateKeeper::SaveWhen::IfChanged : StateKeeper::SaveWhen::Due,
+                                      &why) &&
+                answering)
+                answering->NoteSaveFailure(why);
         };
     int status = kExitOk;
     {
@@ -166,7 +174,7 @@ int RunServe(const std::string& address, int port, SessionOptions options, std::
                 firstLine = session.LinesRead() + 1;
             }
         }
-        if (state) state->SaveReporting(err, false);
+        if (state) state->SaveReporting(err, StateKeeper::SaveWhen::Always);
         inbox.Close();
         feed.Close();
         server.Stop();

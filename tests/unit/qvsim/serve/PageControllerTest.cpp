@@ -29,9 +29,10 @@ class PageControllerTest : public ::testing::Test {
 protected:
     // Runs the controller on this thread while ask() runs on another; the
     // run ends when ask returns.
-    void Serve(const std::function<void()>& ask) {
+    void Serve(const std::function<void()>& ask, std::function<void()> afterStep = nullptr) {
         SessionOptions options;
         options.takeInterrupt = [this] { return inbox.TakeInterrupt(); };
+        options.afterStep = std::move(afterStep);
         Session session(out, options);
         PageController controller(session, inbox, feed, stop);
         std::thread asker([&] {
@@ -134,6 +135,24 @@ TEST_F(PageControllerTest, ALongWaitStopsWhenAskedAndAnAskMadeBeforeItStopsNothi
     EXPECT_EQ(409, stopped.status);
     EXPECT_NE(std::string::npos, stopped.body.find("interrupted: the clock stands at")) << stopped.body;
     EXPECT_EQ(200, later.status) << later.body;
+}
+
+// What follows a step (the state's save, held back while changes come fast)
+// is run while the clock is paused too, so a held-back save is not left
+// waiting for the clock to run again.
+TEST_F(PageControllerTest, WhatFollowsAStepRunsWhileTheClockIsPaused) {
+    std::atomic<int> afterSteps{0};
+    int whilePaused = 0;
+    Serve(
+        [&] {
+            Pace(0);
+            const int before = afterSteps.load();
+            for (int i = 0; i < 1000 && afterSteps.load() < before + 3; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            whilePaused = afterSteps.load() - before;
+        },
+        [&] { ++afterSteps; });
+    EXPECT_GE(whilePaused, 3);
 }
 
 TEST(CommandInbox, RequestsComeOutInOrderAndAClosedInboxRefusesAtOnce) {
