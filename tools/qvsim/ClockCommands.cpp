@@ -10,9 +10,9 @@ namespace qvsim {
 namespace {
 
 // The last moment the clock can show; no wait may go past it.
-const handset::WallMs kLastMoment = handset::WallFromParts(30827, 12, 31, 23, 59, 59, 999);
+const handset::WallMs kLastMoment = LastClockMoment();
 // The earliest moment the clock may show: the first a saved state can hold.
-const handset::WallMs kFirstMoment = handset::WallFromParts(1601, 1, 1, 0, 0, 0, 0);
+const handset::WallMs kFirstMoment = FirstClockMoment();
 
 handset::WallMs WallOf(const ScriptDate& date, const ScriptTime& time) {
     return handset::WallFromParts(date.year, date.month, date.day, time.hour, time.minute, time.second);
@@ -25,22 +25,10 @@ CommandResult Wait(Session& session, uint64_t ms) {
 
 CommandResult WaitUntil(Session& session, const CommandArgs& args) {
     const handset::WallMs now = session.handset().LocalNow();
-    ScriptDate date;
-    ScriptTime time;
-    std::string error;
     handset::WallMs target;
-    if (args.size() == 3) {
-        if (!ParseDate(args[1], &date, &error) || !ParseTime(args[2], &time, &error)) return CommandResult::Bad(error);
-        target = WallOf(date, time);
-        if (target < now) return CommandResult::Bad("moment is in the past");
-    } else {
-        if (!ParseTime(args[1], &time, &error)) return CommandResult::Bad(error);
-        const handset::WallMs today = now / handset::kMsPerDay * handset::kMsPerDay;
-        target = today + time.hour * handset::kMsPerHour + time.minute * handset::kMsPerMinute +
-                 time.second * handset::kMsPerSecond;
-        if (target <= now) target += handset::kMsPerDay;
-        if (target > kLastMoment) return CommandResult::Bad("the clock cannot go past 30827-12-31");
-    }
+    std::string error;
+    if (!ParseWaitUntil(args.size() == 3 ? args[1] : "", args.size() == 3 ? args[2] : args[1], now, &target, &error))
+        return CommandResult::Bad(error);
     return Wait(session, static_cast<uint64_t>(target - now));
 }
 

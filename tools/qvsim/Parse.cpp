@@ -62,6 +62,29 @@ bool ParseTime(std::string_view text, ScriptTime* time, std::string* error) {
     return true;
 }
 
+int64_t FirstClockMoment() { return handset::WallFromParts(1601, 1, 1, 0, 0, 0, 0); }
+int64_t LastClockMoment() { return handset::WallFromParts(30827, 12, 31, 23, 59, 59, 999); }
+
+bool ParseWaitUntil(std::string_view date, std::string_view time, int64_t now, int64_t* when, std::string* error) {
+    ScriptDate day;
+    ScriptTime clock;
+    if (!date.empty() && !ParseDate(date, &day, error)) return false;
+    if (!ParseTime(time, &clock, error)) return false;
+    const int64_t ofDay = clock.hour * handset::kMsPerHour + clock.minute * handset::kMsPerMinute +
+                          clock.second * handset::kMsPerSecond;
+    if (!date.empty()) {
+        *when = handset::WallFromParts(day.year, day.month, day.day, 0, 0, 0) + ofDay;
+        if (*when >= now) return true;
+        if (error) *error = "moment is in the past";
+        return false;
+    }
+    *when = now / handset::kMsPerDay * handset::kMsPerDay + ofDay;
+    if (*when <= now) *when += handset::kMsPerDay;
+    if (*when <= LastClockMoment()) return true;
+    if (error) *error = "the clock cannot go past 30827-12-31";
+    return false;
+}
+
 bool ParseDuration(std::string_view text, uint64_t* milliseconds, std::string* error) {
     struct Unit {
         std::string_view name;

@@ -39,6 +39,16 @@ bool ParseDuration(std::string_view text, uint64_t* milliseconds, std::string* e
 // +HH:MM or -HH:MM, at most 14:00 away from UTC; *offsetMinutes is signed.
 bool ParseZone(std::string_view text, int* offsetMinutes, std::string* error);
 
+// The first and the last moment the handset's clock can show, as local
+// milliseconds since 1601-01-01.
+int64_t FirstClockMoment();
+int64_t LastClockMoment();
+
+// The moment `wait until [DATE] TIME` names, with the clock at now: DATE
+// TIME, not before now; TIME alone (date empty), its next occurrence after
+// now, no later than the clock can show.
+bool ParseWaitUntil(std::string_view date, std::string_view time, int64_t now, int64_t* when, std::string* error);
+
 // Decimal, or hex after "0x" / "0X"; must fit in 32 bits. No sign.
 bool ParseNumber(std::string_view text, uint32_t* value, std::string* error);
 

@@ -22,24 +22,6 @@ bool ParseMoment(const std::string& text, int64_t* when, std::string* error) {
     return true;
 }
 
-bool ParseUntil(const std::vector<std::string>& words, int64_t now, int64_t* when, std::string* error) {
-    if (words.size() == 2) return ParseMoment(words[0] + " " + words[1], when, error);
-    qvsim::ScriptTime time;
-    if (words.size() != 1) {
-        *error = "usage: wait until [DATE] TIME";
-        return false;
-    }
-    if (!qvsim::ParseTime(words[0], &time, error)) return false;
-    const SYSTEMTIME today = handset::SystemTimeFromWall(now);
-    *when = handset::WallFromParts(today.wYear, today.wMonth, today.wDay, time.hour, time.minute, time.second);
-    if (*when <= now) *when += handset::kMsPerDay;
-    return true;
-}
-
-bool ParseZoneOffset(const std::string& text, int* minutes, std::string* error) {
-    return qvsim::ParseZone(text, minutes, error);
-}
-
 namespace {
 
 handset::ClockEntryKind KindOf(bool memorialDay) {

@@ -116,12 +116,15 @@ void WaitUntilClock(int64_t target) {
     while (bridge::LocalNowMs() < target) Sleep(20);
 }
 
+// The moment `wait until [DATE] TIME` names, as qvsim takes it.
 int64_t NextOccurrence(const Words& words) {
-    std::vector<std::string> args;
-    for (size_t i = 2; i < words.size(); ++i) args.push_back(words[i].text);
+    const size_t given = words.size() - 2;
+    if (given != 1 && given != 2) throw Failure{2, "usage: wait until [DATE] TIME"};
     int64_t when = 0;
     std::string error;
-    if (!ParseUntil(args, bridge::LocalNowMs(), &when, &error)) throw Failure{2, error};
+    if (!qvsim::ParseWaitUntil(given == 2 ? words[2].text : "", words.back().text, bridge::LocalNowMs(), &when,
+                               &error))
+        throw Failure{2, error};
     return when;
 }
 
@@ -202,7 +205,7 @@ public:
         } else if (command == "setzone") {
             int minutes = 0;
             std::string error;
-            if (words.size() != 2 || !ParseZoneOffset(words[1].text, &minutes, &error))
+            if (words.size() != 2 || !qvsim::ParseZone(words[1].text, &minutes, &error))
                 throw Failure{2, error.empty() ? "usage: setzone +HH:MM | -HH:MM" : error};
             bridge::SetZoneOffsetMinutes(minutes);
             bridge::FireTimeZoneChange();
