@@ -14,10 +14,6 @@ namespace {
 
 #define QV_BUBBLES u"Bubbles"
 
-std::string IdText(DWORD id) { return handset::HexId(id); }
-
-std::u16string KeyName(DWORD id) { return handset::FromUtf8(IdText(id)); }
-
 // The soft keys as stored: "ID=LABEL" lines, one a key.
 std::vector<std::pair<UINT, std::u16string>> ReadSoftKeys(HKEY bubble) {
     std::vector<std::pair<UINT, std::u16string>> keys;
@@ -42,7 +38,7 @@ std::string Describe(HKEY bubble, DWORD id) {
     bridge::ReadText(bubble, u"Text", &text);
     uint64_t hasMenu = 0;
     bridge::ReadQword(bubble, u"HasMenu", &hasMenu);
-    std::string line = IdText(id) + " \"" + handset::ToUtf8(title) + "\"";
+    std::string line = handset::HexId(id) + " \"" + handset::ToUtf8(title) + "\"";
     if (hasMenu != 0) {
         line += " [";
         bool first = true;
@@ -75,7 +71,7 @@ SoftKeyChoice ChooseSoftKey(uint32_t id, const std::u16string& label) {
         HKEY list = OpenShimKey(QV_BUBBLES);
         HKEY bubble = nullptr;
         if (list == nullptr ||
-            Win32_RegOpenKeyExW(list, KeyName(id).c_str(), 0, KEY_QUERY_VALUE, &bubble) != ERROR_SUCCESS) {
+            Win32_RegOpenKeyExW(list, bridge::RecordKeyName(id).c_str(), 0, KEY_QUERY_VALUE, &bubble) != ERROR_SUCCESS) {
             if (list != nullptr) Win32_RegCloseKey(list);
             return SoftKeyChoice::NoSuchBubble;
         }
@@ -91,10 +87,10 @@ SoftKeyChoice ChooseSoftKey(uint32_t id, const std::u16string& label) {
             Win32_RegCloseKey(list);
             return SoftKeyChoice::NoSuchSoftKey;
         }
-        DeleteTree(list, KeyName(id));
+        DeleteTree(list, bridge::RecordKeyName(id));
         Win32_RegCloseKey(list);
     }
-    PrintEvent("unbubble " + IdText(id));
+    PrintEvent("unbubble " + handset::HexId(id));
     if (sink != 0)
         Win32_PostMessageW(reinterpret_cast<HWND>(static_cast<ULONG_PTR>(sink)), WM_COMMAND,
                            static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(itemId, 0))), static_cast<LPARAM>(id));
@@ -135,9 +131,9 @@ LRESULT WINAPI SHNotificationAdd(SHNOTIFICATIONDATA* pndAdd) {
         HKEY list = bridge::OpenShimKey(QV_BUBBLES);
         if (list == nullptr) return ERROR_GEN_FAILURE;
         // A bubble of the same id and class takes the place of the one shown.
-        bridge::DeleteTree(list, KeyName(pndAdd->dwID));
+        bridge::DeleteTree(list, bridge::RecordKeyName(pndAdd->dwID));
         Win32_RegCloseKey(list);
-        HKEY bubble = bridge::OpenShimKey(std::u16string(QV_BUBBLES u"\\") + KeyName(pndAdd->dwID));
+        HKEY bubble = bridge::OpenShimKey(std::u16string(QV_BUBBLES u"\\") + bridge::RecordKeyName(pndAdd->dwID));
         if (bubble == nullptr) return ERROR_GEN_FAILURE;
         bridge::WriteBytes(bubble, u"Clsid", &pndAdd->clsid, sizeof pndAdd->clsid);
         bridge::WriteQword(bubble, u"Sink", reinterpret_cast<ULONG_PTR>(pndAdd->hwndSink));
@@ -161,14 +157,14 @@ LRESULT WINAPI SHNotificationRemove(const CLSID* pclsid, DWORD dwID) {
         HKEY bubble = nullptr;
         if (list == nullptr) return ERROR_NOT_FOUND;
         const bool found =
-            Win32_RegOpenKeyExW(list, KeyName(dwID).c_str(), 0, KEY_QUERY_VALUE, &bubble) == ERROR_SUCCESS;
+            Win32_RegOpenKeyExW(list, bridge::RecordKeyName(dwID).c_str(), 0, KEY_QUERY_VALUE, &bubble) == ERROR_SUCCESS;
         const bool same = found && SameClsid(bubble, *pclsid);
         if (found) Win32_RegCloseKey(bubble);
-        if (same) bridge::DeleteTree(list, KeyName(dwID));
+        if (same) bridge::DeleteTree(list, bridge::RecordKeyName(dwID));
         Win32_RegCloseKey(list);
         if (!same) return ERROR_NOT_FOUND;
     }
-    bridge::PrintEvent("unbubble " + IdText(dwID));
+    bridge::PrintEvent("unbubble " + handset::HexId(dwID));
     return ERROR_SUCCESS;
 }
 

@@ -1,6 +1,11 @@
 #include "ShimStore.h"
 
+#include "text/HexText.h"
+#include "text/Utf.h"
+
 namespace bridge {
+
+std::u16string RecordKeyName(uint32_t id) { return handset::FromUtf8(handset::HexId(id)); }
 
 HKEY OpenShimKey(const std::u16string& subKey) {
     std::u16string path = QV_SHIM_KEY;

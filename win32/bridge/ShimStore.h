@@ -28,6 +28,9 @@ void WriteBytes(HKEY key, LPCWSTR name, const void* data, DWORD size);
 std::vector<std::u16string> SubkeyNames(HKEY key);
 // Deletes subKey of key with everything below it.
 void DeleteTree(HKEY key, const std::u16string& subKey);
+// The name of the key a record is kept under, by its id (a notification's
+// handle, a bubble's id): the id as the events print it (0x00a00004).
+std::u16string RecordKeyName(uint32_t id);
 
 // Holds the shim's named mutex (one for every process), so a read-modify-write
 // of the store is not interleaved with another process's.

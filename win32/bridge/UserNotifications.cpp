@@ -37,7 +37,7 @@ struct Entry {
 
 std::string HandleText(uintptr_t handle) { return handset::HexId(static_cast<uint32_t>(handle)); }
 
-std::u16string KeyName(uintptr_t handle) { return handset::FromUtf8(HandleText(handle)); }
+std::u16string KeyName(uintptr_t handle) { return bridge::RecordKeyName(static_cast<uint32_t>(handle)); }
 
 bool IsValidTime(const SYSTEMTIME& st) {
     return handset::IsValidDate(st.wYear, st.wMonth, st.wDay) && st.wHour < 24 && st.wMinute < 60 &&
