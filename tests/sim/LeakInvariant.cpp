@@ -9,12 +9,10 @@ namespace qvsimcheck {
 
 namespace {
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-
 // "  process PID "PATH": handles N windows N keys N"
 bool ReadProcessLine(const std::string& line, ProcessHeld* process) {
     const std::string prefix = "  process ";
-    if (!StartsWith(line, prefix)) return false;
+    if (!line.starts_with(prefix)) return false;
     char* end = nullptr;
     process->pid = std::strtol(line.c_str() + prefix.size(), &end, 10);
     const size_t open = line.find('"');
