@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "HandsetAppsHost.h"
+#include "HandsetDevicesHost.h"
 #include "HandsetInputHost.h"
 #include "HandsetPowerHost.h"
 #include "apps/OtherApps.h"
@@ -96,7 +97,8 @@ Handset::Handset() {
     m_power = std::make_unique<PowerManager>(*m_powerHost);
     m_inputHost = std::make_unique<HandsetInputHost>(*this);
     m_input = std::make_unique<InputManager>(*m_inputHost);
-    m_devices = std::make_unique<Devices>(*this);
+    m_devicesHost = std::make_unique<HandsetDevicesHost>(*this);
+    m_devices = std::make_unique<Devices>(*m_devicesHost);
     m_appsHost = std::make_unique<HandsetAppsHost>(*this);
     m_apps = std::make_unique<OtherApps>(*m_appsHost);
 }
@@ -108,6 +110,7 @@ Handset::~Handset() {
     m_apps.reset();
     m_appsHost.reset();
     m_devices.reset();
+    m_devicesHost.reset();
     m_input.reset();
     m_inputHost.reset();
     m_power.reset();

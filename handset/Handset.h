@@ -41,6 +41,7 @@ class HandsetPowerHost;
 class InputManager;
 class HandsetInputHost;
 class Devices;
+class HandsetDevicesHost;
 class OtherApps;
 class HandsetAppsHost;
 
@@ -134,6 +135,7 @@ private:
     std::unique_ptr<PowerManager> m_power;
     std::unique_ptr<HandsetInputHost> m_inputHost;
     std::unique_ptr<InputManager> m_input;
+    std::unique_ptr<HandsetDevicesHost> m_devicesHost;
     std::unique_ptr<Devices> m_devices;
     std::unique_ptr<HandsetAppsHost> m_appsHost;
     std::unique_ptr<OtherApps> m_apps;

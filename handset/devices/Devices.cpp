@@ -1,6 +1,4 @@
 #include "devices/Devices.h"
-#include "Handset.h"
-#include "kernel/Kernel.h"
 
 namespace handset {
 
@@ -15,16 +13,9 @@ std::u16string FoldName(std::u16string_view name) {
 
 }  // namespace
 
-Devices::Devices(Handset& handset)
-    : m_handset(handset), m_soundLibrary(handset), m_fmRadio(std::make_shared<FmRadioDriver>(handset)) {
-    m_soundLibrary.Install();
+Devices::Devices(DevicesHost& host) : m_soundLibrary(host), m_fmRadio(std::make_shared<FmRadioDriver>(host)) {
     AddStreamDevice(u"FMR1:", m_fmRadio);
-    m_handset.kernel().AddProcessEndListener(this);
 }
-
-Devices::~Devices() { m_handset.kernel().RemoveProcessEndListener(this); }
-
-void Devices::OnProcessEnd(Process&) {}
 
 void Devices::AddStreamDevice(const std::u16string& name, std::shared_ptr<StreamDevice> device) {
     m_streamDevices[FoldName(name)] = Entry{std::move(device), 0};

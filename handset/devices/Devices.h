@@ -1,32 +1,27 @@
 // The devices of the phone: the stream-device table behind CreateFileW and
 // DeviceIoControl (the FM radio driver "FMR1:" is its one device), and the
 // sound-script library "Velsona.dll". The handset core creates it once;
-// platform calls and the controller reach the devices through it.
+// platform calls and the controller reach the devices through it. The devices
+// reach the rest of the handset only through the DevicesHost they are given.
+// A process's end costs them nothing: its device handles go with its handle
+// table, and the devices keep their state.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
 
+#include "devices/DevicesHost.h"
 #include "devices/FmRadioDriver.h"
 #include "devices/SoundLibrary.h"
-#include "kernel/ProcessEndListener.h"
 
 namespace handset {
 
-class Handset;
-class Process;
-
-class Devices : public ProcessEndListener {
+class Devices {
 public:
-    explicit Devices(Handset& handset);
-    ~Devices() override;
+    explicit Devices(DevicesHost& host);
     Devices(const Devices&) = delete;
     Devices& operator=(const Devices&) = delete;
-
-    // The process has ended: its device handles went with its handle table;
-    // the devices keep their state.
-    void OnProcessEnd(Process& process) override;
 
     // ---- the stream-device table -------------------------------------------
     // Adds a device, or puts one in the place of the device of that name
@@ -46,7 +41,6 @@ private:
         unsigned opens = 0;
     };
 
-    Handset& m_handset;
     SoundLibrary m_soundLibrary;
     std::shared_ptr<FmRadioDriver> m_fmRadio;
     std::map<std::u16string, Entry> m_streamDevices;  // by folded name

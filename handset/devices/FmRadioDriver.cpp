@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "Handset.h"
-
 namespace handset {
 
 BOOL FmRadioDriver::IoControl(DWORD code, LPVOID inBuffer, DWORD, LPVOID, DWORD, DWORD* bytesReturned) {
@@ -25,12 +23,12 @@ bool FmRadioDriver::_CarryOut(DWORD code, DWORD value) {
     case kFmRadioSwitchOff:
         m_on = false;
         m_tuned = false;
-        m_handset.Event("radio off");
+        m_host.Event("radio off");
         return true;
     case kFmRadioTune:
         m_tuned = true;
         m_frequency = value;
-        m_handset.Event("radio on " + std::to_string(value));
+        m_host.Event("radio on " + std::to_string(value));
         return true;
     case kFmRadioLevel:
         m_level = value;

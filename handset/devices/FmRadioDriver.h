@@ -16,11 +16,10 @@
 
 #include <vector>
 
+#include "devices/DevicesHost.h"
 #include "devices/StreamDevice.h"
 
 namespace handset {
-
-class Handset;
 
 constexpr DWORD kFmRadioSwitchOn = CTL_CODE(FILE_DEVICE_UNKNOWN, 1, METHOD_BUFFERED, FILE_ANY_ACCESS);
 constexpr DWORD kFmRadioSwitchOff = CTL_CODE(FILE_DEVICE_UNKNOWN, 2, METHOD_BUFFERED, FILE_ANY_ACCESS);
@@ -39,7 +38,7 @@ public:
         bool operator==(const Request&) const = default;
     };
 
-    explicit FmRadioDriver(Handset& handset) : m_handset(handset) {}
+    explicit FmRadioDriver(DevicesHost& host) : m_host(host) {}
 
     BOOL IoControl(DWORD code, LPVOID inBuffer, DWORD inSize, LPVOID outBuffer, DWORD outSize,
                    DWORD* bytesReturned) override;
@@ -56,7 +55,7 @@ public:
 private:
     bool _CarryOut(DWORD code, DWORD value);
 
-    Handset& m_handset;
+    DevicesHost& m_host;
     bool m_on = false;
     DWORD m_region = 0;
     bool m_tuned = false;

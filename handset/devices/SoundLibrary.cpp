@@ -1,9 +1,5 @@
 #include "devices/SoundLibrary.h"
 
-#include "Handset.h"
-#include "com/ComRuntime.h"
-#include "devices/Devices.h"
-#include "kernel/Kernel.h"
 #include "text/Utf.h"
 
 namespace handset {
@@ -34,15 +30,9 @@ HRESULT SoundLibrary::Engine::QueryInterface(REFIID riid, void** ppvObject) {
     return S_OK;
 }
 
-SoundLibrary::SoundLibrary(Handset& handset) : m_handset(handset) {
+SoundLibrary::SoundLibrary(DevicesHost& host) : m_host(host) {
     SetFile(u"\\Windows\\Harnova Tune .mp3", true);
     SetFile(u"\\Windows\\Alarm_128.mp3", true);
-}
-
-void SoundLibrary::Install() {
-    m_handset.kernel().RegisterModule(VELSONA_LIBRARY_NAME, SoundScriptExports());
-    m_handset.com().RegisterClass(CLSID_VelsonaSoundEngine,
-                                  [this](REFIID riid, void** ppv) { return m_engine.QueryInterface(riid, ppv); });
 }
 
 void SoundLibrary::SetFile(const std::u16string& path, bool playable) {
@@ -53,14 +43,14 @@ HRESULT SoundLibrary::PlaySoundScript(LPCWSTR sound, LPCWSTR script, LPCWSTR eve
     if (sound == nullptr || script == nullptr || event == nullptr) return E_INVALIDARG;
     // A new sound takes the place of the one playing.
     m_audible = Sound{sound, script, event, eventParam};
-    m_handset.Event("sound \"" + ToUtf8(sound) + "\" " + ToUtf8(script) + " " + ToUtf8(event));
+    m_host.Event("sound \"" + ToUtf8(sound) + "\" " + ToUtf8(script) + " " + ToUtf8(event));
     return S_OK;
 }
 
 HRESULT SoundLibrary::StopEventSounds() {
     if (m_audible) {
         m_audible.reset();
-        m_handset.Event("sound stop");
+        m_host.Event("sound stop");
     }
     return S_OK;
 }

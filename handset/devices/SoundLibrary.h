@@ -11,7 +11,8 @@
 //
 // Events: `sound "SOUND" SCRIPT EVENT` when a sound starts, `sound stop` when
 // StopEventSounds silences one. The entry points themselves, with their
-// faults, are in SoundScriptApi.cpp.
+// faults, are in SoundScriptApi.cpp; the handset core registers them and the
+// COM class (HandsetDevicesHost).
 #pragma once
 
 #include <map>
@@ -19,10 +20,9 @@
 #include <string>
 
 #include "app/platform/Platform.h"
+#include "devices/DevicesHost.h"
 
 namespace handset {
-
-class Handset;
 
 class SoundLibrary {
 public:
@@ -33,12 +33,12 @@ public:
         DWORD eventParam;
     };
 
-    explicit SoundLibrary(Handset& handset);
+    explicit SoundLibrary(DevicesHost& host);
     SoundLibrary(const SoundLibrary&) = delete;
     SoundLibrary& operator=(const SoundLibrary&) = delete;
 
-    // Registers the module and the COM class with the handset.
-    void Install();
+    // The COM class's factory: the library's one engine, for riid.
+    HRESULT QueryEngine(REFIID riid, void** ppv) { return m_engine.QueryInterface(riid, ppv); }
 
     // ---- the controller --------------------------------------------------------
     void SetFile(const std::u16string& path, bool playable);
@@ -67,7 +67,7 @@ private:
         bool playable;
     };
 
-    Handset& m_handset;
+    DevicesHost& m_host;
     Engine m_engine;
     std::map<std::u16string, File> m_files;  // by folded path
     std::optional<Sound> m_audible;

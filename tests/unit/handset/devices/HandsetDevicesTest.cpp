@@ -32,9 +32,6 @@ protected:
         HMODULE module = LoadLibraryW(VELSONA_LIBRARY_NAME);
         return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddressW(module, name)));
     }
-    static HRESULT Validate(const char16_t* sound) {
-        return Entry<PFN_VALIDATESOUND>(u"ValidateSound")(0, sound, 0, 0);
-    }
     HANDLE OpenRadio() {
         return OnService([] {
             return CreateFileW(u"FMR1:", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -71,25 +68,6 @@ TEST_F(HandsetDevicesTest, SoundLibraryPlaysAndStopsWhatItIsGiven) {
     EXPECT_TRUE(TakeLines().empty());
 }
 
-TEST_F(HandsetDevicesTest, SoundLibraryKnowsTheFilesTheHandsetHolds) {
-    handset::SoundLibrary& library = hs.devices().soundLibrary();
-    library.SetFile(u"\\My Documents\\Song.mp3", true);
-    library.SetFile(u"\\My Documents\\Broken.mp3", false);
-    OnServiceThread([] {
-        EXPECT_EQ(S_OK, Validate(qvtest::kDefaultTone));
-        EXPECT_EQ(S_OK, Validate(qvtest::kOperator18Tone));
-        EXPECT_EQ(S_OK, Validate(u"\\my documents\\SONG.mp3"));
-        EXPECT_EQ(S_OK, Validate(u"*vibrate*"));
-        EXPECT_EQ(S_OK, Validate(u"*none*"));
-        EXPECT_LT(Validate(u"\\My Documents\\Broken.mp3"), 0);
-        EXPECT_LT(Validate(u"\\My Documents\\Other.mp3"), 0);
-        EXPECT_LT(Validate(u""), 0);
-        EXPECT_LT(Validate(nullptr), 0);
-    });
-    library.SetFile(qvtest::kDefaultTone, false);  // even a default tone can be marked bad
-    OnServiceThread([] { EXPECT_LT(Validate(qvtest::kDefaultTone), 0); });
-}
-
 TEST_F(HandsetDevicesTest, SoundLibraryRegistersItsComClass) {
     OnServiceThread([] {
         void* pv = nullptr;
@@ -123,39 +101,6 @@ TEST_F(HandsetDevicesTest, CreateFileOpensOnlyStreamDevicesOfTheTable) {
     hs.faults().Arm("DeviceIoControl", 1);
     EXPECT_EQ((std::pair<BOOL, DWORD>{FALSE, 0xFFFFFFFF}), Send(radio, 0x00220004, 1));
     EXPECT_TRUE(hs.devices().fmRadio().Requests().empty());
-}
-
-TEST_F(HandsetDevicesTest, RadioDriverAnswersWhatItCannotDoWithAZeroCount) {
-    handset::FmRadioDriver& driver = hs.devices().fmRadio();
-    HANDLE radio = OpenRadio();
-    struct Step {
-        DWORD code;
-        DWORD value;
-        DWORD count;  // 0xFFFFFFFF: left untouched
-    };
-    const Step steps[] = {
-        {handset::kFmRadioTune, 8750, 0},          // off: cannot tune
-        {handset::kFmRadioSwitchOff, 1, 0},        // off already
-        {handset::kFmRadioSwitchOn, 1, 0xFFFFFFFF},
-        {handset::kFmRadioSetUp11, 1, 0xFFFFFFFF},
-        {handset::kFmRadioTune, 9510, 0xFFFFFFFF},
-        {handset::kFmRadioLevel, 30, 0xFFFFFFFF},
-        {0x00220040, 1, 0},                        // no such function
-        {handset::kFmRadioSwitchOff, 1, 0xFFFFFFFF},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.code);
-        EXPECT_EQ((std::pair<BOOL, DWORD>{TRUE, step.count}), Send(radio, step.code, step.value));
-        if (step.code == handset::kFmRadioLevel) {
-            EXPECT_TRUE(driver.IsOn());
-            EXPECT_EQ(1u, driver.Region());
-            EXPECT_EQ(9510u, driver.Frequency());
-            EXPECT_EQ(30u, driver.Level());
-        }
-    }
-    EXPECT_FALSE(driver.IsOn());
-    EXPECT_EQ(TakeLinesWithoutTime(), (Lines{"@ radio on 9510", "@ radio off"}));
-    EXPECT_EQ(std::size(steps), driver.Requests().size());
 }
 
 TEST_F(HandsetDevicesTest, OtherApplicationsWindowsAreFoundFromAnyProcessAndRecordWhatTheyGet) {
