@@ -44,14 +44,14 @@ Registry& CurrentRegistry() { return g_current->registry(); }
 class HandsetRegistryHost : public RegistryHost, public ProcessEndListener {
 public:
     explicit HandsetRegistryHost(Handset& handset) : m_handset(handset) {
-        m_handset.kernel().AddProcessEndListener(this);
+        m_handset.processes().AddProcessEndListener(this);
     }
-    ~HandsetRegistryHost() override { m_handset.kernel().RemoveProcessEndListener(this); }
+    ~HandsetRegistryHost() override { m_handset.processes().RemoveProcessEndListener(this); }
 
     void OnProcessEnd(Process& process) override { m_handset.registry().OnProcessEnd(process.id); }
 
     DWORD CurrentProcessId() override {
-        return Kernel::Current() == nullptr ? 0 : m_handset.CurrentProcessId();
+        return Scheduler::Current() == nullptr ? 0 : m_handset.CurrentProcessId();
     }
     void Event(const std::string& what) override { m_handset.Event(what); }
     bool PostToWindowByName(const std::u16string& cls, const std::u16string& title, UINT msg, WPARAM wParam,
@@ -86,10 +86,10 @@ Handset::Handset() {
     hooks.onThreadEnd = [this](SimThread& thread) { m_windows->OnThreadEnd(thread); };
     hooks.event = [this](const std::string& what) { Event(what); };
     m_kernel = std::make_unique<Kernel>(std::move(hooks));
-    m_kernel->SetLocalNow(DefaultLocalTime());
+    m_kernel->scheduler().SetLocalNow(DefaultLocalTime());
     m_registryHost = std::make_unique<HandsetRegistryHost>(*this);
     m_registry = std::make_unique<Registry>(*m_registryHost);
-    m_windows = std::make_unique<WindowManager>(*m_kernel);
+    m_windows = std::make_unique<WindowManager>(m_kernel->scheduler(), m_kernel->processes());
     m_notifications = std::make_unique<UserNotifications>(*this);
     m_shell = std::make_unique<ShellManager>(*this);
     m_com = std::make_unique<ComRuntime>();
@@ -137,22 +137,22 @@ void Handset::Event(const std::string& what) { PrintLine("@ " + FormatWall(Local
 
 // ---- clock ------------------------------------------------------------------------
 
-WallMs Handset::LocalNow() const { return m_kernel->LocalNow(); }
+WallMs Handset::LocalNow() const { return m_kernel->scheduler().LocalNow(); }
 SYSTEMTIME Handset::LocalTime() const { return SystemTimeFromWall(LocalNow()); }
-int Handset::ZoneOffsetMinutes() const { return m_kernel->ZoneOffsetMinutes(); }
-uint64_t Handset::Tick() const { return m_kernel->Tick(); }
+int Handset::ZoneOffsetMinutes() const { return m_kernel->scheduler().ZoneOffsetMinutes(); }
+uint64_t Handset::Tick() const { return m_kernel->scheduler().Tick(); }
 
-void Handset::SetLocalTimeQuietly(WallMs local) { m_kernel->SetLocalNow(local); }
+void Handset::SetLocalTimeQuietly(WallMs local) { m_kernel->scheduler().SetLocalNow(local); }
 
 void Handset::UserSetLocalTime(WallMs local) {
-    m_kernel->SetLocalNow(local);
+    m_kernel->scheduler().SetLocalNow(local);
     m_notifications->FireEvent(NOTIFICATION_EVENT_TIME_CHANGE);
 }
 
 void Handset::UserSetZone(int offsetMinutes) {
-    int delta = offsetMinutes - m_kernel->ZoneOffsetMinutes();
-    m_kernel->SetZoneOffsetMinutes(offsetMinutes);
-    m_kernel->SetLocalNow(LocalNow() + static_cast<WallMs>(delta) * kMsPerMinute);
+    int delta = offsetMinutes - m_kernel->scheduler().ZoneOffsetMinutes();
+    m_kernel->scheduler().SetZoneOffsetMinutes(offsetMinutes);
+    m_kernel->scheduler().SetLocalNow(LocalNow() + static_cast<WallMs>(delta) * kMsPerMinute);
     m_notifications->FireEvent(NOTIFICATION_EVENT_TZ_CHANGE);
 }
 
@@ -166,37 +166,41 @@ void Handset::_CheckControllerThread(const char* what) const {
 
 void Handset::RunUntilIdle() {
     _CheckControllerThread("RunUntilIdle");
-    m_kernel->RunUntil(m_kernel->Tick());
+    m_kernel->scheduler().RunUntil(m_kernel->scheduler().Tick());
 }
 
 void Handset::RunFor(uint64_t ms) {
     _CheckControllerThread("RunFor");
-    m_kernel->RunUntil(m_kernel->Tick() + ms);
+    m_kernel->scheduler().RunUntil(m_kernel->scheduler().Tick() + ms);
 }
 
-uint64_t Handset::NextDueTick() { return m_kernel->NextDueTick(); }
+Scheduler& Handset::scheduler() { return m_kernel->scheduler(); }
+ProcessTable& Handset::processes() { return m_kernel->processes(); }
+ModuleList& Handset::modules() { return m_kernel->modules(); }
+
+uint64_t Handset::NextDueTick() { return m_kernel->scheduler().NextDueTick(); }
 
 // ---- programs -----------------------------------------------------------------------
 
 void Handset::RegisterProgram(const std::u16string& path, const PROGRAM_IMAGE* image) {
-    m_kernel->RegisterProgram(path, image);
+    m_kernel->processes().RegisterProgram(path, image);
 }
 
 DWORD Handset::StartProgram(const std::u16string& path, const std::u16string& cmdLine) {
     _CheckControllerThread("StartProgram");
-    Process* process = m_kernel->StartProcess(path, cmdLine);
+    Process* process = m_kernel->processes().StartProcess(path, cmdLine);
     return process != nullptr ? process->id : 0;
 }
 
 DWORD Handset::ProcessExitCode(DWORD pid) const {
-    Process* process = m_kernel->FindProcess(pid);
+    Process* process = m_kernel->processes().FindProcess(pid);
     if (process != nullptr) return process->ended ? process->exitCode : STILL_ACTIVE;
     DWORD exitCode = 0;
-    return m_kernel->EndedExitCode(pid, &exitCode) ? exitCode : 0xFFFFFFFFu;
+    return m_kernel->processes().EndedExitCode(pid, &exitCode) ? exitCode : 0xFFFFFFFFu;
 }
 
 bool Handset::IsProcessRunning(DWORD pid) const {
-    Process* process = m_kernel->FindProcess(pid);
+    Process* process = m_kernel->processes().FindProcess(pid);
     return process != nullptr && !process->ended;
 }
 
@@ -204,7 +208,7 @@ bool Handset::CloseWindowByName(const std::u16string& cls, const std::u16string&
     HWND hwnd = m_windows->FindWindowByName(cls.c_str(), title.c_str());
     if (hwnd == nullptr) return false;
     // Another program sends the message: a thread of the handset's own process.
-    m_kernel->StartThread(*m_kernel->SystemProcess(), [this, hwnd] {
+    m_kernel->processes().StartThread(*m_kernel->processes().SystemProcess(), [this, hwnd] {
         m_windows->SendMessage(hwnd, WM_CLOSE, 0, 0);
         return DWORD{0};
     });
@@ -214,12 +218,12 @@ bool Handset::CloseWindowByName(const std::u16string& cls, const std::u16string&
 
 // ---- services between subsystems ---------------------------------------------
 
-DWORD Handset::CurrentProcessId() const { return m_kernel->CurrentProcess()->id; }
+DWORD Handset::CurrentProcessId() const { return m_kernel->processes().CurrentProcess()->id; }
 
 void Handset::RunCallbackThread(DWORD pid, std::function<void()> fn) {
-    Process* process = m_kernel->FindProcess(pid);
+    Process* process = m_kernel->processes().FindProcess(pid);
     if (process == nullptr || process->ended) return;
-    m_kernel->StartThread(*process, [fn = std::move(fn)] {
+    m_kernel->processes().StartThread(*process, [fn = std::move(fn)] {
         fn();
         return DWORD{0};
     });

@@ -27,6 +27,9 @@
 namespace handset {
 
 class Kernel;
+class Scheduler;
+class ProcessTable;
+class ModuleList;
 class WindowManager;
 class Registry;
 class Faults;
@@ -92,7 +95,7 @@ public:
     // Exit code of an ended process, or STILL_ACTIVE / 0xFFFFFFFF for a running or unknown one.
     // Ended processes are known by id while they still unwind or a handle to
     // them is open, and after that as one of the last
-    // Kernel::kRecentExitCodes (1,024) to end; so nothing grows with them.
+    // ProcessTable::kRecentExitCodes (1,024) to end; so nothing grows with them.
     DWORD ProcessExitCode(DWORD pid) const;
     bool IsProcessRunning(DWORD pid) const;
     // Another program sends WM_CLOSE to that window; false when there is none.
@@ -103,6 +106,11 @@ public:
     // Runs fn on a new simulated thread of that process (a platform callback).
     void RunCallbackThread(DWORD pid, std::function<void()> fn);
 
+    // The kernel's parts: the clock, the run token and the waits; the
+    // processes, threads and handles; the modules programs load by name.
+    Scheduler& scheduler();
+    ProcessTable& processes();
+    ModuleList& modules();
     Kernel& kernel() { return *m_kernel; }
     WindowManager& windows() { return *m_windows; }
     Registry& registry() { return *m_registry; }

@@ -3,17 +3,18 @@
 #include "Handset.h"
 #include "apps/AppWindow.h"
 #include "apps/OtherApps.h"
-#include "kernel/Kernel.h"
+#include "kernel/ProcessTable.h"
+#include "kernel/Scheduler.h"
 #include "registry/Registry.h"
 #include "windows/WindowManager.h"
 
 namespace handset {
 
 HandsetAppsHost::HandsetAppsHost(Handset& handset) : m_handset(handset) {
-    m_handset.kernel().AddProcessEndListener(this);
+    m_handset.processes().AddProcessEndListener(this);
 }
 
-HandsetAppsHost::~HandsetAppsHost() { m_handset.kernel().RemoveProcessEndListener(this); }
+HandsetAppsHost::~HandsetAppsHost() { m_handset.processes().RemoveProcessEndListener(this); }
 
 void HandsetAppsHost::OnProcessEnd(Process& process) {
     if (process.system) m_handset.apps().OnOwnProcessEnd();
@@ -21,9 +22,9 @@ void HandsetAppsHost::OnProcessEnd(Process& process) {
 
 // The application's thread: the window and its message loop.
 void HandsetAppsHost::RunWindow(AppWindow& window) {
-    Kernel& kernel = m_handset.kernel();
+    ProcessTable& processes = m_handset.processes();
     WindowManager& windows = m_handset.windows();
-    kernel.StartThread(*kernel.SystemProcess(), [&windows, &window] {
+    processes.StartThread(*processes.SystemProcess(), [&windows, &window] {
         // After an earlier opening the class is there already.
         windows.RegisterHandlerClass(window.className(), [&windows, &window](HWND hwnd, UINT message, WPARAM,
                                                                              LPARAM) -> LRESULT {
@@ -66,7 +67,7 @@ void HandsetAppsHost::SetDword(HKEY root, const std::u16string& subKey, const st
 void HandsetAppsHost::Event(const std::string& what) { m_handset.Event(what); }
 
 void HandsetAppsHost::SettleFromController() {
-    if (m_handset.kernel().InController()) m_handset.RunUntilIdle();
+    if (m_handset.scheduler().InController()) m_handset.RunUntilIdle();
 }
 
 }  // namespace handset

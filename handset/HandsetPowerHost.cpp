@@ -1,8 +1,9 @@
 #include "HandsetPowerHost.h"
 
 #include "Handset.h"
-#include "kernel/Kernel.h"
 #include "kernel/KernelObjects.h"
+#include "kernel/ProcessTable.h"
+#include "kernel/Scheduler.h"
 #include "power/PowerManager.h"
 
 namespace handset {
@@ -20,26 +21,26 @@ public:
 }  // namespace
 
 HandsetPowerHost::HandsetPowerHost(Handset& handset) : m_handset(handset) {
-    m_handset.kernel().AddProcessEndListener(this);
+    m_handset.processes().AddProcessEndListener(this);
 }
 
-HandsetPowerHost::~HandsetPowerHost() { m_handset.kernel().RemoveProcessEndListener(this); }
+HandsetPowerHost::~HandsetPowerHost() { m_handset.processes().RemoveProcessEndListener(this); }
 
 void HandsetPowerHost::OnProcessEnd(Process& process) { m_handset.power().OnProcessEnd(process.id); }
 
 void HandsetPowerHost::Event(const std::string& what) { m_handset.Event(what); }
 
-DWORD HandsetPowerHost::CurrentProcessId() { return m_handset.kernel().CurrentProcess()->id; }
+DWORD HandsetPowerHost::CurrentProcessId() { return m_handset.processes().CurrentProcess()->id; }
 
-void HandsetPowerHost::SetLastError(DWORD error) { m_handset.kernel().SetLastError(error); }
+void HandsetPowerHost::SetLastError(DWORD error) { m_handset.processes().SetLastError(error); }
 
 void HandsetPowerHost::Sleep(DWORD ms) {
-    Kernel& kernel = m_handset.kernel();
-    kernel.Block([] { return false; }, kernel.Tick() + ms);
+    Scheduler& scheduler = m_handset.scheduler();
+    scheduler.Block([] { return false; }, scheduler.Tick() + ms);
 }
 
 DWORD HandsetPowerHost::FindMsgQueue(HANDLE hMsgQ, std::shared_ptr<MsgQueueBuffer>& queue) {
-    std::shared_ptr<KernelObject> object = m_handset.kernel().Lookup(hMsgQ);
+    std::shared_ptr<KernelObject> object = m_handset.processes().Lookup(hMsgQ);
     if (!object) return ERROR_INVALID_HANDLE;
     if (object->kind() != KernelObject::Kind::MsgQueue) return ERROR_INVALID_PARAMETER;
     queue = static_cast<MsgQueueObject&>(*object).buffer;
@@ -47,10 +48,10 @@ DWORD HandsetPowerHost::FindMsgQueue(HANDLE hMsgQ, std::shared_ptr<MsgQueueBuffe
 }
 
 HANDLE HandsetPowerHost::NewRequestHandle() {
-    Kernel& kernel = m_handset.kernel();
-    return kernel.AddHandle(*kernel.CurrentProcess(), std::make_shared<PowerRequestObject>());
+    ProcessTable& processes = m_handset.processes();
+    return processes.AddHandle(*processes.CurrentProcess(), std::make_shared<PowerRequestObject>());
 }
 
-void HandsetPowerHost::CloseHandle(HANDLE handle) { m_handset.kernel().CloseHandle(handle); }
+void HandsetPowerHost::CloseHandle(HANDLE handle) { m_handset.processes().CloseHandle(handle); }
 
 }  // namespace handset

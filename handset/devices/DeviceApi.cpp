@@ -9,7 +9,7 @@
 #include "devices/Devices.h"
 #include "faults/CallFaults.h"
 #include "faults/Faults.h"
-#include "kernel/Kernel.h"
+#include "kernel/ProcessTable.h"
 #include "kernel/PlatformCall.h"
 
 using handset::CallFails;
@@ -18,44 +18,44 @@ using handset::Current;
 HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
                           DWORD, HANDLE) {
     const handset::PlatformCall call;
-    handset::Kernel& kernel = Current().kernel();
+    handset::ProcessTable& processes = Current().processes();
     if (CallFails("CreateFileW")) {
-        kernel.SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+        processes.SetLastError(ERROR_DEVICE_NOT_CONNECTED);
         return INVALID_HANDLE_VALUE;
     }
     if (lpFileName == nullptr) {
-        kernel.SetLastError(ERROR_INVALID_PARAMETER);
+        processes.SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
     std::shared_ptr<handset::StreamDevice> device = Current().devices().FindStreamDevice(lpFileName);
     if (device == nullptr) {
-        kernel.SetLastError(ERROR_FILE_NOT_FOUND);
+        processes.SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
     if (dwCreationDisposition != OPEN_EXISTING) {
-        kernel.SetLastError(ERROR_ACCESS_DENIED);
+        processes.SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
     Current().devices().CountOpen(lpFileName);
-    kernel.SetLastError(ERROR_SUCCESS);
-    return kernel.AddHandle(*kernel.CurrentProcess(), std::make_shared<handset::DeviceObject>(std::move(device)));
+    processes.SetLastError(ERROR_SUCCESS);
+    return processes.AddHandle(*processes.CurrentProcess(), std::make_shared<handset::DeviceObject>(std::move(device)));
 }
 
 BOOL WINAPI DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuf, DWORD nInBufSize, LPVOID lpOutBuf,
                             DWORD nOutBufSize, LPDWORD lpBytesReturned, LPOVERLAPPED lpOverlapped) {
     const handset::PlatformCall call;
-    handset::Kernel& kernel = Current().kernel();
+    handset::ProcessTable& processes = Current().processes();
     if (CallFails("DeviceIoControl")) {
-        kernel.SetLastError(ERROR_GEN_FAILURE);
+        processes.SetLastError(ERROR_GEN_FAILURE);
         return FALSE;
     }
-    std::shared_ptr<handset::KernelObject> object = kernel.Lookup(hDevice);
+    std::shared_ptr<handset::KernelObject> object = processes.Lookup(hDevice);
     if (object == nullptr || object->kind() != handset::KernelObject::Kind::Device) {
-        kernel.SetLastError(ERROR_INVALID_HANDLE);
+        processes.SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     if (lpOverlapped != nullptr) {
-        kernel.SetLastError(ERROR_NOT_SUPPORTED);
+        processes.SetLastError(ERROR_NOT_SUPPORTED);
         return FALSE;
     }
     auto& device = static_cast<handset::DeviceObject&>(*object);

@@ -10,7 +10,7 @@
 
 #include "Handset.h"
 #include "faults/Faults.h"
-#include "kernel/Kernel.h"
+#include "kernel/Scheduler.h"
 
 namespace handset {
 
@@ -36,7 +36,7 @@ namespace {
 bool AllocationMustFail() {
     // A simulated thread holds the run token, so the handset exists and no
     // other thread touches the fault table meanwhile.
-    return Kernel::Current() != nullptr && Current().faults().ShouldFailAllocation();
+    return Scheduler::Current() != nullptr && Current().faults().ShouldFailAllocation();
 }
 
 }  // namespace

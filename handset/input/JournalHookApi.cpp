@@ -6,7 +6,7 @@
 #include "faults/CallFaults.h"
 #include "faults/Faults.h"
 #include "input/InputManager.h"
-#include "kernel/Kernel.h"
+#include "kernel/ProcessTable.h"
 #include "kernel/PlatformCall.h"
 
 namespace {
@@ -17,7 +17,7 @@ using handset::Current;
 HHOOK WINAPI HandsetQASetWindowsJournalHook(int nFilterType, HOOKPROC pfnFilterProc, EVENTMSG* pEventMsg) {
     const handset::PlatformCall call;
     if (CallFails("QASetWindowsJournalHook")) {
-        Current().kernel().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        Current().processes().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     return Current().input().SetJournalHook(nFilterType, pfnFilterProc, pEventMsg);
@@ -26,7 +26,7 @@ HHOOK WINAPI HandsetQASetWindowsJournalHook(int nFilterType, HOOKPROC pfnFilterP
 BOOL WINAPI HandsetQAUnhookWindowsJournalHook(int nFilterType) {
     const handset::PlatformCall call;
     if (CallFails("QAUnhookWindowsJournalHook")) {
-        Current().kernel().SetLastError(ERROR_INVALID_PARAMETER);
+        Current().processes().SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     return Current().input().UnhookJournalHook(nFilterType);

@@ -2,7 +2,7 @@
 // the kernel finds the next one at once and a wait that ends early leaves in
 // log n steps. Each entry knows its place (SimThread::heapIndex), so nothing
 // stale piles up however many waits end before their time-out. Used by the
-// Kernel only.
+// Scheduler only.
 #pragma once
 
 #include <cstddef>

@@ -12,7 +12,7 @@
 // the simulated threads are as unordered as the phone's preemptive threads,
 // save for what the platform calls tell the detector (RaceAnnotations.h).
 //
-// Used by the Kernel only; never from any other operating-system thread.
+// Used by the Scheduler only; never from any other operating-system thread.
 #pragma once
 
 #include <boost/context/fiber.hpp>

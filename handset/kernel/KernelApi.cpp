@@ -7,24 +7,27 @@
 #include "faults/CallFaults.h"
 #include "faults/Faults.h"
 #include "kernel/Calendar.h"
-#include "kernel/Kernel.h"
+#include "kernel/ModuleList.h"
+#include "kernel/ProcessTable.h"
+#include "kernel/Scheduler.h"
 #include "kernel/PlatformCall.h"
 #include "kernel/RaceAnnotations.h"
 #include "windows/WindowManager.h"
 
 using handset::CallFails;
 using handset::Current;
-using handset::Kernel;
 using handset::KernelObject;
 
 namespace {
 
-Kernel& K() { return Current().kernel(); }
+handset::ProcessTable& Processes() { return Current().processes(); }
+handset::Scheduler& Scheduling() { return Current().scheduler(); }
+handset::ModuleList& Modules() { return Current().modules(); }
 
 // The last error a failing call leaves: its fault's own code, else usual.
 DWORD FaultError(DWORD usual) { return handset::FaultErrorOr(usual); }
 
-uint64_t DeadlineAfter(DWORD ms) { return ms == INFINITE ? UINT64_MAX : K().Tick() + ms; }
+uint64_t DeadlineAfter(DWORD ms) { return ms == INFINITE ? UINT64_MAX : Scheduling().Tick() + ms; }
 
 // The objects of one wait, held for its length so that a handle closed
 // meanwhile frees nothing under it; on the waiting thread's stack, so a wait
@@ -42,13 +45,13 @@ struct WaitObjects {
 // The objects behind a list of handles; false (ERROR_INVALID_HANDLE) when one is bad.
 bool LookupAll(DWORD count, const HANDLE* handles, WaitObjects* objects) {
     if (count > MAXIMUM_WAIT_OBJECTS || (count > 0 && handles == nullptr)) {
-        K().SetLastError(ERROR_INVALID_PARAMETER);
+        Processes().SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
     for (DWORD i = 0; i < count; ++i) {
-        auto object = K().Lookup(handles[i]);
+        auto object = Processes().Lookup(handles[i]);
         if (!object) {
-            K().SetLastError(ERROR_INVALID_HANDLE);
+            Processes().SetLastError(ERROR_INVALID_HANDLE);
             return false;
         }
         objects->items[objects->count++] = std::move(object);
@@ -60,7 +63,7 @@ bool LookupAll(DWORD count, const HANDLE* handles, WaitObjects* objects) {
 // wakeMask, the thread's message queue has such input. Returns the wait result.
 DWORD WaitForObjects(const WaitObjects& objects, bool waitAll, DWORD ms,
                      DWORD wakeMask, bool withQueue, bool onlyNewInput = true) {
-    handset::SimThread* self = Kernel::Current();
+    handset::SimThread* self = handset::Scheduler::Current();
     const DWORD count = static_cast<DWORD>(objects.size());
     DWORD result = WAIT_TIMEOUT;
     auto check = [&]() -> bool {
@@ -86,10 +89,10 @@ DWORD WaitForObjects(const WaitObjects& objects, bool waitAll, DWORD ms,
     // A window-less or window timer falling due ends a wait for QS_TIMER input.
     if (withQueue && self != nullptr && (wakeMask & QS_TIMER))
         deadline = std::min(deadline, Current().windows().EarliestTimerDue(*self, onlyNewInput));
-    bool satisfied = K().Block(check, deadline);
+    bool satisfied = Scheduling().Block(check, deadline);
     if (!satisfied) {
         if (self != nullptr && self->killed) {
-            K().SetLastError(ERROR_INVALID_HANDLE);
+            Processes().SetLastError(ERROR_INVALID_HANDLE);
             return WAIT_FAILED;
         }
         return WAIT_TIMEOUT;
@@ -123,27 +126,27 @@ DWORD WaitForObjects(const WaitObjects& objects, bool waitAll, DWORD ms,
 // to an object of another kind.
 template <class T, class Make>
 HANDLE CreateNamedOrNew(LPCWSTR lpName, KernelObject::Kind kind, Make make) {
-    handset::Process& process = *K().CurrentProcess();
+    handset::Process& process = *Processes().CurrentProcess();
     if (lpName != nullptr && lpName[0] != 0) {
         std::u16string name(lpName);
-        if (auto existing = K().FindNamed(name)) {
+        if (auto existing = Processes().FindNamed(name)) {
             if (existing->kind() != kind) {
-                K().SetLastError(ERROR_INVALID_HANDLE);
+                Processes().SetLastError(ERROR_INVALID_HANDLE);
                 return nullptr;
             }
-            HANDLE h = K().AddHandle(process, existing);
-            K().SetLastError(ERROR_ALREADY_EXISTS);
+            HANDLE h = Processes().AddHandle(process, existing);
+            Processes().SetLastError(ERROR_ALREADY_EXISTS);
             return h;
         }
         std::shared_ptr<T> object = make();
         object->name = name;
-        K().AddNamed(name, object);
-        HANDLE h = K().AddHandle(process, object);
-        K().SetLastError(ERROR_SUCCESS);
+        Processes().AddNamed(name, object);
+        HANDLE h = Processes().AddHandle(process, object);
+        Processes().SetLastError(ERROR_SUCCESS);
         return h;
     }
-    HANDLE h = K().AddHandle(process, make());
-    K().SetLastError(ERROR_SUCCESS);
+    HANDLE h = Processes().AddHandle(process, make());
+    Processes().SetLastError(ERROR_SUCCESS);
     return h;
 }
 
@@ -152,7 +155,7 @@ HANDLE CreateNamedOrNew(LPCWSTR lpName, KernelObject::Kind kind, Make make) {
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     const handset::PlatformCall call;
     if (CallFails("WaitForSingleObject")) {
-        K().SetLastError(ERROR_INVALID_HANDLE);
+        Processes().SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
     WaitObjects objects;
@@ -163,12 +166,12 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
 DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds) {
     const handset::PlatformCall call;
     if (CallFails("WaitForMultipleObjects")) {
-        K().SetLastError(ERROR_INVALID_HANDLE);
+        Processes().SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
     WaitObjects objects;
     if (nCount == 0 || !LookupAll(nCount, lpHandles, &objects)) {
-        if (nCount == 0) K().SetLastError(ERROR_INVALID_PARAMETER);
+        if (nCount == 0) Processes().SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
     return WaitForObjects(objects, bWaitAll != 0, dwMilliseconds, 0, false);
@@ -178,25 +181,25 @@ DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, D
                                          DWORD dwWakeMask, DWORD dwFlags) {
     const handset::PlatformCall call;
     if (CallFails("MsgWaitForMultipleObjectsEx")) {
-        K().SetLastError(ERROR_INVALID_HANDLE);
+        Processes().SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
     WaitObjects objects;
     if (!LookupAll(nCount, pHandles, &objects)) return WAIT_FAILED;
-    if (handset::SimThread* self = Kernel::Current()) Current().windows().EnsureQueue(*self);
+    if (handset::SimThread* self = handset::Scheduler::Current()) Current().windows().EnsureQueue(*self);
     return WaitForObjects(objects, (dwFlags & MWMO_WAITALL) != 0, dwMilliseconds, dwWakeMask, true,
                           (dwFlags & MWMO_INPUTAVAILABLE) == 0);
 }
 
 void WINAPI Sleep(DWORD dwMilliseconds) {
     const handset::PlatformCall call;
-    K().Block([] { return false; }, DeadlineAfter(dwMilliseconds));
+    Scheduling().Block([] { return false; }, DeadlineAfter(dwMilliseconds));
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
     const handset::PlatformCall call;
-    if (CallFails("CloseHandle") || !K().CloseHandle(hObject)) {
-        K().SetLastError(ERROR_INVALID_HANDLE);
+    if (CallFails("CloseHandle") || !Processes().CloseHandle(hObject)) {
+        Processes().SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     return TRUE;
@@ -204,20 +207,20 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
 
 DWORD WINAPI GetLastError() {
     const handset::PlatformCall call;
-    return K().GetLastError();
+    return Processes().GetLastError();
 }
 void WINAPI SetLastError(DWORD dwErrCode) {
     const handset::PlatformCall call;
-    K().SetLastError(dwErrCode);
+    Processes().SetLastError(dwErrCode);
 }
 
 HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
     const handset::PlatformCall call;
     if (CallFails("CreateMutexW")) {
-        K().SetLastError(FaultError(ERROR_INVALID_HANDLE));
+        Processes().SetLastError(FaultError(ERROR_INVALID_HANDLE));
         return nullptr;
     }
-    handset::SimThread* self = Kernel::Current();
+    handset::SimThread* self = handset::Scheduler::Current();
     bool created = false;
     HANDLE h = CreateNamedOrNew<handset::MutexObject>(lpName, KernelObject::Kind::Mutex, [&] {
         created = true;
@@ -234,15 +237,15 @@ HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lp
 
 BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
     const handset::PlatformCall call;
-    auto object = K().Lookup(hMutex);
-    handset::SimThread* self = Kernel::Current();
+    auto object = Processes().Lookup(hMutex);
+    handset::SimThread* self = handset::Scheduler::Current();
     if (!object || object->kind() != KernelObject::Kind::Mutex) {
-        K().SetLastError(ERROR_INVALID_HANDLE);
+        Processes().SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     auto* mutex = static_cast<handset::MutexObject*>(object.get());
     if (self == nullptr || mutex->ownerThreadId != self->id) {
-        K().SetLastError(ERROR_ACCESS_DENIED);
+        Processes().SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     if (--mutex->recursion == 0) {
@@ -255,7 +258,7 @@ BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
 HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCWSTR lpName) {
     const handset::PlatformCall call;
     if (CallFails("CreateEventW")) {
-        K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        Processes().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     return CreateNamedOrNew<handset::EventObject>(lpName, KernelObject::Kind::Event, [&] {
@@ -265,9 +268,9 @@ HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bIniti
 
 BOOL WINAPI EventModify(HANDLE hEvent, DWORD func) {
     const handset::PlatformCall call;
-    auto object = K().Lookup(hEvent);
+    auto object = Processes().Lookup(hEvent);
     if (CallFails("EventModify") || !object || object->kind() != KernelObject::Kind::Event) {
-        K().SetLastError(ERROR_INVALID_HANDLE);
+        Processes().SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     auto* event = static_cast<handset::EventObject*>(object.get());
@@ -281,7 +284,7 @@ BOOL WINAPI EventModify(HANDLE hEvent, DWORD func) {
         return TRUE;
     default:
         // Pulsing is not offered by this handset; nothing of the service pulses.
-        K().SetLastError(ERROR_NOT_SUPPORTED);
+        Processes().SetLastError(ERROR_NOT_SUPPORTED);
         return FALSE;
     }
 }
@@ -299,12 +302,12 @@ void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION cs) {
 
 void WINAPI EnterCriticalSection(LPCRITICAL_SECTION cs) {
     const handset::PlatformCall call;
-    handset::SimThread* self = Kernel::Current();
+    handset::SimThread* self = handset::Scheduler::Current();
     const uintptr_t me = self != nullptr ? self->id : 1;
     auto owner = [cs] { return reinterpret_cast<uintptr_t>(cs->OwnerThread); };
     if (owner() != 0 && owner() != me) {
         ++cs->dwContentions;
-        K().Block([&] { return owner() == 0; }, UINT64_MAX);
+        Scheduling().Block([&] { return owner() == 0; }, UINT64_MAX);
         if (owner() != 0) return;  // a killed thread gives up
     }
     cs->OwnerThread = reinterpret_cast<HANDLE>(me);
@@ -314,7 +317,7 @@ void WINAPI EnterCriticalSection(LPCRITICAL_SECTION cs) {
 
 void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION cs) {
     const handset::PlatformCall call;
-    handset::SimThread* self = Kernel::Current();
+    handset::SimThread* self = handset::Scheduler::Current();
     const uintptr_t me = self != nullptr ? self->id : 1;
     if (reinterpret_cast<uintptr_t>(cs->OwnerThread) != me || cs->LockCount == 0) return;
     handset::RaceRelease(cs);
@@ -325,34 +328,34 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, DWORD, LPTHREAD_START_ROUTINE 
                            DWORD, LPDWORD lpThreadId) {
     const handset::PlatformCall call;
     if (CallFails("CreateThread") || lpStartAddress == nullptr) {
-        K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        Processes().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    handset::Process& process = *K().CurrentProcess();
-    auto thread = K().StartThread(process, [lpStartAddress, lpParameter] {
+    handset::Process& process = *Processes().CurrentProcess();
+    auto thread = Processes().StartThread(process, [lpStartAddress, lpParameter] {
         handset::RaceProgramCall program;
         return lpStartAddress(lpParameter);
     });
     if (lpThreadId != nullptr) *lpThreadId = thread->id;
-    return K().AddHandle(process, thread);
+    return Processes().AddHandle(process, thread);
 }
 
 BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode) {
     const handset::PlatformCall call;
-    auto object = K().Lookup(hThread);
+    auto object = Processes().Lookup(hThread);
     if (CallFails("TerminateThread") || !object || object->kind() != KernelObject::Kind::Thread) {
-        K().SetLastError(ERROR_INVALID_HANDLE);
+        Processes().SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    K().TerminateThread(static_cast<handset::SimThread&>(*object), dwExitCode);
+    Processes().TerminateThread(static_cast<handset::SimThread&>(*object), dwExitCode);
     return TRUE;
 }
 
 BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
     const handset::PlatformCall call;
-    auto object = K().Lookup(hThread);
+    auto object = Processes().Lookup(hThread);
     if (!object || object->kind() != KernelObject::Kind::Thread || lpExitCode == nullptr) {
-        K().SetLastError(ERROR_INVALID_HANDLE);
+        Processes().SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     auto& thread = static_cast<handset::SimThread&>(*object);
@@ -364,35 +367,35 @@ BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
 
 DWORD WINAPI GetCurrentThreadId() {
     const handset::PlatformCall call;
-    handset::SimThread* self = Kernel::Current();
+    handset::SimThread* self = handset::Scheduler::Current();
     return self != nullptr ? self->id : 0;
 }
 
 DWORD WINAPI GetCurrentProcessId() {
     const handset::PlatformCall call;
-    return K().CurrentProcess()->id;
+    return Processes().CurrentProcess()->id;
 }
 
 BOOL WINAPI CreateProcessW(LPCWSTR pszImageName, LPWSTR pszCmdLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
                            BOOL, DWORD, LPVOID, LPWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION pProcInfo) {
     const handset::PlatformCall call;
     if (CallFails("CreateProcessW")) {
-        K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        Processes().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
     if (pszImageName == nullptr) {
-        K().SetLastError(ERROR_INVALID_PARAMETER);
+        Processes().SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    handset::Process* caller = K().CurrentProcess();
-    handset::Process* started = K().StartProcess(pszImageName, pszCmdLine != nullptr ? pszCmdLine : u"");
+    handset::Process* caller = Processes().CurrentProcess();
+    handset::Process* started = Processes().StartProcess(pszImageName, pszCmdLine != nullptr ? pszCmdLine : u"");
     if (started == nullptr) {
-        K().SetLastError(ERROR_FILE_NOT_FOUND);
+        Processes().SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
     if (pProcInfo != nullptr) {
-        pProcInfo->hProcess = K().AddHandle(*caller, K().FindProcessShared(started->id));
-        pProcInfo->hThread = K().AddHandle(*caller, started->threads.front());
+        pProcInfo->hProcess = Processes().AddHandle(*caller, Processes().FindProcessShared(started->id));
+        pProcInfo->hThread = Processes().AddHandle(*caller, started->threads.front());
         pProcInfo->dwProcessId = started->id;
         pProcInfo->dwThreadId = started->threads.front()->id;
     }
@@ -401,9 +404,9 @@ BOOL WINAPI CreateProcessW(LPCWSTR pszImageName, LPWSTR pszCmdLine, LPSECURITY_A
 
 BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
     const handset::PlatformCall call;
-    auto object = K().Lookup(hProcess);
+    auto object = Processes().Lookup(hProcess);
     if (!object || object->kind() != KernelObject::Kind::Process || lpExitCode == nullptr) {
-        K().SetLastError(ERROR_INVALID_HANDLE);
+        Processes().SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     auto& process = static_cast<handset::Process&>(*object);
@@ -414,25 +417,25 @@ BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
 
 DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
     const handset::PlatformCall call;
-    handset::Process& process = *K().CurrentProcess();
+    handset::Process& process = *Processes().CurrentProcess();
     std::u16string path;
     if (hModule == nullptr || hModule == process.instance) {
         path = process.path;
-    } else if (const handset::ModuleImage* module = K().FindModule(hModule)) {
+    } else if (const handset::ModuleImage* module = Modules().FindModule(hModule)) {
         path = u"\\Windows\\" + module->name;
     } else {
-        K().SetLastError(ERROR_INVALID_HANDLE);
+        Processes().SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     if (CallFails("GetModuleFileNameW") || lpFilename == nullptr || nSize == 0) {
-        K().SetLastError(ERROR_INVALID_PARAMETER);
+        Processes().SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     DWORD copied = static_cast<DWORD>(std::min<size_t>(path.size(), nSize - 1));
     std::copy_n(path.data(), copied, lpFilename);
     lpFilename[copied] = 0;
     if (copied < path.size()) {
-        K().SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        Processes().SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return nSize;
     }
     return copied;
@@ -440,48 +443,48 @@ DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
 
 HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
     const handset::PlatformCall call;
-    if (lpModuleName == nullptr) return K().CurrentProcess()->instance;
-    HMODULE module = K().LoadModule(lpModuleName);
-    if (module == nullptr) K().SetLastError(ERROR_MOD_NOT_FOUND);
+    if (lpModuleName == nullptr) return Processes().CurrentProcess()->instance;
+    HMODULE module = Modules().LoadModule(lpModuleName);
+    if (module == nullptr) Processes().SetLastError(ERROR_MOD_NOT_FOUND);
     return module;
 }
 
 HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
     const handset::PlatformCall call;
     if (CallFails("LoadLibraryW")) {
-        K().SetLastError(FaultError(ERROR_MOD_NOT_FOUND));
+        Processes().SetLastError(FaultError(ERROR_MOD_NOT_FOUND));
         return nullptr;
     }
     if (lpLibFileName == nullptr) {
-        K().SetLastError(ERROR_MOD_NOT_FOUND);
+        Processes().SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    HMODULE module = K().LoadModule(lpLibFileName);
-    if (module == nullptr) K().SetLastError(ERROR_MOD_NOT_FOUND);
+    HMODULE module = Modules().LoadModule(lpLibFileName);
+    if (module == nullptr) Processes().SetLastError(ERROR_MOD_NOT_FOUND);
     return module;
 }
 
 BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
     const handset::PlatformCall call;
-    return K().FindModule(hLibModule) != nullptr;
+    return Modules().FindModule(hLibModule) != nullptr;
 }
 
 FARPROC WINAPI GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName) {
     const handset::PlatformCall call;
-    const handset::ModuleImage* module = K().FindModule(hModule);
+    const handset::ModuleImage* module = Modules().FindModule(hModule);
     if (CallFails("GetProcAddressW")) {
-        K().SetLastError(FaultError(module == nullptr ? ERROR_INVALID_HANDLE : ERROR_PROC_NOT_FOUND));
+        Processes().SetLastError(FaultError(module == nullptr ? ERROR_INVALID_HANDLE : ERROR_PROC_NOT_FOUND));
         return nullptr;
     }
     if (module == nullptr || lpProcName == nullptr) {
-        K().SetLastError(module == nullptr ? ERROR_INVALID_HANDLE : ERROR_PROC_NOT_FOUND);
+        Processes().SetLastError(module == nullptr ? ERROR_INVALID_HANDLE : ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
     std::string name;
     for (const char16_t* p = lpProcName; *p != 0; ++p) name.push_back(static_cast<char>(*p));
     auto it = module->exports.find(name);
     if (it == module->exports.end()) {
-        K().SetLastError(ERROR_PROC_NOT_FOUND);
+        Processes().SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
     return it->second;
@@ -489,21 +492,21 @@ FARPROC WINAPI GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName) {
 
 DWORD WINAPI GetTickCount() {
     const handset::PlatformCall call;
-    return static_cast<DWORD>(K().Tick());
+    return static_cast<DWORD>(Scheduling().Tick());
 }
 
 void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime) {
     const handset::PlatformCall call;
-    if (lpSystemTime != nullptr) *lpSystemTime = handset::SystemTimeFromWall(K().LocalNow());
+    if (lpSystemTime != nullptr) *lpSystemTime = handset::SystemTimeFromWall(Scheduling().LocalNow());
 }
 
 void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime) {
     const handset::PlatformCall call;
     if (lpSystemTime != nullptr)
-        *lpSystemTime = handset::SystemTimeFromWall(K().LocalNow() - K().ZoneOffsetMinutes() * handset::kMsPerMinute);
+        *lpSystemTime = handset::SystemTimeFromWall(Scheduling().LocalNow() - Scheduling().ZoneOffsetMinutes() * handset::kMsPerMinute);
 }
 
 void** WINAPI ProcessLocalSlot(const void* pKey, PFN_PROCESS_LOCAL_FREE pfnFree) {
     const handset::PlatformCall call;
-    return K().ProcessLocalSlot(pKey, pfnFree);
+    return Processes().ProcessLocalSlot(pKey, pfnFree);
 }

@@ -6,38 +6,39 @@
 
 #include "Handset.h"
 #include "faults/CallFaults.h"
-#include "kernel/Kernel.h"
+#include "kernel/ProcessTable.h"
+#include "kernel/Scheduler.h"
 #include "kernel/PlatformCall.h"
 #include "kernel/RaceAnnotations.h"
 
 using handset::CallFails;
 using handset::Current;
-using handset::Kernel;
 using handset::KernelObject;
 using handset::MsgQueueObject;
 
 namespace {
 
-Kernel& K() { return Current().kernel(); }
+handset::ProcessTable& Processes() { return Current().processes(); }
+handset::Scheduler& Scheduling() { return Current().scheduler(); }
 
 MsgQueueObject* LookupQueue(HANDLE h, std::shared_ptr<KernelObject>* keep) {
-    *keep = K().Lookup(h);
+    *keep = Processes().Lookup(h);
     if (!*keep || (*keep)->kind() != KernelObject::Kind::MsgQueue) return nullptr;
     return static_cast<MsgQueueObject*>(keep->get());
 }
 
-uint64_t DeadlineAfter(DWORD ms) { return ms == INFINITE ? UINT64_MAX : K().Tick() + ms; }
+uint64_t DeadlineAfter(DWORD ms) { return ms == INFINITE ? UINT64_MAX : Scheduling().Tick() + ms; }
 
 }  // namespace
 
 HANDLE WINAPI CreateMsgQueue(LPCWSTR lpName, LPMSGQUEUEOPTIONS lpOptions) {
     const handset::PlatformCall call;
     if (CallFails("CreateMsgQueue")) {
-        K().SetLastError(ERROR_OUTOFMEMORY);
+        Processes().SetLastError(ERROR_OUTOFMEMORY);
         return nullptr;
     }
     if (lpOptions == nullptr || lpOptions->dwSize < sizeof(MSGQUEUEOPTIONS) || lpOptions->cbMaxMessage == 0) {
-        K().SetLastError(ERROR_INVALID_PARAMETER);
+        Processes().SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     std::shared_ptr<handset::MsgQueueBuffer> buffer;
@@ -45,7 +46,7 @@ HANDLE WINAPI CreateMsgQueue(LPCWSTR lpName, LPMSGQUEUEOPTIONS lpOptions) {
     std::u16string key = u"msgqueue:" + name;
     if (!name.empty()) {
         // Named queues share their buffer through a kernel name of their own.
-        if (auto existing = K().FindNamed(key)) buffer = static_cast<MsgQueueObject&>(*existing).buffer;
+        if (auto existing = Processes().FindNamed(key)) buffer = static_cast<MsgQueueObject&>(*existing).buffer;
     }
     if (!buffer) {
         buffer = std::make_shared<handset::MsgQueueBuffer>();
@@ -54,9 +55,9 @@ HANDLE WINAPI CreateMsgQueue(LPCWSTR lpName, LPMSGQUEUEOPTIONS lpOptions) {
         buffer->allowBroken = (lpOptions->dwFlags & MSGQUEUE_ALLOW_BROKEN) != 0;
     }
     auto object = std::make_shared<MsgQueueObject>(buffer, lpOptions->bReadAccess != 0);
-    if (!name.empty() && !K().FindNamed(key)) K().AddNamed(key, object);
-    K().SetLastError(ERROR_SUCCESS);
-    return K().AddHandle(*K().CurrentProcess(), object);
+    if (!name.empty() && !Processes().FindNamed(key)) Processes().AddNamed(key, object);
+    Processes().SetLastError(ERROR_SUCCESS);
+    return Processes().AddHandle(*Processes().CurrentProcess(), object);
 }
 
 BOOL WINAPI ReadMsgQueue(HANDLE hMsgQ, LPVOID lpBuffer, DWORD cbBufferSize, LPDWORD lpNumberOfBytesRead,
@@ -65,16 +66,16 @@ BOOL WINAPI ReadMsgQueue(HANDLE hMsgQ, LPVOID lpBuffer, DWORD cbBufferSize, LPDW
     std::shared_ptr<KernelObject> keep;
     MsgQueueObject* queue = LookupQueue(hMsgQ, &keep);
     if (CallFails("ReadMsgQueue") || queue == nullptr || !queue->readAccess) {
-        K().SetLastError(ERROR_INVALID_HANDLE);
+        Processes().SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     if (lpBuffer == nullptr || lpNumberOfBytesRead == nullptr) {
-        K().SetLastError(ERROR_INVALID_PARAMETER);
+        Processes().SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     auto& records = queue->buffer->records;
-    if (!K().Block([&] { return !records.empty(); }, DeadlineAfter(dwTimeout))) {
-        K().SetLastError(ERROR_TIMEOUT);
+    if (!Scheduling().Block([&] { return !records.empty(); }, DeadlineAfter(dwTimeout))) {
+        Processes().SetLastError(ERROR_TIMEOUT);
         return FALSE;
     }
     std::vector<BYTE> record = std::move(records.front());
@@ -83,7 +84,7 @@ BOOL WINAPI ReadMsgQueue(HANDLE hMsgQ, LPVOID lpBuffer, DWORD cbBufferSize, LPDW
     if (record.size() > cbBufferSize) {
         // The record does not fit and is dropped, as the phone does.
         *lpNumberOfBytesRead = 0;
-        K().SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        Processes().SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
     std::memcpy(lpBuffer, record.data(), record.size());
@@ -97,21 +98,21 @@ BOOL WINAPI WriteMsgQueue(HANDLE hMsgQ, LPVOID lpBuffer, DWORD cbDataSize, DWORD
     std::shared_ptr<KernelObject> keep;
     MsgQueueObject* queue = LookupQueue(hMsgQ, &keep);
     if (CallFails("WriteMsgQueue") || queue == nullptr || queue->readAccess) {
-        K().SetLastError(ERROR_INVALID_HANDLE);
+        Processes().SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     auto& buffer = *queue->buffer;
     if (lpBuffer == nullptr || cbDataSize > buffer.maxMessageSize) {
-        K().SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        Processes().SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
     if (buffer.readers == 0 && !buffer.allowBroken) {
-        K().SetLastError(ERROR_PIPE_NOT_CONNECTED);
+        Processes().SetLastError(ERROR_PIPE_NOT_CONNECTED);
         return FALSE;
     }
     auto hasRoom = [&] { return buffer.maxMessages == 0 || buffer.records.size() < buffer.maxMessages; };
-    if (!K().Block(hasRoom, DeadlineAfter(dwTimeout))) {
-        K().SetLastError(ERROR_TIMEOUT);
+    if (!Scheduling().Block(hasRoom, DeadlineAfter(dwTimeout))) {
+        Processes().SetLastError(ERROR_TIMEOUT);
         return FALSE;
     }
     const BYTE* bytes = static_cast<const BYTE*>(lpBuffer);
@@ -124,9 +125,9 @@ BOOL WINAPI CloseMsgQueue(HANDLE hMsgQ) {
     const handset::PlatformCall call;
     std::shared_ptr<KernelObject> keep;
     if (CallFails("CloseMsgQueue") || LookupQueue(hMsgQ, &keep) == nullptr) {
-        K().SetLastError(ERROR_INVALID_HANDLE);
+        Processes().SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    K().CloseHandle(hMsgQ);
+    Processes().CloseHandle(hMsgQ);
     return TRUE;
 }

@@ -3,7 +3,7 @@
 //
 // Every call of the seam that the handset implements opens with a
 // PlatformCall. Entered from program code, that is a switch point: with a
-// schedule the kernel may hand the run to another ready thread there, before
+// schedule the scheduler may hand the run to another ready thread there, before
 // the call has touched any of the handset's tables, as a preemptive phone
 // may switch threads anywhere in a program's own code. A platform call the
 // handset makes inside another one is no switch point: the handset's
@@ -13,25 +13,25 @@
 #pragma once
 
 #include "Handset.h"
-#include "kernel/Kernel.h"
+#include "kernel/Scheduler.h"
 #include "kernel/RaceAnnotations.h"
 
 namespace handset {
 
 class PlatformCall {
 public:
-    PlatformCall() : m_kernel(Current().kernel()) { m_kernel.EnterPlatformCall(); }
-    ~PlatformCall() { m_kernel.LeavePlatformCall(); }
+    PlatformCall() : m_scheduler(Current().scheduler()) { m_scheduler.EnterPlatformCall(); }
+    ~PlatformCall() { m_scheduler.LeavePlatformCall(); }
     PlatformCall(const PlatformCall&) = delete;
     PlatformCall& operator=(const PlatformCall&) = delete;
 
 private:
-    Kernel& m_kernel;
+    Scheduler& m_scheduler;
 };
 
 class ProgramCallout {
 public:
-    ProgramCallout() : m_thread(Kernel::Current()) {
+    ProgramCallout() : m_thread(Scheduler::Current()) {
         if (m_thread == nullptr) return;
         m_savedDepth = m_thread->platformDepth;
         m_thread->platformDepth = 0;

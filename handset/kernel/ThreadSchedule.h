@@ -6,7 +6,7 @@
 // the order of their calls flips; random priorities flip one order with good
 // chance, and each change point reaches one more flip deep into a run.
 //
-// The kernel owns one when qvsim runs with --schedule (Kernel::SetSchedule):
+// The kernel owns one when qvsim runs with --schedule (Scheduler::SetSchedule):
 // it asks for a priority for each new thread, counts each platform call it
 // may hand the run over at, and keeps the figures a run reports. The same
 // seed gives the same priorities and change points on every machine.

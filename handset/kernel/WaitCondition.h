@@ -2,7 +2,7 @@
 // callable that lives on the waiting thread's own stack for the length of the
 // wait. It copies nothing and allocates nothing, so a wait costs no more than
 // the check itself. Made by the kernel's callers from a lambda at each wait
-// (Kernel::Block); never kept beyond the call that received it.
+// (Scheduler::Block); never kept beyond the call that received it.
 #pragma once
 
 #include <memory>

@@ -22,7 +22,7 @@
 #include "faults/CallFaults.h"
 #include "faults/Faults.h"
 #include "kernel/Calendar.h"
-#include "kernel/Kernel.h"
+#include "kernel/ProcessTable.h"
 #include "kernel/PlatformCall.h"
 #include "locale/FormatPicture.h"
 #include "locale/SystemLocale.h"
@@ -39,7 +39,7 @@ constexpr DWORD kTimeFlags = TIME_NOMINUTESORSECONDS | TIME_NOSECONDS | TIME_NOT
 constexpr DWORD kDateFlags = DATE_SHORTDATE | DATE_LONGDATE;
 
 int Fail(DWORD error) {
-    Current().kernel().SetLastError(error);
+    Current().processes().SetLastError(error);
     return 0;
 }
 

@@ -4,7 +4,7 @@
 // "CeGetUserNotificationHandles" and "CeGetUserNotification" with FALSE.
 #include "Handset.h"
 #include "faults/CallFaults.h"
-#include "kernel/Kernel.h"
+#include "kernel/ProcessTable.h"
 #include "kernel/PlatformCall.h"
 #include "kernel/RaceAnnotations.h"
 #include "notify/UserNotifications.h"
@@ -16,11 +16,11 @@ HANDLE WINAPI CeSetUserNotificationEx(HANDLE hNotification, CE_NOTIFICATION_TRIG
                                       CE_USER_NOTIFICATION* pceun) {
     const handset::PlatformCall call;
     if (CallFails("CeSetUserNotificationEx")) {
-        Current().kernel().SetLastError(ERROR_OUTOFMEMORY);
+        Current().processes().SetLastError(ERROR_OUTOFMEMORY);
         return nullptr;
     }
     if (pcnt == nullptr) {
-        Current().kernel().SetLastError(ERROR_INVALID_PARAMETER);
+        Current().processes().SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     handset::RaceRelease(&Current().notifications());  // to the start it makes

@@ -3,7 +3,7 @@
 #include "Handset.h"
 #include "faults/CallFaults.h"
 #include "faults/Faults.h"
-#include "kernel/Kernel.h"
+#include "kernel/ProcessTable.h"
 #include "kernel/PlatformCall.h"
 #include "power/PowerManager.h"
 
@@ -25,7 +25,7 @@ void WINAPI SystemIdleTimerReset() {
 HANDLE WINAPI RequestPowerNotifications(HANDLE hMsgQ, DWORD Flags) {
     const handset::PlatformCall call;
     if (CallFails("RequestPowerNotifications")) {
-        Current().kernel().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        Current().processes().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     return Current().power().RequestNotifications(hMsgQ, Flags);

@@ -497,7 +497,7 @@ bool ParseHandsetState(const std::string& bytes, HandsetState* state, TextError*
 }
 
 void RestoreHandsetState(Handset& handset, const HandsetState& state) {
-    handset.kernel().SetZoneOffsetMinutes(state.clock.zoneMinutes);
+    handset.scheduler().SetZoneOffsetMinutes(state.clock.zoneMinutes);
     handset.SetLocalTimeQuietly(state.clock.local);
     handset.notifications().Restore(state.notifications);
     ClearRoot(handset.registry(), HKEY_CURRENT_USER);

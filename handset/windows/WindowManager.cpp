@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "kernel/Kernel.h"
+#include "kernel/ProcessTable.h"
 #include "kernel/PlatformCall.h"
 #include "kernel/RaceAnnotations.h"
+#include "kernel/Scheduler.h"
 
 namespace handset {
 
@@ -28,9 +29,12 @@ const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<intptr_t>(-1
 
 }  // namespace
 
-WindowManager::WindowManager(Kernel& kernel) : m_kernel(kernel) { m_kernel.AddProcessEndListener(this); }
+WindowManager::WindowManager(Scheduler& scheduler, ProcessTable& processes)
+    : m_scheduler(scheduler), m_processes(processes) {
+    m_processes.AddProcessEndListener(this);
+}
 
-WindowManager::~WindowManager() { m_kernel.RemoveProcessEndListener(this); }
+WindowManager::~WindowManager() { m_processes.RemoveProcessEndListener(this); }
 
 ThreadQueue& WindowManager::EnsureQueue(SimThread& thread) {
     if (thread.queue == nullptr) {
@@ -46,7 +50,7 @@ ThreadQueue* WindowManager::FindQueue(DWORD threadId) {
 }
 
 bool WindowManager::ThreadAlive(DWORD threadId) {
-    SimThread* thread = m_kernel.FindThread(threadId);
+    SimThread* thread = m_processes.FindThread(threadId);
     return thread != nullptr && thread->state != SimThread::State::Finished && !thread->killed;
 }
 
@@ -58,7 +62,7 @@ bool WindowManager::QueueHasInput(SimThread& thread, DWORD wakeMask, bool onlyNe
     if (fresh && (wakeMask & QS_POSTMESSAGE) && (!queue->posted.empty() || queue->quit)) return true;
     if (wakeMask & QS_TIMER)
         for (auto& timer : queue->timers)
-            if (timer.due <= m_kernel.Tick() && (!onlyNew || !timer.reported)) return true;
+            if (timer.due <= m_scheduler.Tick() && (!onlyNew || !timer.reported)) return true;
     return false;
 }
 
@@ -67,7 +71,7 @@ void WindowManager::MarkInputSeen(SimThread& thread) {
     if (queue == nullptr) return;
     queue->arrivalsSeen = queue->arrivals;
     for (auto& timer : queue->timers)
-        if (timer.due <= m_kernel.Tick()) timer.reported = true;
+        if (timer.due <= m_scheduler.Tick()) timer.reported = true;
 }
 
 uint64_t WindowManager::EarliestTimerDue(const SimThread& thread, bool unreportedOnly) {
@@ -120,21 +124,21 @@ WindowClassEntry* WindowManager::FindClass(DWORD processId, const std::u16string
 
 WORD WindowManager::RegisterClass(const WNDCLASSW& wc) {
     if (wc.lpszClassName == nullptr || wc.lpfnWndProc == nullptr) {
-        m_kernel.SetLastError(ERROR_INVALID_PARAMETER);
+        m_processes.SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     return AddClass(
-        WindowClassEntry{m_kernel.CurrentProcess()->id, wc.lpszClassName, wc.lpfnWndProc, wc.style, wc.hInstance, nullptr});
+        WindowClassEntry{m_processes.CurrentProcess()->id, wc.lpszClassName, wc.lpfnWndProc, wc.style, wc.hInstance, nullptr});
 }
 
 WORD WindowManager::RegisterHandlerClass(const std::u16string& name, WindowHandler handler) {
-    return AddClass(WindowClassEntry{m_kernel.CurrentProcess()->id, name, nullptr, 0, nullptr,
+    return AddClass(WindowClassEntry{m_processes.CurrentProcess()->id, name, nullptr, 0, nullptr,
                                      std::make_shared<const WindowHandler>(std::move(handler))});
 }
 
 WORD WindowManager::AddClass(WindowClassEntry entry) {
     if (FindClass(entry.processId, entry.name) != nullptr) {
-        m_kernel.SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        m_processes.SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
     }
     m_classes.push_back(std::move(entry));
@@ -143,26 +147,26 @@ WORD WindowManager::AddClass(WindowClassEntry entry) {
 
 BOOL WindowManager::UnregisterClass(LPCWSTR name) {
     if (name == nullptr) return FALSE;
-    DWORD pid = m_kernel.CurrentProcess()->id;
+    DWORD pid = m_processes.CurrentProcess()->id;
     for (auto it = m_classes.begin(); it != m_classes.end(); ++it)
         if (it->processId == pid && EqualsNoCase(it->name, name)) {
             m_classes.erase(it);
             return TRUE;
         }
-    m_kernel.SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    m_processes.SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
     return FALSE;
 }
 
 HWND WindowManager::CreateWindow(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
                                  int cx, int cy, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-    SimThread* self = Kernel::Current();
+    SimThread* self = Scheduler::Current();
     if (self == nullptr || className == nullptr) {
-        m_kernel.SetLastError(ERROR_INVALID_PARAMETER);
+        m_processes.SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     WindowClassEntry* cls = FindClass(self->process->id, className);
     if (cls == nullptr) {
-        m_kernel.SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        m_processes.SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return nullptr;
     }
     EnsureQueue(*self);
@@ -196,7 +200,7 @@ HWND WindowManager::CreateWindow(DWORD exStyle, LPCWSTR className, LPCWSTR title
     LPARAM lParam = reinterpret_cast<LPARAM>(&cs);
     if (CallWindow(hwnd, WM_NCCREATE, 0, lParam) == 0 || CallWindow(hwnd, WM_CREATE, 0, lParam) == -1) {
         if (FindWindow(hwnd) != nullptr) DestroyWindow(hwnd);
-        m_kernel.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        m_processes.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
     return FindWindow(hwnd) != nullptr ? hwnd : nullptr;
@@ -204,13 +208,13 @@ HWND WindowManager::CreateWindow(DWORD exStyle, LPCWSTR className, LPCWSTR title
 
 BOOL WindowManager::DestroyWindow(HWND hwnd) {
     WindowEntry* window = FindWindow(hwnd);
-    SimThread* self = Kernel::Current();
+    SimThread* self = Scheduler::Current();
     if (window == nullptr) {
-        m_kernel.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        m_processes.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     if (self == nullptr || window->threadId != self->id) {
-        m_kernel.SetLastError(ERROR_ACCESS_DENIED);
+        m_processes.SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     if (window->destroying) return TRUE;
@@ -296,7 +300,7 @@ uint64_t WindowManager::EarliestMatchingTimerDue(const ThreadQueue& queue, const
 }
 
 bool WindowManager::TimerDue(const ThreadQueue& queue, const MessageFilter& filter) const {
-    const uint64_t now = m_kernel.Tick();
+    const uint64_t now = m_scheduler.Tick();
     for (auto& timer : queue.timers)
         if (timer.due <= now && TimerMatches(timer, filter)) return true;
     return false;
@@ -304,7 +308,7 @@ bool WindowManager::TimerDue(const ThreadQueue& queue, const MessageFilter& filt
 
 bool WindowManager::TakeTimer(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG* msg) {
     // The timer that fell due first is reported first.
-    const uint64_t now = m_kernel.Tick();
+    const uint64_t now = m_scheduler.Tick();
     ThreadTimer* best = nullptr;
     for (auto& timer : queue.timers)
         if (timer.due <= now && (best == nullptr || timer.due < best->due) && TimerMatches(timer, filter))
@@ -319,7 +323,7 @@ bool WindowManager::TakeTimer(ThreadQueue& queue, const MessageFilter& filter, b
 }
 
 void WindowManager::DeliverSentMessages(ThreadQueue& queue) {
-    SimThread* self = Kernel::Current();
+    SimThread* self = Scheduler::Current();
     while (!queue.sent.empty()) {
         std::shared_ptr<SentMessage> sent = queue.sent.front();
         queue.sent.pop_front();
@@ -333,15 +337,15 @@ void WindowManager::DeliverSentMessages(ThreadQueue& queue) {
 }
 
 BOOL WindowManager::GetMessage(MSG* msg, const MessageFilter& filter) {
-    SimThread* self = Kernel::Current();
+    SimThread* self = Scheduler::Current();
     if (self == nullptr || msg == nullptr) {
-        m_kernel.SetLastError(ERROR_INVALID_PARAMETER);
+        m_processes.SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
     if (filter.hwnd != nullptr && filter.hwnd != kThreadMessagesOnly) {
         WindowEntry* window = FindWindow(filter.hwnd);
         if (window == nullptr || window->threadId != self->id) {
-            m_kernel.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            m_processes.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return -1;
         }
     }
@@ -366,7 +370,7 @@ BOOL WindowManager::GetMessage(MSG* msg, const MessageFilter& filter) {
         if (queue->quit) {
             queue->quit = false;
             *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue->quitCode), 0,
-                       static_cast<DWORD>(m_kernel.Tick()), {0, 0}};
+                       static_cast<DWORD>(m_scheduler.Tick()), {0, 0}};
             return FALSE;
         }
         // Until something arrives, only a timer can come: the rest of the
@@ -376,14 +380,14 @@ BOOL WindowManager::GetMessage(MSG* msg, const MessageFilter& filter) {
         const bool everyTimer = filter.hwnd == nullptr && filter.min == 0 && filter.max == 0;
         do {
             const uint64_t timerDue = everyTimer ? EarliestTimerDue(*self) : EarliestMatchingTimerDue(*queue, filter);
-            if (timerDue <= m_kernel.Tick() && TakeTimer(*queue, filter, true, msg)) return TRUE;
-            if (!m_kernel.Await(ready, timerDue) && self->killed) return -1;
+            if (timerDue <= m_scheduler.Tick() && TakeTimer(*queue, filter, true, msg)) return TRUE;
+            if (!m_scheduler.Await(ready, timerDue) && self->killed) return -1;
         } while (self->queue == queue && queue->arrivals == queue->arrivalsSeen);
     }
 }
 
 BOOL WindowManager::PeekMessage(MSG* msg, const MessageFilter& filter, bool remove) {
-    SimThread* self = Kernel::Current();
+    SimThread* self = Scheduler::Current();
     if (self == nullptr || msg == nullptr) return FALSE;
     ThreadQueue& queue = EnsureQueue(*self);
     queue.arrivalsSeen = queue.arrivals;
@@ -393,7 +397,7 @@ BOOL WindowManager::PeekMessage(MSG* msg, const MessageFilter& filter, bool remo
     if (TakePosted(*current, filter, remove, msg)) return TRUE;
     if (current->quit) {
         if (remove) current->quit = false;
-        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(current->quitCode), 0, static_cast<DWORD>(m_kernel.Tick()),
+        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(current->quitCode), 0, static_cast<DWORD>(m_scheduler.Tick()),
                    {0, 0}};
         return TRUE;
     }
@@ -404,20 +408,20 @@ LRESULT WindowManager::DispatchMessage(const MSG& msg) {
     if (msg.message == WM_TIMER && msg.lParam != 0) {
         TIMERPROC proc = reinterpret_cast<TIMERPROC>(msg.lParam);
         const ProgramCallout callout;
-        proc(msg.hwnd, WM_TIMER, msg.wParam, static_cast<DWORD>(m_kernel.Tick()));
+        proc(msg.hwnd, WM_TIMER, msg.wParam, static_cast<DWORD>(m_scheduler.Tick()));
         return 0;
     }
     WindowEntry* window = FindWindow(msg.hwnd);
-    SimThread* self = Kernel::Current();
+    SimThread* self = Scheduler::Current();
     if (window == nullptr || self == nullptr || window->threadId != self->id) return 0;
     return CallWindow(msg.hwnd, msg.message, msg.wParam, msg.lParam);
 }
 
 BOOL WindowManager::PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (hwnd == nullptr) {
-        SimThread* self = Kernel::Current();
+        SimThread* self = Scheduler::Current();
         if (self == nullptr) {
-            m_kernel.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            m_processes.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
         return PostThreadMessage(self->id, message, wParam, lParam);
@@ -425,11 +429,11 @@ BOOL WindowManager::PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     WindowEntry* window = FindWindow(hwnd);
     ThreadQueue* queue = window != nullptr ? FindQueue(window->threadId) : nullptr;
     if (window == nullptr || window->destroying || queue == nullptr) {
-        m_kernel.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        m_processes.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     RaceRelease(queue);
-    queue->posted.push_back(MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(m_kernel.Tick()), {0, 0}});
+    queue->posted.push_back(MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(m_scheduler.Tick()), {0, 0}});
     ++queue->arrivals;
     return TRUE;
 }
@@ -437,20 +441,20 @@ BOOL WindowManager::PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 BOOL WindowManager::PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
     ThreadQueue* queue = FindQueue(threadId);
     if (queue == nullptr || !ThreadAlive(threadId)) {
-        m_kernel.SetLastError(ERROR_INVALID_THREAD_ID);
+        m_processes.SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
     RaceRelease(queue);
-    queue->posted.push_back(MSG{nullptr, message, wParam, lParam, static_cast<DWORD>(m_kernel.Tick()), {0, 0}});
+    queue->posted.push_back(MSG{nullptr, message, wParam, lParam, static_cast<DWORD>(m_scheduler.Tick()), {0, 0}});
     ++queue->arrivals;
     return TRUE;
 }
 
 LRESULT WindowManager::SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowEntry* window = FindWindow(hwnd);
-    SimThread* self = Kernel::Current();
+    SimThread* self = Scheduler::Current();
     if (window == nullptr) {
-        m_kernel.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        m_processes.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     if (self != nullptr && window->threadId == self->id) return CallWindow(hwnd, message, wParam, lParam);
@@ -467,7 +471,7 @@ LRESULT WindowManager::SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
             ThreadQueue* mine = self->queue;
             return sent->done || !ThreadAlive(sent->receiverThreadId) || (mine != nullptr && !mine->sent.empty());
         };
-        if (!m_kernel.Block(ready, UINT64_MAX)) return 0;
+        if (!m_scheduler.Block(ready, UINT64_MAX)) return 0;
         if (sent->done) {
             RaceAcquire(sent.get());
             return sent->result;
@@ -478,7 +482,7 @@ LRESULT WindowManager::SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
 }
 
 void WindowManager::PostQuitMessage(int code) {
-    SimThread* self = Kernel::Current();
+    SimThread* self = Scheduler::Current();
     if (self == nullptr) return;
     ThreadQueue& queue = EnsureQueue(*self);
     queue.quit = true;
@@ -489,12 +493,12 @@ void WindowManager::PostQuitMessage(int code) {
 // ---- timers --------------------------------------------------------------------------
 
 UINT_PTR WindowManager::SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
-    SimThread* self = Kernel::Current();
+    SimThread* self = Scheduler::Current();
     if (self == nullptr) return 0;
     if (hwnd != nullptr) {
         WindowEntry* window = FindWindow(hwnd);
         if (window == nullptr || window->threadId != self->id) {
-            m_kernel.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            m_processes.SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
     }
@@ -504,17 +508,17 @@ UINT_PTR WindowManager::SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC 
         if (timer.hwnd == hwnd && timer.id == id && (hwnd != nullptr || id != 0)) {
             timer.elapse = interval;
             timer.proc = proc;
-            timer.due = m_kernel.Tick() + interval;
+            timer.due = m_scheduler.Tick() + interval;
             return hwnd != nullptr ? (id != 0 ? id : 1) : id;
         }
     // A window-less timer gets an id of the system's choosing.
     UINT_PTR assigned = hwnd != nullptr ? id : m_nextTimerId++;
-    queue.timers.push_back(ThreadTimer{hwnd, assigned, interval, proc, m_kernel.Tick() + interval});
+    queue.timers.push_back(ThreadTimer{hwnd, assigned, interval, proc, m_scheduler.Tick() + interval});
     return hwnd != nullptr ? (id != 0 ? id : 1) : assigned;
 }
 
 BOOL WindowManager::KillTimer(HWND hwnd, UINT_PTR id) {
-    SimThread* self = Kernel::Current();
+    SimThread* self = Scheduler::Current();
     ThreadQueue* queue = self != nullptr ? self->queue : nullptr;
     if (queue == nullptr) return FALSE;
     for (auto it = queue->timers.begin(); it != queue->timers.end(); ++it)
@@ -528,8 +532,8 @@ BOOL WindowManager::KillTimer(HWND hwnd, UINT_PTR id) {
 // ---- resources -----------------------------------------------------------------------
 
 const PROGRAM_RESOURCES* WindowManager::ResourcesOf(HINSTANCE instance) {
-    Process* process = m_kernel.CurrentProcess();
-    if (instance != nullptr && instance != process->instance) process = m_kernel.FindProcessByInstance(instance);
+    Process* process = m_processes.CurrentProcess();
+    if (instance != nullptr && instance != process->instance) process = m_processes.FindProcessByInstance(instance);
     if (process == nullptr || process->image == nullptr) return nullptr;
     return process->image->pResources;
 }
@@ -542,11 +546,11 @@ HMENU WindowManager::LoadMenu(HINSTANCE instance, UINT id) {
             if (menu.uID != id) continue;
             uintptr_t value = m_nextResourceHandle;
             m_nextResourceHandle += 4;
-            m_menus.Add(value, MenuEntry{m_kernel.CurrentProcess()->id, id,
+            m_menus.Add(value, MenuEntry{m_processes.CurrentProcess()->id, id,
                                          std::vector<RESOURCE_MENU_ITEM>(menu.pItems, menu.pItems + menu.cItems)});
             return reinterpret_cast<HMENU>(value);
         }
-    m_kernel.SetLastError(1814 /* ERROR_RESOURCE_NAME_NOT_FOUND */);
+    m_processes.SetLastError(1814 /* ERROR_RESOURCE_NAME_NOT_FOUND */);
     return nullptr;
 }
 
@@ -562,10 +566,10 @@ HICON WindowManager::LoadIcon(HINSTANCE instance, UINT id) {
             if (icon.uID != id) continue;
             uintptr_t value = m_nextResourceHandle;
             m_nextResourceHandle += 4;
-            m_icons.Add(value, IconEntry{m_kernel.CurrentProcess()->id, id, icon.pszName ? icon.pszName : u""});
+            m_icons.Add(value, IconEntry{m_processes.CurrentProcess()->id, id, icon.pszName ? icon.pszName : u""});
             return reinterpret_cast<HICON>(value);
         }
-    m_kernel.SetLastError(1814 /* ERROR_RESOURCE_NAME_NOT_FOUND */);
+    m_processes.SetLastError(1814 /* ERROR_RESOURCE_NAME_NOT_FOUND */);
     return nullptr;
 }
 

@@ -18,7 +18,8 @@
 
 namespace handset {
 
-class Kernel;
+class ProcessTable;
+class Scheduler;
 class Process;
 class SimThread;
 
@@ -105,7 +106,7 @@ struct MessageFilter {
 
 class WindowManager : public ProcessEndListener {
 public:
-    explicit WindowManager(Kernel& kernel);
+    WindowManager(Scheduler& scheduler, ProcessTable& processes);
     ~WindowManager() override;
 
     ThreadQueue& EnsureQueue(SimThread& thread);
@@ -178,7 +179,8 @@ private:
     LRESULT CallWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     bool ThreadAlive(DWORD threadId);
 
-    Kernel& m_kernel;
+    Scheduler& m_scheduler;
+    ProcessTable& m_processes;
     std::map<DWORD, ThreadQueue> m_queues;
     std::vector<WindowClassEntry> m_classes;
     std::map<uintptr_t, WindowEntry> m_windows;  // by handle, which is creation order

@@ -3,7 +3,7 @@
 
 #include "Handset.h"
 #include "faults/CallFaults.h"
-#include "kernel/Kernel.h"
+#include "kernel/ProcessTable.h"
 #include "kernel/PlatformCall.h"
 #include "windows/MenuItems.h"
 #include "windows/WindowManager.h"
@@ -14,7 +14,7 @@ using handset::Current;
 namespace {
 
 handset::WindowManager& W() { return Current().windows(); }
-handset::Kernel& K() { return Current().kernel(); }
+handset::ProcessTable& Processes() { return Current().processes(); }
 
 // The screen of the documented handset: 240 x 320 pixels, a 26-pixel caption
 // and a 26-pixel menu (soft-key) bar.
@@ -28,7 +28,7 @@ constexpr int kMenuHeight = 26;
 WORD WINAPI RegisterClassW(const WNDCLASSW* lpWndClass) {
     const handset::PlatformCall call;
     if (CallFails("RegisterClassW") || lpWndClass == nullptr) {
-        K().SetLastError(ERROR_INVALID_PARAMETER);
+        Processes().SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     return W().RegisterClass(*lpWndClass);
@@ -41,7 +41,7 @@ BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE) {
 
 BOOL WINAPI GetClassInfoW(HINSTANCE, LPCWSTR, WNDCLASSW*) {
     const handset::PlatformCall call;
-    K().SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    Processes().SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
     return FALSE;
 }
 
@@ -50,7 +50,7 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
                             LPVOID lpParam) {
     const handset::PlatformCall call;
     if (CallFails("CreateWindowExW")) {
-        K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        Processes().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     return W().CreateWindow(dwExStyle, lpClassName, lpWindowName, dwStyle, x, y, nWidth, nHeight, hWndParent, hMenu,
@@ -91,7 +91,7 @@ LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
     const handset::PlatformCall call;
     handset::WindowEntry* window = W().FindWindow(hWnd);
     if (window == nullptr || nIndex != GWL_USERDATA) {
-        K().SetLastError(window == nullptr ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
+        Processes().SetLastError(window == nullptr ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
         return 0;
     }
     LONG_PTR old = window->userData;
@@ -103,7 +103,7 @@ LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex) {
     const handset::PlatformCall call;
     handset::WindowEntry* window = W().FindWindow(hWnd);
     if (window == nullptr || nIndex != GWL_USERDATA) {
-        K().SetLastError(window == nullptr ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
+        Processes().SetLastError(window == nullptr ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
         return 0;
     }
     return window->userData;
@@ -163,7 +163,7 @@ LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
 BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     const handset::PlatformCall call;
     if (CallFails("PostMessageW")) {
-        K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        Processes().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
     return W().PostMessage(hWnd, Msg, wParam, lParam);
@@ -172,7 +172,7 @@ BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
     const handset::PlatformCall call;
     if (CallFails("PostThreadMessageW")) {
-        K().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        Processes().SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
     return W().PostThreadMessage(idThread, Msg, wParam, lParam);
@@ -210,7 +210,7 @@ int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBu
     if (lpBuffer == nullptr || cchBufferMax < 0) return 0;
     if (found == nullptr || found->pszText == nullptr) {
         if (cchBufferMax > 0) lpBuffer[0] = 0;
-        K().SetLastError(1814 /* ERROR_RESOURCE_NAME_NOT_FOUND */);
+        Processes().SetLastError(1814 /* ERROR_RESOURCE_NAME_NOT_FOUND */);
         return 0;
     }
     std::u16string_view text(found->pszText);
@@ -251,7 +251,7 @@ BOOL WINAPI RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
     const handset::PlatformCall call;
     handset::MenuEntry* menu = W().FindMenu(hMenu);
     if (menu == nullptr) {
-        K().SetLastError(ERROR_INVALID_HANDLE);
+        Processes().SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     return handset::RemoveMenuItem(&menu->items, uPosition, uFlags);

@@ -1,6 +1,6 @@
 #include "support/HandsetFixture.h"
 
-#include "kernel/Kernel.h"
+#include "kernel/Scheduler.h"
 
 namespace qvtest {
 
@@ -23,7 +23,7 @@ const PROGRAM_IMAGE kTestImage = {&TestWinMain, nullptr};
 
 HandsetFixture::HandsetFixture() {
     // The tests read what their programs' threads wrote once the handset is idle.
-    hs.kernel().ObserveFromController();
+    hs.scheduler().ObserveFromController();
     hs.SetLineSink([this](const std::string& line) { lines.push_back(line); });
 }
 

@@ -1,7 +1,7 @@
 // A list that several simulated threads append to, in the order the handset
 // runs them: each append is under a critical section, as two threads of a
 // phone would need, so the race detector sees them ordered. The test reads
-// it from the controller once the handset is idle (Kernel::ObserveFromController).
+// it from the controller once the handset is idle (Scheduler::ObserveFromController).
 #pragma once
 
 #include <utility>

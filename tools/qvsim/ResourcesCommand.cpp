@@ -17,7 +17,8 @@
 #include "CommandHandlers.h"
 #include "Handset.h"
 #include "Session.h"
-#include "kernel/Kernel.h"
+#include "kernel/ProcessTable.h"
+#include "kernel/Scheduler.h"
 #include "notify/UserNotifications.h"
 #include "registry/Registry.h"
 #include "shell/ShellManager.h"
@@ -38,11 +39,11 @@ std::string Counted(const char* format, size_t a, size_t b, size_t c = 0) {
 
 CommandResult OnResources(Session& session, const CommandArgs&) {
     handset::Handset& phone = session.handset();
-    handset::Kernel& kernel = phone.kernel();
+    handset::ProcessTable& processes = phone.processes();
 
     std::map<DWORD, const handset::Process*> live;
-    if (const handset::Process* system = kernel.SystemProcess()) live[system->id] = system;
-    for (const auto& thread : kernel.AllThreads())
+    if (const handset::Process* system = processes.SystemProcess()) live[system->id] = system;
+    for (const auto& thread : phone.scheduler().Threads())
         if (thread->process != nullptr && !thread->process->ended) live[thread->process->id] = thread->process;
 
     std::map<DWORD, size_t> windows;

@@ -9,7 +9,8 @@
 #include "Programs.h"
 #include "RealTimePacer.h"
 #include "kernel/Calendar.h"
-#include "kernel/Kernel.h"
+#include "kernel/Process.h"
+#include "kernel/Scheduler.h"
 
 namespace qvsim {
 
@@ -26,7 +27,7 @@ Session::Session(std::ostream& out, std::ostream& err, SessionOptions options)
     m_handset->SetLineSink([this](const std::string& line) {
         _Print(line, LineKind::Phone, m_options.threadTags ? _ThreadTag() : std::string());
     });
-    if (m_options.schedule) m_handset->kernel().SetSchedule(*m_options.schedule);
+    if (m_options.schedule) m_handset->scheduler().SetSchedule(*m_options.schedule);
     RegisterPrograms(*m_handset);
     m_handset->RunUntilIdle();
 }
@@ -40,7 +41,7 @@ Session::~Session() {
 }
 
 std::string Session::_ThreadTag() const {
-    const handset::SimThread* thread = handset::Kernel::Current();
+    const handset::SimThread* thread = handset::Scheduler::Current();
     if (thread == nullptr || thread->process == nullptr) return "[0.0] ";
     return "[" + std::to_string(thread->process->id) + "." + std::to_string(thread->id) + "] ";
 }

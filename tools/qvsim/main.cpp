@@ -20,7 +20,7 @@
 #endif
 #include "Session.h"
 #include "StateKeeper.h"
-#include "kernel/Kernel.h"
+#include "kernel/Scheduler.h"
 #include "serve/ServeMain.h"
 
 #ifndef QV_VERSION
@@ -142,7 +142,7 @@ bool ParseScheduleSeed(const std::string& text, uint64_t* seed) {
 
 // The figures of a run under --schedule, for whoever runs many of them.
 void ReportSchedule(std::ostream& err, handset::Handset& handset) {
-    const handset::ThreadSchedule* schedule = handset.kernel().Schedule();
+    const handset::ThreadSchedule* schedule = handset.scheduler().Schedule();
     if (schedule == nullptr) return;
     err << "qvsim: schedule " << schedule->Seed() << ": " << schedule->SwitchPoints() << " switch points, "
         << schedule->HandOvers() << " hand-overs, " << schedule->PriorityChanges() << " priority changes\n";

@@ -11,7 +11,7 @@
 #include "Session.h"
 #include "faults/Faults.h"
 #include "kernel/Calendar.h"
-#include "kernel/Kernel.h"
+#include "kernel/Scheduler.h"
 #include "registry/Registry.h"
 #include "support/PlayScript.h"
 
@@ -314,7 +314,7 @@ TEST(Session, StartPassesTheRestOfTheLineAsWritten) {
         std::ostringstream out;
         Session session(out);
         session.handset().RegisterProgram(u"\\Windows\\Quorvale.exe", &kRecorder);
-        session.handset().kernel().ObserveFromController();  // the program writes g_startedWith
+        session.handset().scheduler().ObserveFromController();  // the program writes g_startedWith
         g_startedWith = u"(not started)";
         std::istringstream in(c.line);
         EXPECT_EQ(session.Run(in), kExitOk) << out.str();

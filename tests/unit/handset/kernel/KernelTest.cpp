@@ -6,7 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "kernel/Kernel.h"
+#include "kernel/ProcessTable.h"
+#include "kernel/Scheduler.h"
 #include "support/HandsetFixture.h"
 #include "support/SharedLog.h"
 
@@ -184,14 +185,14 @@ TEST_F(KernelTest, ProcessEndListenersAreToldNewestFirst) {
     };
     std::vector<std::pair<char, DWORD>> heard;
     Listener older(&heard, 'a'), newer(&heard, 'b'), gone(&heard, 'c');
-    hs.kernel().AddProcessEndListener(&older);
-    hs.kernel().AddProcessEndListener(&gone);
-    hs.kernel().AddProcessEndListener(&newer);
-    hs.kernel().RemoveProcessEndListener(&gone);
+    hs.processes().AddProcessEndListener(&older);
+    hs.processes().AddProcessEndListener(&gone);
+    hs.processes().AddProcessEndListener(&newer);
+    hs.processes().RemoveProcessEndListener(&gone);
     const DWORD pid = RunProcess([](LPWSTR) { return 0; });
     hs.RunUntilIdle();
-    hs.kernel().RemoveProcessEndListener(&older);
-    hs.kernel().RemoveProcessEndListener(&newer);
+    hs.processes().RemoveProcessEndListener(&older);
+    hs.processes().RemoveProcessEndListener(&newer);
     EXPECT_EQ(heard, (std::vector<std::pair<char, DWORD>>{{'b', pid}, {'a', pid}}));
 }
 
@@ -336,7 +337,7 @@ TEST_F(KernelTest, AnEndedProcessLivesOnOnlyInTheHandlesStillOpenToIt) {
     Start(u"\\Windows\\parent.exe");
     hs.RunFor(500);
     ASSERT_NE(child, 0u);
-    EXPECT_EQ(hs.kernel().FindProcess(child), nullptr);
+    EXPECT_EQ(hs.processes().FindProcess(child), nullptr);
     EXPECT_FALSE(hs.IsProcessRunning(child));
     hs.RunFor(1000);
     EXPECT_EQ(seenWait, static_cast<DWORD>(WAIT_OBJECT_0));
@@ -356,7 +357,7 @@ TEST_F(KernelTest, ShutdownUnwindsThreadsStillWaiting) {
         return 0;
     });
     EXPECT_FALSE(unwound);
-    hs.kernel().Shutdown();
+    hs.processes().Shutdown();
     EXPECT_TRUE(unwound);
 }
 
@@ -394,17 +395,17 @@ TEST_F(KernelTest, EndedProcessesAndThreadsLeaveTheKernelsLists) {
         hs.RunFor(100);
     }
     for (DWORD pid : pids) EXPECT_EQ(hs.ProcessExitCode(pid), 9u);
-    EXPECT_TRUE(hs.kernel().AllThreads().empty());
+    EXPECT_TRUE(hs.scheduler().Threads().empty());
     EXPECT_EQ(hs.NextDueTick(), UINT64_MAX);
     // Their records have gone with their last threads; the exit codes stay.
-    for (DWORD pid : pids) EXPECT_EQ(hs.kernel().FindProcess(pid), nullptr);
+    for (DWORD pid : pids) EXPECT_EQ(hs.processes().FindProcess(pid), nullptr);
 }
 
 // Exit codes are kept by id for the processes that ended last, a bounded
 // number of them: the oldest are forgotten as new ones end.
 TEST_F(KernelTest, ExitCodesStayForTheProcessesThatEndedLast) {
     Program(u"\\Windows\\quick.exe", [](LPWSTR cmdLine) { return static_cast<int>(cmdLine[0]); });
-    const size_t ended = handset::Kernel::kRecentExitCodes + 3;
+    const size_t ended = handset::ProcessTable::kRecentExitCodes + 3;
     std::vector<DWORD> pids;
     for (size_t i = 0; i < ended; ++i) {
         pids.push_back(Start(u"\\Windows\\quick.exe", std::u16string(1, static_cast<char16_t>(u'A' + i % 50))));
@@ -424,11 +425,11 @@ TEST_F(KernelTest, ALongLivedProcessKeepsOnlyItsMainAndRunningThreads) {
         Sleep(INFINITE);
         return 0;
     });
-    handset::Process* process = hs.kernel().FindProcess(pid);
+    handset::Process* process = hs.processes().FindProcess(pid);
     ASSERT_NE(process, nullptr);
     hs.RunFor(10);
     EXPECT_EQ(process->threads.size(), 1u);
-    EXPECT_EQ(hs.kernel().AllThreads().size(), 1u);
+    EXPECT_EQ(hs.scheduler().Threads().size(), 1u);
 }
 
 // Simulated threads are fibers of the controller's own operating-system

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Handset.h"
-#include "kernel/Kernel.h"
+#include "kernel/Scheduler.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ Race RunRace(std::optional<uint64_t> schedule, RaceSetup setup) {
     g_race.firstInWindowProc = setup.firstInWindowProc;
     handset::Handset hs;
     hs.SetLineSink([](const std::string&) {});
-    if (schedule) hs.kernel().SetSchedule(*schedule);
+    if (schedule) hs.scheduler().SetSchedule(*schedule);
     hs.RegisterProgram(u"\\Windows\\race.exe", &kRaceImage);
     hs.StartProgram(u"\\Windows\\race.exe", u"");
     hs.RunUntilIdle();
@@ -162,11 +162,11 @@ uint64_t SwitchPointsOf(bool nested) {
     g_nestedCalls = nested;
     handset::Handset hs;
     hs.SetLineSink([](const std::string&) {});
-    hs.kernel().SetSchedule(7);
+    hs.scheduler().SetSchedule(7);
     hs.RegisterProgram(u"\\Windows\\calls.exe", &kNestedCallsImage);
     hs.StartProgram(u"\\Windows\\calls.exe", u"");
     hs.RunUntilIdle();
-    return hs.kernel().Schedule()->SwitchPoints();
+    return hs.scheduler().Schedule()->SwitchPoints();
 }
 
 // The program has one thread of its own and nothing races: this runs under

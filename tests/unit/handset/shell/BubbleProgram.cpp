@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "kernel/Kernel.h"
+#include "kernel/Scheduler.h"
 #include "text/Utf.h"
 
 namespace shelltest {
@@ -50,7 +50,7 @@ LRESULT CALLBACK SinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 DWORD StartBubbleProgram(handset::Handset& hs, std::function<int()> body) {
-    hs.kernel().ObserveFromController();  // the body is the test's, shared with the program
+    hs.scheduler().ObserveFromController();  // the body is the test's, shared with the program
     Body() = std::move(body);
     hs.RegisterProgram(kPath, &kImage);
     return hs.StartProgram(kPath, u"");

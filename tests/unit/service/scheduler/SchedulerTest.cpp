@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/QuorvaleImage.h"
+#include "kernel/ProcessTable.h"
 #include "notify/UserNotifications.h"
 #include "registry/Registry.h"
 #include "scheduler/AlarmScheduler.h"
@@ -75,7 +76,7 @@ TEST_F(SchedulerTest, SettingsChangeReachesTheRunningInstanceAndStartsOneWhenNon
     EXPECT_TRUE(HasLine("_OnMDayChanged: 2"));
 
     // With no instance running, the watch starts the program without arguments.
-    hs.kernel().TerminateThread(*hs.kernel().FindProcess(pid)->threads.front(), 0);
+    hs.processes().TerminateThread(*hs.processes().FindProcess(pid)->threads.front(), 0);
     hs.RunUntilIdle();
     ASSERT_FALSE(hs.IsProcessRunning(pid));
     lines.clear();
