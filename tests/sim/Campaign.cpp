@@ -415,6 +415,7 @@ int RunCampaign(const CampaignOptions& options) {
         schedules.priorityChanges += r.schedule.priorityChanges;
     }
     std::map<std::string, long> stretches, unjudgedMinutes, unjudgedFires;
+    std::map<std::string, long> alertRules;
     long failures = 0, expectedFailures = 0, rings = 0, notices = 0, snoozes = 0, quietEnds = 0, sounds = 0, soundStarts = 0, snoozeBreaks = 0, faultRings = 0, minutes = 0;
     for (const SeedResult& r : results) {
         if (r.failed && !r.expected) ++failures;
@@ -430,6 +431,7 @@ int RunCampaign(const CampaignOptions& options) {
         for (const auto& [call, count] : r.verdict.judgedStretches) stretches[call] += count;
         for (const auto& [why, count] : r.verdict.unjudgedMinutes) unjudgedMinutes[why] += count;
         for (const auto& [why, count] : r.verdict.unjudgedFires) unjudgedFires[why] += count;
+        for (const auto& [rule, count] : r.verdict.judgedAlertRules) alertRules[rule] += count;
         minutes += r.simulatedMinutes;
     }
     char line[512];
@@ -446,6 +448,9 @@ int RunCampaign(const CampaignOptions& options) {
               << quietEnds << " quiet ends held to the boot's resources, " << sounds
               << " alert sounds held to their length and \"RingPlaying\", " << soundStarts
               << " sound starts held to their type\n";
+    std::string alertText;
+    for (const auto& [rule, count] : alertRules) alertText += (alertText.empty() ? "" : ", ") + std::to_string(count) + " " + rule;
+    if (!alertText.empty()) std::cout << "alert rules judged: " << alertText << "\n";
     if (options.schedules)
         std::cout << "schedules: " << results.size() << " lives each under its own seed's schedule, "
                   << schedules.switchPoints << " switch points, " << schedules.handOvers << " hand-overs, "

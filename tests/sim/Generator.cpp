@@ -59,6 +59,7 @@ public:
         const int initialAlarms = static_cast<int>(m_rng.Between(1, 3));
         for (int i = 0; i < initialAlarms; ++i) _WriteNewAlarm(static_cast<int>(m_rng.Between(1, 6)));
         if (m_rng.Percent(60)) _WriteNewMDay(static_cast<int>(m_rng.Between(1, 4)));
+        _OtherAppsAtStart();
         _Step("boot");
         // What the handset holds for the freshly booted service: the baseline.
         _Step("resources");
@@ -85,25 +86,32 @@ private:
     void _Day(int d) {
         m_out += "# day " + std::to_string(d + 1) + "\n";
         const int64_t dayStart = static_cast<int64_t>(d) * kDay + 500;
-        // Each moment with what falls there: true for a change of the clock,
-        // the zone or the service while a ring's snooze series may be running.
-        std::vector<std::pair<int64_t, bool>> times;
+        // Each moment with what falls there: any action; a change of the
+        // clock, the zone or the service while a ring's snooze series may be
+        // running; or what the person and the phone do while an alert sounds.
+        std::vector<std::pair<int64_t, Moment>> times;
         // Some days are quiet: the alarms must keep ringing with nobody touching them.
         const int actions = static_cast<int>(m_rng.Percent(25) ? m_rng.Between(0, 2) : m_rng.Between(6, 16));
-        for (int i = 0; i < actions; ++i) times.push_back({dayStart + m_rng.Between(0, 86399) * 1000, false});
+        for (int i = 0; i < actions; ++i) times.push_back({dayStart + m_rng.Between(0, 86399) * 1000, Moment::Any});
         // Answers to the alarms that ring today: a little after their minute.
         for (const auto& [id, alarm] : m_alarms) {
             if (!alarm.exists) continue;
             const int64_t ring = m_elapsed + _MsUntilNext(alarm.hour, alarm.minute);
-            if (m_rng.Percent(70)) times.push_back({ring + m_rng.Between(2, 400) * 1000, false});
-            if (m_rng.Percent(35)) times.push_back({ring + m_rng.Between(5, 1800) * 1000, true});
+            if (m_rng.Percent(70)) times.push_back({ring + m_rng.Between(2, 400) * 1000, Moment::Any});
+            if (m_rng.Percent(35)) times.push_back({ring + m_rng.Between(5, 1800) * 1000, Moment::AcrossSnooze});
+            if (m_rng.Percent(45)) times.push_back({ring + m_rng.Between(1, 50) * 1000, Moment::WhileSounding});
         }
         std::sort(times.begin(), times.end());
-        for (const auto& [at, acrossSnooze] : times) {
+        for (const auto& [at, moment] : times) {
             if (at >= dayStart + kDay) continue;
             _DisarmDueBefore(at);
             _WaitUntilElapsed(at);
-            acrossSnooze ? _ChangeAcrossSnooze() : _Action(at);
+            if (moment == Moment::AcrossSnooze)
+                _ChangeAcrossSnooze();
+            else if (moment == Moment::WhileSounding)
+                _WhileSounding();
+            else
+                _Action(at);
         }
         _DisarmDueBefore(dayStart + kDay);
         _WaitUntilElapsed(dayStart + kDay);
@@ -388,6 +396,50 @@ private:
         }
     }
 
+    // The radio application and the media player playing, an earphone in
+    // and a region for the radio, so that alerts meet them from the start.
+    void _OtherAppsAtStart() {
+        if (m_rng.Percent(30)) _Step("fmradio playing");
+        if (m_rng.Percent(30)) _Step("mediaplayer playing");
+        if (m_rng.Percent(40)) _Step("earphone in");
+        if (m_rng.Percent(40)) _Step("fmregion " + std::to_string(m_rng.Between(0, 2)));
+    }
+
+    // What meets an alert while it may sound: a key or tap that counts or
+    // does not (a band of the screen, VK_FINAL, a locked device, the camera
+    // open), the End key during a call, a call that comes and goes, a power
+    // event, the sound muted. Several commands at one moment.
+    void _WhileSounding() {
+        const std::string tap = "tap " + std::to_string(m_rng.Between(0, 239)) + " ";
+        const std::string edgeY = std::to_string(m_rng.Pick<int>({0, 51, 52, 160, 294, 295, 319}));
+        switch (m_rng.Weighted({20, 14, 12, 10, 8, 8, 8, 6})) {
+        case 0:
+            _Step("key " + m_rng.Pick<std::string>({"0x41", "0x0d", "0x73 system", "0x18 system", "0x72 system", "0x25"}));
+            break;
+        case 1: _Step(tap + edgeY); break;
+        case 2: _Step("power " + m_rng.Pick<std::string>({"idle", "unattended", "on"})); break;
+        case 3:
+            _Step("call " + m_rng.Pick<std::string>({"incoming", "talking", "both"}));
+            if (m_rng.Percent(60)) _Step(m_rng.Percent(70) ? "key 0x73 system" : "key 0x41");
+            if (m_rng.Percent(70)) _Step("call end");
+            break;
+        case 4:
+            _Step("lock on");
+            _Step(m_rng.Percent(50) ? "key 0x0d" : tap + "160");
+            if (m_rng.Percent(80)) _Step("lock off");
+            break;
+        case 5:
+            _Step("camera open");
+            _Step(tap + edgeY);
+            if (m_rng.Percent(80)) _Step("camera closed");
+            break;
+        case 6: _Step(std::string("mute ") + (m_rng.Percent(50) ? "on" : "off")); break;
+        default:
+            _Step(m_rng.Pick<std::string>({"fmradio playing", "mediaplayer playing", "earphone in", "earphone out"}));
+            break;
+        }
+    }
+
     void _Service() {
         if (m_rng.Percent(60))
             _Step("close QVWND:MainClass QVWND:MainWindow");
@@ -453,6 +505,8 @@ private:
         default: _Step("fmregion " + m_rng.Pick<std::string>({"1", "none", "0"})); break;
         }
     }
+
+    enum class Moment { Any, AcrossSnooze, WhileSounding };
 
     struct GenAlarm {
         bool exists = false;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 
+#include "AlertJudges.h"
 #include "CivilTime.h"
 #include "ClockRules.h"
 #include "FaultCalls.h"
@@ -178,6 +179,7 @@ public:
             m_segment = segment;
             m_lastVerb = command.words[0];
             _Apply(command);
+            m_alertJudges.BeginStep(command.words, m_armed.empty() && !m_gate.Holds(Reason::InstancesUnbounded));
             // Within a step the clock moves only by waiting: an event's local
             // time tells how far into the step it came.
             m_stepLocalBase = command.words[0] == "wait" ? m_stepTime : m_now;
@@ -629,8 +631,12 @@ private:
                 _DebugLine(printed.what, lastTime);
             }
             m_sounds.Observe(printed.what, _ElapsedOf(lastTime), m_step, &m_verdict.violations);
+            m_alertJudges.Observe(printed.what);
             // A sound that meets a failed call may rightly go otherwise.
-            if (!m_armed.empty()) m_sounds.Unsure();
+            if (!m_armed.empty()) {
+                m_sounds.Unsure();
+                m_alertJudges.Unsure();
+            }
         }
         _ResolvePending(lastTime);
     }
@@ -684,6 +690,7 @@ private:
             ++m_span;
             m_instancePid = m_newestPid;
             m_sounds.InstanceEnded();
+            m_alertJudges.InstanceEnded();
             m_instanceAlive = true;
             m_gate.Clear(Reason::NoInstance);
             _AlarmsReread();
@@ -781,6 +788,7 @@ private:
                 m_instanceAlive = false;
                 m_gate.Raise(Reason::NoInstance);
                 m_sounds.InstanceEnded();
+                m_alertJudges.InstanceEnded();
             }
             // A start that has ended has settled, whatever it printed last
             // (one whose CreateMutexW failed ends without another word).
@@ -836,6 +844,7 @@ private:
     // After each step: the delete a dismissal demanded, one instance, and the service up.
     void _AfterStep() {
         m_sounds.Reached(m_elapsed, m_step, &m_verdict.violations);
+        m_alertJudges.EndStep(m_step, &m_verdict.violations);
         m_deletes.AfterStep(m_elapsed, m_now, m_step, &m_verdict.violations);
         InstanceMoment moment;
         moment.now = m_now;
@@ -854,6 +863,8 @@ private:
         m_sounds.Finish(m_elapsed, &m_verdict.violations);
         m_verdict.judgedSounds = m_sounds.judgedSounds();
         m_verdict.judgedSoundStarts = m_sounds.judgedStarts();
+        m_alertJudges.Finish(&m_verdict.violations);
+        m_verdict.judgedAlertRules = m_alertJudges.Judged();
         m_rings.Finish(m_faults, &m_verdict);
         _JudgeSnoozes();
         _JudgeNotices();
@@ -1128,6 +1139,7 @@ private:
     std::map<std::string, uint32_t> m_lastNotified;
     LeakInvariant m_leaks;
     SoundJudge m_sounds;
+    AlertJudges m_alertJudges;
 };
 
 }  // namespace

@@ -41,6 +41,8 @@ struct Verdict {
     long judgedSnoozeBreaks = 0;  // of snooze timers, those judged across a clock set, zone change or restart
     long judgedSounds = 0;     // alert sounds held to their length and "RingPlaying" writes
     long judgedSoundStarts = 0;  // starts of a sound (at its play and each resume) held to its type
+    // What the alert judges beside the sound's length held to the rules, by rule.
+    std::map<std::string, long> judgedAlertRules;
     long observedFires = 0;
     // The stretches of failures of one call the rings were judged across, by call.
     std::map<std::string, long> judgedStretches;
