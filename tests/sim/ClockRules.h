@@ -38,6 +38,14 @@ struct AlarmTiming {
     bool operator==(const AlarmTiming&) const = default;
 };
 
+// What an alarm's timing was from a moment on (the script's elapsed time):
+// gone, known, or not known.
+struct TimingSince {
+    LocalMs since;
+    enum { Gone, Known, Unknown } state;
+    AlarmTiming timing;
+};
+
 // The timing of an alarm whose values are all of the Clock's own kinds and in
 // range; none when the oracle cannot say exactly (a value missing, odd, out of range).
 std::optional<AlarmTiming> TimingOf(const std::map<std::string, WrittenValue>& values);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -22,6 +21,7 @@
 #include "RingJudge.h"
 #include "ScriptText.h"
 #include "SnoozeAcrossClock.h"
+#include "SnoozeJudge.h"
 #include "SoundJudge.h"
 #include "StepMarker.h"
 
@@ -50,12 +50,6 @@ std::string NumberNameOf(const std::string& name) {
     return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(value)));
 }
 
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", value);
-    return text;
-}
-
 // One key of the Clock's, as the script left it.
 struct SettingKey {
     bool exists = false;
@@ -63,33 +57,11 @@ struct SettingKey {
     std::map<std::string, WrittenValue> values;
 };
 
-// What an alarm's timing was from a moment on: gone, known, or not known.
-struct TimingSince {
-    LocalMs since;
-    enum { Gone, Known, Unknown } state;
-    AlarmTiming timing;
-};
-
 struct AlarmModel {
     SettingKey key;
     std::vector<TimingSince> history;
     bool skipNext = false;    // the first due minute after a fault may be the one it hit
     bool waitReload = false;  // a failed read holds until the settings are read again
-};
-
-struct Alert {
-    int generation = 0;
-    uint32_t id = 0;
-    std::string alarm;
-    AlarmTiming timing;
-    bool judged = false;
-    LocalMs fired = 0;  // these times count the script's waits, which clock changes do not move
-    LocalMs firedLocal = 0;
-    LocalMs judgedUntil = kNever;
-    LocalMs dismissed = kNever;
-    std::vector<Showing> reshows;
-    std::vector<SnoozeBreak> breaks;  // clock sets, zone changes and the end of its instance
-    bool gone = false;  // the shell refused a re-show: the service dropped it
 };
 
 // A memorial-day notice, at the phone's local time and at the script's
@@ -112,11 +84,6 @@ struct MDayLife {
     std::optional<CivilDate> next;
     std::vector<NoticeMoment> expected;
     std::vector<NoticeMoment> observed;
-};
-
-struct ShownBubble {
-    uint32_t id;
-    int generation;
 };
 
 // A line the phone printed, taken apart.
@@ -225,7 +192,7 @@ private:
             if (args == "AppArgTzChanged") _ZoneChanged(true);
         } else if (verb == "close" && w.size() == 3 && w[1] == "QVWND:MainClass") {
             m_lastClose = m_now;
-            _BreakAlerts(SnoozeBreak::InstanceEnded, m_elapsed, m_now);
+            m_snoozes.Break(m_generation, {SnoozeBreak::InstanceEnded, m_elapsed, m_now});
         } else if (verb == "alarm" && w.size() >= 3) {
             _ClockWrites(m_alarmKeys, w, true);
         } else if (verb == "mday" && w.size() >= 3) {
@@ -507,7 +474,7 @@ private:
     // itself); else it hears through the system event it registered.
     void _ClockChanged(bool told) {
         ++m_span;
-        _BreakAlerts(told ? SnoozeBreak::ClockSet : SnoozeBreak::Unsure, m_elapsed, m_now);
+        m_snoozes.Break(m_generation, {told ? SnoozeBreak::ClockSet : SnoozeBreak::Unsure, m_elapsed, m_now});
         m_lastNotified.clear();
         // Every memorial day starts over, as if seen for the first time.
         std::vector<std::string> names;
@@ -520,7 +487,7 @@ private:
 
     void _ZoneChanged(bool told) {
         ++m_span;
-        _BreakAlerts(told ? SnoozeBreak::ZoneChanged : SnoozeBreak::Unsure, m_elapsed, m_now);
+        m_snoozes.Break(m_generation, {told ? SnoozeBreak::ZoneChanged : SnoozeBreak::Unsure, m_elapsed, m_now});
         if (told) _NotificationsInstalled();
         _AlarmsReread();
         if (m_booted)
@@ -534,12 +501,6 @@ private:
         }
     }
 
-    // A moment that acts on every pending snooze timer of the running instance.
-    void _BreakAlerts(SnoozeBreak::Kind kind, LocalMs elapsed, LocalMs local) {
-        for (Alert& alert : m_alerts)
-            if (alert.generation == m_generation) alert.breaks.push_back({kind, elapsed, local});
-    }
-
     // The service registers for the clock and zone events at its start and at
     // each zone change; a registration the system refused (its result is not
     // checked) leaves the service deaf to them until the next one.
@@ -549,10 +510,6 @@ private:
     void _NotificationsInstalled() {
         m_systemEventsUnsure = m_armed.count("CeSetUserNotificationEx") > 0;
         m_gate.Clear(Reason::ClockChangeUnheard);
-    }
-
-    void _EndAlertJudging() {
-        for (Alert& alert : m_alerts) alert.judgedUntil = std::min(alert.judgedUntil, m_elapsed);
     }
 
     LocalMs _ElapsedOf(LocalMs local) const { return m_stepElapsed + std::max<LocalMs>(0, local - m_stepLocalBase); }
@@ -569,7 +526,7 @@ private:
         m_gate.Raise(Reason::FaultArmed);
         m_gate.Raise(Reason::SettingsUnreadSinceFault);
         m_gate.Raise(Reason::InstanceMetFault);
-        _EndAlertJudging();
+        m_snoozes.EndJudging(m_elapsed);
         for (auto& [name, index] : m_currentLife) m_lives[index].judgedUntil = std::min(m_lives[index].judgedUntil, m_elapsed);
     }
 
@@ -595,26 +552,18 @@ private:
                 break;
             }
         if (id == 0) return;
-        const auto bubble = std::find_if(m_bubbles.begin(), m_bubbles.end(),
-                                         [id](const ShownBubble& b) { return b.id == id; });
-        if (bubble == m_bubbles.end() || bubble->generation != m_generation) return;
-        Alert* alert = _FindAlert(m_generation, id);
-        if (!alert || alert->gone) return;
         if (w[1] == "dismiss") {
-            alert->judgedUntil = std::min(alert->judgedUntil, m_elapsed);
+            m_snoozes.BubbleClosed(id, m_generation, m_elapsed);
             return;
         }
         if (w.size() < 3 || w[2] != "Dismiss") return;
-        alert->dismissed = std::min(alert->dismissed, m_elapsed);
+        const Alert* alert = m_snoozes.Dismissed(id, m_generation, m_elapsed);
+        if (!alert) return;
+        // A one-time alarm is deleted exactly when its alert is dismissed,
+        // unless its values changed since it rang.
         const std::optional<AlarmTiming> timing = _TimingNow(alert->alarm);
         const bool judged = alert->judged && m_gate.May(judging::kAlertsAndDeletes, m_now) && timing;
         m_deletes.Dismissed(alert->alarm, judged, judged && !alert->timing.weekly() && *timing == alert->timing, m_elapsed);
-    }
-
-    Alert* _FindAlert(int generation, uint32_t id) {
-        for (auto it = m_alerts.rbegin(); it != m_alerts.rend(); ++it)
-            if (it->generation == generation && it->id == id) return &*it;
-        return nullptr;
     }
 
     // ---- the phone's side ----------------------------------------------------
@@ -644,12 +593,7 @@ private:
     void _ResolvePending(LocalMs t) {
         for (const PendingFire& fire : m_pendingFires) _Fired(fire, t);
         m_pendingFires.clear();
-        for (const auto& [alertId, count] : m_pendingReshows) {
-            Alert* alert = _FindAlert(m_generation, alertId);
-            if (alert) alert->reshows.push_back({_ElapsedOf(t), t});
-            (void)count;
-        }
-        m_pendingReshows.clear();
+        m_snoozes.Resolve(m_generation, t, _ElapsedOf(t));
     }
 
     struct PendingFire {
@@ -658,9 +602,6 @@ private:
     };
 
     void _DebugLine(const std::string& line, LocalMs lastTime) {
-        // The snooze expiry whose line came just before this one, if any.
-        const uint32_t expiryBefore = m_expiryJustLogged;
-        m_expiryJustLogged = 0;
         const std::string info = "[QV][A/I] ";
         const std::string text = StartsWith(line, info) ? line.substr(info.size()) : "";
         // Starts are counted, not flagged: under a thread schedule two starts
@@ -681,7 +622,7 @@ private:
         // same sweep follows a time-zone change inside the running instance.
         if (text.find(" garbages cleared") != std::string::npos && m_startsUnsettled > 0) {
             --m_startsUnsettled;
-            _BreakAlerts(SnoozeBreak::InstanceEnded, _ElapsedOf(lastTime), lastTime);
+            m_snoozes.Break(m_generation, {SnoozeBreak::InstanceEnded, _ElapsedOf(lastTime), lastTime});
             _NotificationsInstalled();
             ++m_generation;
             // A fault still armed touches the new instance too: its sweep can
@@ -704,39 +645,15 @@ private:
         } else if (StartsWith(text, "OnFireAlarm: ") || StartsWith(text, "OnFireMDay: ")) {
             const size_t space = text.rfind(' ');
             m_pendingFires.push_back({StartsWith(text, "OnFireAlarm"), text.substr(space + 1)});
-            m_awaitingBubble = m_pendingFires.back().isAlarm;
-        } else if (text == "SHNotificationAdd failed") {
-            m_awaitingBubble = false;
-            // A refused re-show ends the alert; the bubble shown before stays.
-            if (Alert* alert = m_reshowing ? _FindAlert(m_generation, m_reshowing) : nullptr) alert->gone = true;
-            m_pendingReshows.erase(std::remove_if(m_pendingReshows.begin(), m_pendingReshows.end(),
-                                                  [this](const auto& reshow) { return reshow.first == m_reshowing; }),
-                                   m_pendingReshows.end());
-            m_reshowing = 0;
-        } else if (StartsWith(text, "PersTimer/Snooze(")) {
-            m_snoozeTimerId = static_cast<uint32_t>(std::strtoul(text.c_str() + 17, nullptr, 16));
-            m_expiryJustLogged = m_snoozeTimerId;
-        } else if (StartsWith(text, "nSnoozeCount = ")) {
-            const long count = std::strtol(text.c_str() + 15, nullptr, 10);
-            if (count > 5)
-                _Violate("snooze-limit", "an alert came back a " + std::to_string(count) + "th time", m_step,
-                         {"no " + Quoted("nSnoozeCount = " + std::to_string(count))});
-            m_pendingReshows.push_back({m_snoozeTimerId & 0x0FFFFFFF, count});
-            m_reshowing = m_snoozeTimerId & 0x0FFFFFFF;
-        } else if (text == "Alarm settings changed, notification removed") {
-            // Dropped at its expiry, as when its key cannot be read under a
-            // failed call: the bubble stays, and a soft key on it does nothing.
-            if (Alert* alert = expiryBefore ? _FindAlert(m_generation, expiryBefore & 0x0FFFFFFF) : nullptr)
-                alert->gone = true;
         }
+        m_snoozes.DebugLine(line, m_generation, m_step, &m_verdict.violations);
     }
 
     void _Fired(const PendingFire& fire, LocalMs t) {
         if (!fire.isAlarm) return _MDayFired(fire.id, t);
         ++m_verdict.observedFires;
         m_rings.Rang(fire.id, t, _ElapsedOf(t));
-        m_lastFireAlarm = fire.id;
-        m_lastFireJudged = false;
+        m_snoozes.Rang(fire.id, std::nullopt);
         if (const std::optional<Reason> why = m_gate.WhyNot(judging::kFires, m_now)) {
             ++m_verdict.unjudgedFires[NameOf(*why)];
             return;
@@ -747,8 +664,7 @@ private:
             if (!m_oddNumbers.count(fire.id)) settings.state = AlarmAtRing::Missing;
         } else if (const std::optional<AlarmTiming> timing = _TimingNow(fire.id)) {
             settings = {AlarmAtRing::Known, *timing};
-            m_lastFireJudged = true;
-            m_lastFireTiming = *timing;
+            m_snoozes.Rang(fire.id, *timing);
         }
         m_rings.JudgeRing(fire.id, t, settings, m_span, m_step, &m_verdict.violations);
     }
@@ -796,25 +712,10 @@ private:
             m_startsUnsettled = std::min(m_startsUnsettled, static_cast<int>(others));
         } else if (words[0] == "bubble" && words.size() >= 2) {
             const uint32_t id = static_cast<uint32_t>(std::strtoul(words[1].c_str(), nullptr, 16));
-            _RemoveBubble(id);
-            m_bubbles.push_back({id, m_generation});
-            m_reshowing = 0;
-            if (m_awaitingBubble && (id & 0x0F000000) == 0x01000000) {
-                m_awaitingBubble = false;
-                _ResolvePending(printed.time);
-                Alert alert;
-                alert.generation = m_generation;
-                alert.id = id;
-                alert.alarm = m_lastFireAlarm;
-                alert.fired = _ElapsedOf(printed.time);
-                alert.firedLocal = printed.time;
-                alert.judged = m_lastFireJudged && m_gate.May(judging::kAlertsAndDeletes, m_now);
-                alert.timing = m_lastFireTiming;
-                m_alerts.push_back(alert);
-                m_alertIds[m_generation].insert(id);
-            }
+            m_snoozes.Bubble(id, m_generation, printed.time, _ElapsedOf(printed.time),
+                             m_gate.May(judging::kAlertsAndDeletes, m_now));
         } else if (words[0] == "unbubble" && words.size() >= 2) {
-            _RemoveBubble(static_cast<uint32_t>(std::strtoul(words[1].c_str(), nullptr, 16)));
+            m_snoozes.Unbubble(static_cast<uint32_t>(std::strtoul(words[1].c_str(), nullptr, 16)));
         } else if (words[0] == "delete" && words.size() == 2 && StartsWith(words[1], kAlarmRoot)) {
             const std::string name = words[1].substr(std::string(kAlarmRoot).size());
             m_deletes.Deleted(name, printed.time, _ElapsedOf(printed.time), m_gate.May(judging::kAlertsAndDeletes, m_now),
@@ -834,11 +735,6 @@ private:
                                               FormatStamp(printed.time));
             m_lastNotified[words[1]] = value;
         }
-    }
-
-    void _RemoveBubble(uint32_t id) {
-        m_bubbles.erase(std::remove_if(m_bubbles.begin(), m_bubbles.end(), [id](const ShownBubble& b) { return b.id == id; }),
-                        m_bubbles.end());
     }
 
     // After each step: the delete a dismissal demanded, one instance, and the service up.
@@ -866,7 +762,8 @@ private:
         m_alertJudges.Finish(&m_verdict.violations);
         m_verdict.judgedAlertRules = m_alertJudges.Judged();
         m_rings.Finish(m_faults, &m_verdict);
-        _JudgeSnoozes();
+        m_snoozes.Finish(m_elapsed, m_step, [this](const std::string& alarm, LocalMs t) { return _TimingAt(alarm, t); },
+                         &m_verdict);
         _JudgeNotices();
         _JudgeNotifications();
     }
@@ -878,84 +775,6 @@ private:
         for (const TimingSince& entry : it->second.history)
             if (entry.since <= t) found = entry;
         return found;
-    }
-
-    // An elapsed time as "+MM:SS" after `from`.
-    static std::string _After(LocalMs from, LocalMs t) {
-        const LocalMs seconds = (t - from) / kSecond;
-        char text[32];
-        std::snprintf(text, sizeof text, "+%lld:%02lld", static_cast<long long>(seconds / 60),
-                      static_cast<long long>(seconds % 60));
-        return text;
-    }
-
-    void _JudgeSnoozes() {
-        for (const Alert& alert : m_alerts) {
-            if (!alert.judged) continue;
-            const std::optional<int64_t> interval = SnoozeSeconds(alert.timing.snooze);
-            const LocalMs horizon = alert.judgedUntil == kNever ? m_elapsed : alert.judgedUntil;
-            // The showings the rules demand, each one interval after the one
-            // before (the timer is armed when the sound has started, which
-            // can take the two seconds the FM radio is given to stop), and up
-            // to when that list is the whole truth: to the horizon once the
-            // series is over (five showings, dismissed, dropped for a change),
-            // else only to where the oracle lost track of the alarm's values.
-            std::vector<Showing> observed;
-            for (const Showing& showing : alert.reshows)
-                if (showing.elapsed <= horizon - 2 * kSecond) observed.push_back(showing);
-            std::vector<LocalMs> expected;
-            size_t judgedShowings = observed.size();
-            bool same = true;
-            if (interval) {
-                Showing previous{alert.fired, alert.firedLocal};
-                for (int k = 1; k <= 5; ++k) {
-                    const NextShowing next = NextSnoozeShowing(previous, *interval * kSecond, alert.breaks);
-                    if (next.state == NextShowing::Unknown) {
-                        judgedShowings = expected.size();
-                        break;
-                    }
-                    if (next.state == NextShowing::Never) {
-                        if (alert.dismissed == kNever) ++m_verdict.judgedSnoozeBreaks;
-                        break;
-                    }
-                    const LocalMs due = next.due;
-                    if (next.latest + 3 * kSecond > horizon - 2 * kSecond || alert.dismissed <= next.latest + 3 * kSecond) {
-                        if (alert.dismissed > due - kSecond) judgedShowings = expected.size();
-                        break;
-                    }
-                    const std::optional<TimingSince> timing = _TimingAt(alert.alarm, due);
-                    if (!timing || timing->state == TimingSince::Unknown) {
-                        judgedShowings = expected.size();
-                        break;
-                    }
-                    if (timing->state == TimingSince::Gone || !(timing->timing == alert.timing)) break;
-                    expected.push_back(due);
-                    if (next.moved) ++m_verdict.judgedSnoozeBreaks;
-                    const size_t i = expected.size() - 1;
-                    // A showing can also wait its turn behind another alert's
-                    // start (two seconds for the FM radio to stop).
-                    if (i >= observed.size() || observed[i].elapsed < due - kSecond ||
-                        observed[i].elapsed > next.latest + 3 * kSecond) {
-                        same = false;
-                        break;
-                    }
-                    previous = observed[i];
-                }
-            }
-            if (same && std::min(judgedShowings, observed.size()) != expected.size()) same = false;
-            m_verdict.judgedSnoozes += static_cast<long>(expected.size());
-            if (same) continue;
-            std::string text = "alert " + Hex(alert.id) + " of alarm " + alert.alarm + " (snooze " +
-                               std::to_string(alert.timing.snooze) + ", rang " + FormatStamp(alert.firedLocal) +
-                               ") came back at";
-            for (const Showing& showing : observed) text.append(" ").append(_After(alert.fired, showing.elapsed));
-            text += observed.empty() ? " no time" : "";
-            text += "; the rules say";
-            for (LocalMs t : expected) text.append(" ").append(_After(alert.fired, t));
-            if (!alert.breaks.empty()) text += " (times after the ring; the clock or zone moved)";
-            text += expected.empty() ? " never" : "";
-            _Violate("snooze", text);
-        }
     }
 
     void _JudgeNotices() {
@@ -1003,7 +822,7 @@ private:
                 const uint32_t timer = static_cast<uint32_t>(std::strtoul(args.c_str() + 12, nullptr, 10));
                 if (timer == kAlarmTimerId) alarmTimers.push_back(words[2] + " " + words[3]);
                 if (timer == kMDayTimerId) mdayTimers.push_back(words[2] + " " + words[3]);
-                if ((timer >> 28) == 2 && !faultHere && !m_alertIds[m_generation].count(timer & 0x0FFFFFFF))
+                if ((timer >> 28) == 2 && !faultHere && !m_snoozes.HasAlert(m_generation, timer & 0x0FFFFFFF))
                     _Violate("notifications", "a snooze timer " + Hex(timer) + " is pending for no alert of this instance");
             }
         }
@@ -1120,17 +939,7 @@ private:
     std::map<long, LocalMs> m_live;
 
     std::vector<PendingFire> m_pendingFires;
-    std::vector<std::pair<uint32_t, long>> m_pendingReshows;
-    bool m_awaitingBubble = false;
-    std::string m_lastFireAlarm;
-    bool m_lastFireJudged = false;
-    AlarmTiming m_lastFireTiming;
-    uint32_t m_snoozeTimerId = 0;
-    uint32_t m_expiryJustLogged = 0;
-    uint32_t m_reshowing = 0;  // the alert a snooze expiry is showing again
-    std::vector<Alert> m_alerts;
-    std::map<int, std::set<uint32_t>> m_alertIds;
-    std::vector<ShownBubble> m_bubbles;
+    SnoozeJudge m_snoozes;
     OneTimeDeleteJudge m_deletes;
     InstanceJudge m_instances;
 

@@ -1,5 +1,6 @@
 #include "ScriptText.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "StepMarker.h"
@@ -83,6 +84,12 @@ std::string Quoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) out += c == '"' ? std::string("\\\"") : std::string(1, c);
     return out + "\"";
+}
+
+std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", value);
+    return text;
 }
 
 }  // namespace qvsimcheck

@@ -4,6 +4,7 @@
 // cut it into pieces it can drop.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,7 @@ std::vector<ScriptCommand> ReadScript(const std::string& text);
 std::vector<std::string> SplitLines(const std::string& text);
 // Text as one quoted word of a script: in double quotes, \" for a quote.
 std::string Quoted(const std::string& text);
+// An id as the service prints it: "0x" and eight hex digits.
+std::string Hex(uint32_t value);
 
 }  // namespace qvsimcheck
