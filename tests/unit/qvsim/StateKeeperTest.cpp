@@ -18,7 +18,7 @@
 #include "Session.h"
 #include "StateKeeper.h"
 #include "kernel/Calendar.h"
-#include "kernel/Kernel.h"
+#include "kernel/Scheduler.h"
 #include "registry/Registry.h"
 #include "support/RunProgram.h"
 #include "text/TextLines.h"
@@ -333,7 +333,7 @@ TEST_F(StateKeeperTest, EveryKindOfChangeIsSeenAndSaved) {
         {"a value deleted", [&] { registry.DeleteValue(HKEY_CURRENT_USER, u"Software\\K", u"v"); }, "[HKEY_CURRENT_USER\\Software\\K]", "\"v\"="},
         {"a key deleted", [&] { registry.DeleteKey(HKEY_LOCAL_MACHINE, u"Empty"); }, "[registry]", "Empty\\Key"},
         {"the zone, and the notifications set again", [&] { session.handset().UserSetZone(120); session.handset().RunUntilIdle(); }, "zone +02:00", nullptr},
-        {"the zone alone", [&] { session.handset().kernel().SetZoneOffsetMinutes(180); }, "zone +03:00", nullptr},
+        {"the zone alone", [&] { session.handset().scheduler().SetZoneOffsetMinutes(180); }, "zone +03:00", nullptr},
     };
     int expected = saves;
     for (const auto& c : changes) {
