@@ -8,6 +8,7 @@
 #include "HandsetDevicesHost.h"
 #include "HandsetInputHost.h"
 #include "HandsetPowerHost.h"
+#include "HandsetShellHost.h"
 #include "apps/OtherApps.h"
 #include "com/ComRuntime.h"
 #include "debug/DebugPort.h"
@@ -91,7 +92,8 @@ Handset::Handset() {
     m_registry = std::make_unique<Registry>(*m_registryHost);
     m_windows = std::make_unique<WindowManager>(m_kernel->scheduler(), m_kernel->processes());
     m_notifications = std::make_unique<UserNotifications>(*this);
-    m_shell = std::make_unique<ShellManager>(*this);
+    m_shellHost = std::make_unique<HandsetShellHost>(*this);
+    m_shell = std::make_unique<ShellManager>(*m_shellHost);
     m_com = std::make_unique<ComRuntime>();
     m_powerHost = std::make_unique<HandsetPowerHost>(*this);
     m_power = std::make_unique<PowerManager>(*m_powerHost);
@@ -117,6 +119,7 @@ Handset::~Handset() {
     m_powerHost.reset();
     m_com.reset();
     m_shell.reset();
+    m_shellHost.reset();
     m_notifications.reset();
     m_windows.reset();
     m_registry.reset();

@@ -38,6 +38,7 @@ class UserNotifications;
 class HandsetRegistryHost;
 class UserNotifications;
 class ShellManager;
+class HandsetShellHost;
 class ComRuntime;
 class PowerManager;
 class HandsetPowerHost;
@@ -137,6 +138,7 @@ private:
     std::unique_ptr<Registry> m_registry;
     std::unique_ptr<WindowManager> m_windows;
     std::unique_ptr<UserNotifications> m_notifications;
+    std::unique_ptr<HandsetShellHost> m_shellHost;
     std::unique_ptr<ShellManager> m_shell;
     std::unique_ptr<ComRuntime> m_com;
     std::unique_ptr<HandsetPowerHost> m_powerHost;

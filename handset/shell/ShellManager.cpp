@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Handset.h"
-#include "kernel/Kernel.h"
-#include "kernel/PlatformCall.h"
 #include "shell/BubbleText.h"
+#include "shell/ShellHost.h"
 #include "text/HexText.h"
 #include "text/Utf.h"
-#include "windows/WindowManager.h"
 
 namespace handset {
 
-ShellManager::ShellManager(Handset& handset) : m_handset(handset) { m_handset.kernel().AddProcessEndListener(this); }
-
-ShellManager::~ShellManager() { m_handset.kernel().RemoveProcessEndListener(this); }
+ShellManager::ShellManager(ShellHost& host) : m_host(host) {}
 
 std::string ShellManager::_Describe(const Bubble& bubble) {
     std::string line = HexId(bubble.id) + " \"" + ToUtf8(bubble.title) + "\"";
@@ -31,12 +26,11 @@ std::string ShellManager::_Describe(const Bubble& bubble) {
     return line;
 }
 
-void ShellManager::OnProcessEnd(Process& process) {
-    // Runs before the process's windows go, so their owner can still be read.
+void ShellManager::OnProcessEnd(DWORD pid) {
     std::vector<HWND> gone;
     for (const auto& [sink, count] : m_bubblesOfSink) {
-        const WindowEntry* window = m_handset.windows().FindWindow(sink);
-        if (window == nullptr || window->processId == process.id) gone.push_back(sink);
+        const std::optional<DWORD> maker = m_host.WindowProcessId(sink);
+        if (!maker || *maker == pid) gone.push_back(sink);
     }
     if (gone.empty()) return;
     for (Bubble& bubble : m_bubbles)
@@ -62,9 +56,9 @@ LRESULT ShellManager::Add(const SHNOTIFICATIONDATA* data) {
     bubble.text = PlainTextFromHtml(bubble.html);
     bubble.hasMenu = (data->grfFlags & SHNF_HASMENU) != 0;
     if (bubble.hasMenu) {
-        const MenuEntry* menu = m_handset.windows().FindMenu(data->skm.hMenu);
-        if (menu == nullptr) return ERROR_INVALID_PARAMETER;
-        for (const RESOURCE_MENU_ITEM& item : menu->items)
+        const std::vector<RESOURCE_MENU_ITEM>* items = m_host.MenuItems(data->skm.hMenu);
+        if (items == nullptr) return ERROR_INVALID_PARAMETER;
+        for (const RESOURCE_MENU_ITEM& item : *items)
             bubble.softKeys.push_back(SoftKey{item.uID, BoundedText(item.pszText, kMaxSoftKeyLabelLength)});
     }
 
@@ -77,7 +71,7 @@ LRESULT ShellManager::Add(const SHNOTIFICATIONDATA* data) {
     }
     if (bubble.sink != nullptr) ++m_bubblesOfSink[bubble.sink];
     m_bubbles.push_back(std::move(bubble));
-    m_handset.Event("bubble " + _Describe(m_bubbles.back()));
+    m_host.Event("bubble " + _Describe(m_bubbles.back()));
     return ERROR_SUCCESS;
 }
 
@@ -85,7 +79,7 @@ void ShellManager::_Close(std::vector<Bubble>::iterator it) {
     const DWORD id = it->id;
     _ForgetSink(it->sink);
     m_bubbles.erase(it);
-    m_handset.Event("unbubble " + HexId(id));
+    m_host.Event("unbubble " + HexId(id));
 }
 
 LRESULT ShellManager::Remove(const CLSID* clsid, DWORD id) {
@@ -112,8 +106,8 @@ ShellManager::ChoiceResult ShellManager::ChooseSoftKey(DWORD id, const std::u16s
     _Close(it);
     // A sink that is gone takes nothing; the user sees the bubble close all the same.
     if (sink != nullptr)
-        m_handset.windows().PostMessage(sink, WM_COMMAND, static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(itemId, 0))),
-                                        static_cast<LPARAM>(id));
+        m_host.PostMessage(sink, WM_COMMAND, static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(itemId, 0))),
+                           static_cast<LPARAM>(id));
     return ChoiceResult::Chosen;
 }
 
@@ -125,17 +119,15 @@ bool ShellManager::Dismiss(DWORD id) {
     _Close(it);
     if (sink == nullptr) return true;
     // The record lives on the sending thread's stack until the sink has handled it.
-    Kernel& kernel = m_handset.kernel();
-    WindowManager& windows = m_handset.windows();
-    kernel.StartThread(*kernel.SystemProcess(), [&windows, sink, id, lParam] {
+    ShellHost& host = m_host;
+    m_host.RunShellThread([&host, sink, id, lParam] {
         NMSHN record{};
         record.hdr.hwndFrom = nullptr;
         record.hdr.idFrom = id;
         record.hdr.code = static_cast<UINT>(SHNN_DISMISS);
         record.lParam = lParam;
         record.fTimeout = FALSE;
-        windows.SendMessage(sink, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&record));
-        return DWORD{0};
+        host.SendMessage(sink, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&record));
     });
     return true;
 }

@@ -13,6 +13,7 @@
 // reaches no one. Every add and close prints an event:
 //   bubble 0xID "TITLE" [KEY KEY] TEXT     (keys only with a menu)
 //   unbubble 0xID
+// What it needs of the rest of the handset it asks of its ShellHost.
 #pragma once
 
 #include <map>
@@ -20,14 +21,12 @@
 #include <vector>
 
 #include "app/platform/Platform.h"
-#include "kernel/ProcessEndListener.h"
 
 namespace handset {
 
-class Handset;
-class Process;
+class ShellHost;
 
-class ShellManager : public ProcessEndListener {
+class ShellManager {
 public:
     struct SoftKey {
         UINT id;
@@ -49,9 +48,12 @@ public:
 
     enum class ChoiceResult { Chosen, NoSuchBubble, NoSuchSoftKey };
 
-    explicit ShellManager(Handset& handset);
-    ~ShellManager() override;
-    void OnProcessEnd(Process& process) override;
+    explicit ShellManager(ShellHost& host);
+    ShellManager(const ShellManager&) = delete;
+    ShellManager& operator=(const ShellManager&) = delete;
+    // The process has ended: its sink windows are forgotten. Told before the
+    // process's windows go, so their maker can still be read.
+    void OnProcessEnd(DWORD pid);
 
     // ---- the seam -------------------------------------------------------------
     // 0 when shown; a bubble with the same class id and id is replaced and
@@ -84,7 +86,7 @@ private:
     void _Close(std::vector<Bubble>::iterator it);
     void _ForgetSink(HWND sink);
 
-    Handset& m_handset;
+    ShellHost& m_host;
     std::vector<Bubble> m_bubbles;
     // How many bubbles shown name each sink window: a process's end looks at
     // these few windows, not at every bubble left on the screen.

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "Handset.h"
 #include "Session.h"
 #include "unit/handset/shell/BubbleProgram.h"
 

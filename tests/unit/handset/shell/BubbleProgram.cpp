@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Handset.h"
 #include "kernel/Scheduler.h"
 #include "text/Utf.h"
 

@@ -10,7 +10,11 @@
 
 #include <functional>
 
-#include "Handset.h"
+#include "app/platform/Platform.h"
+
+namespace handset {
+class Handset;
+}
 
 namespace shelltest {
 

@@ -1,203 +1,191 @@
-// The shell's notification bubbles as the service uses them: add, replace and
-// remove with their events, the records the shell refuses, soft keys taken
-// from the menu at the add, a soft key's WM_COMMAND and a dismissal's
-// WM_NOTIFY at the sink, and bubbles that outlive the process that added them.
+// The shell's notification bubbles on their own: add, replace and remove with
+// their events, the records the shell refuses, soft keys taken from the menu
+// at the add, a soft key's WM_COMMAND and a dismissal's WM_NOTIFY at the
+// sink, and bubbles that outlive the process that added them.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "faults/Faults.h"
 #include "shell/ShellManager.h"
-#include "support/HandsetFixture.h"
 #include "unit/handset/shell/BubbleProgram.h"
+#include "unit/handset/shell/FakeShellHost.h"
 
 namespace {
 
 using handset::ShellManager;
+using handset::testing::FakeShellHost;
 using shelltest::kAlarmClass;
 using shelltest::kOtherClass;
 using shelltest::MakeBubble;
 
-const char kAt[] = "@ 2026-01-05 09:00:00 ";
 const char16_t kAlarmHtml[] = u"<html><body><p>Wake up</p><p><b>7:00 AM</b></p><body></html>";
+constexpr DWORD kProgram = 0x41;
 
-// The service's two kinds of bubble: an alarm's with Dismiss and Snooze, a
-// memorial day's with OK. Made inside the bubble program (the menus are its).
-SHNOTIFICATIONDATA AlarmBubble(DWORD id, HWND sink) {
-    return MakeBubble(id, kAlarmClass, sink, LoadMenuW(nullptr, MAKEINTRESOURCEW(shelltest::kAlarmMenu)), u"Ring",
-                      kAlarmHtml);
-}
-
-SHNOTIFICATIONDATA MDayBubble(DWORD id, HWND sink) {
-    return MakeBubble(id, kOtherClass, sink, LoadMenuW(nullptr, MAKEINTRESOURCEW(shelltest::kOkMenu)),
-                      u"Memorial day", u"<p>Wedding</p>");
-}
-
-// An alarm's bubble 0x01000001 and a memorial day's 0x02000001, shown.
-void AddAlarmAndMDay(HWND sink) {
-    SHNOTIFICATIONDATA alarm = AlarmBubble(0x01000001, sink);
-    SHNOTIFICATIONDATA mday = MDayBubble(0x02000001, sink);
-    SHNotificationAdd(&alarm);
-    SHNotificationAdd(&mday);
-}
-
-class ShellBubblesTest : public qvtest::HandsetFixture {
+class ShellBubblesTest : public ::testing::Test {
 protected:
-    ShellManager& shell() { return hs.shell(); }
-
-    // Starts the bubble program: it creates its sink, runs addBubbles with
-    // it, then pumps messages (with pump) or ends.
-    void RunBubbleProgram(std::function<void(HWND sink)> addBubbles, bool pump = true) {
-        shelltest::StartBubbleProgram(hs, [addBubbles, pump] {
-            HWND sink = shelltest::CreateSink();
-            addBubbles(sink);
-            return pump ? shelltest::Pump() : 0;
-        });
-        hs.RunUntilIdle();
+    ShellBubblesTest() {
+        host.menus[alarmMenu] = {{shelltest::kDismissItem, u"Dismiss"}, {shelltest::kSnoozeItem, u"Snooze"}};
+        host.menus[okMenu] = {{shelltest::kOkItem, u"OK"}};
+        host.windowMakers[sink] = kProgram;
     }
 
-    // The lines printed from index `from` on that are events or sink reports.
-    std::vector<std::string> ShellLines(size_t from = 0) const {
-        std::vector<std::string> found;
-        for (size_t i = from; i < lines.size(); ++i)
-            if (lines[i].find(" bubble ") != std::string::npos || lines[i].find(" unbubble ") != std::string::npos ||
-                lines[i].rfind("sink ", 0) == 0)
-                found.push_back(lines[i]);
-        return found;
-    }
+    FakeShellHost host;
+    ShellManager shell{host};
+    const HWND sink = reinterpret_cast<HWND>(0x5100);
+    const HMENU alarmMenu = reinterpret_cast<HMENU>(0x6100);
+    const HMENU okMenu = reinterpret_cast<HMENU>(0x6104);
 };
 
 TEST_F(ShellBubblesTest, AddShowsReplaceShowsAgainRemoveCloses) {
+    SHNOTIFICATIONDATA alarm = MakeBubble(0x01000001, kAlarmClass, sink, alarmMenu, u"Ring", kAlarmHtml);
+    SHNOTIFICATIONDATA plain = MakeBubble(0x02000001, kOtherClass, sink, nullptr, u"Note", u"<p>Tea &amp; cake</p>");
+    SHNOTIFICATIONDATA sameIdOtherClass = MakeBubble(0x01000001, kOtherClass, sink, nullptr, u"Other", u"");
     std::vector<LRESULT> results;
-    RunBubbleProgram([&](HWND sink) {
-        SHNOTIFICATIONDATA alarm = AlarmBubble(0x01000001, sink);
-        SHNOTIFICATIONDATA plain = MakeBubble(0x02000001, kOtherClass, sink, nullptr, u"Note", u"<p>Tea &amp; cake</p>");
-        SHNOTIFICATIONDATA sameIdOtherClass = MakeBubble(0x01000001, kOtherClass, sink, nullptr, u"Other", u"");
-        results.push_back(SHNotificationAdd(&alarm));
-        results.push_back(SHNotificationAdd(&plain));
-        results.push_back(SHNotificationAdd(&sameIdOtherClass));
-        alarm.pszTitle = u"Vibrate";
-        results.push_back(SHNotificationAdd(&alarm));  // same class and id: replaced, shown again
-        results.push_back(SHNotificationRemove(&kOtherClass, 0x01000001));
-        results.push_back(SHNotificationRemove(&kOtherClass, 0x01000001));  // no longer showing
-        results.push_back(SHNotificationRemove(&kAlarmClass, 0x02000001));  // that id has another class
-        results.push_back(SHNotificationRemove(nullptr, 0x01000001));
-    });
+    results.push_back(shell.Add(&alarm));
+    results.push_back(shell.Add(&plain));
+    results.push_back(shell.Add(&sameIdOtherClass));
+    alarm.pszTitle = u"Vibrate";
+    results.push_back(shell.Add(&alarm));  // same class and id: replaced, shown again
+    results.push_back(shell.Remove(&kOtherClass, 0x01000001));
+    results.push_back(shell.Remove(&kOtherClass, 0x01000001));  // no longer showing
+    results.push_back(shell.Remove(&kAlarmClass, 0x02000001));  // that id has another class
+    results.push_back(shell.Remove(nullptr, 0x01000001));
 
     EXPECT_EQ(results, (std::vector<LRESULT>{0, 0, 0, 0, 0, ERROR_NOT_FOUND, ERROR_NOT_FOUND, ERROR_INVALID_PARAMETER}));
-    EXPECT_EQ(ShellLines(), (std::vector<std::string>{
-                                std::string(kAt) + "bubble 0x01000001 \"Ring\" [Dismiss Snooze] Wake up 7:00 AM",
-                                std::string(kAt) + "bubble 0x02000001 \"Note\" Tea & cake",
-                                std::string(kAt) + "bubble 0x01000001 \"Other\"",
-                                std::string(kAt) + "bubble 0x01000001 \"Vibrate\" [Dismiss Snooze] Wake up 7:00 AM",
-                                std::string(kAt) + "unbubble 0x01000001",
-                            }));
+    EXPECT_EQ(host.events, (std::vector<std::string>{
+                               "bubble 0x01000001 \"Ring\" [Dismiss Snooze] Wake up 7:00 AM",
+                               "bubble 0x02000001 \"Note\" Tea & cake",
+                               "bubble 0x01000001 \"Other\"",
+                               "bubble 0x01000001 \"Vibrate\" [Dismiss Snooze] Wake up 7:00 AM",
+                               "unbubble 0x01000001",
+                           }));
     // The replaced bubble went to the end of the order shown.
-    EXPECT_EQ(shell().Describe(), (std::vector<std::string>{
-                                      "  0x02000001 \"Note\" Tea & cake",
-                                      "  0x01000001 \"Vibrate\" [Dismiss Snooze] Wake up 7:00 AM",
-                                  }));
+    EXPECT_EQ(shell.Describe(), (std::vector<std::string>{
+                                    "  0x02000001 \"Note\" Tea & cake",
+                                    "  0x01000001 \"Vibrate\" [Dismiss Snooze] Wake up 7:00 AM",
+                                }));
 }
 
 TEST_F(ShellBubblesTest, RefusedRecordsShowNothing) {
+    SHNOTIFICATIONDATA shortRecord = MakeBubble(1, kAlarmClass, sink, nullptr, u"T", u"x");
+    shortRecord.cbStruct = sizeof shortRecord - 1;
+    SHNOTIFICATIONDATA noMenu = MakeBubble(2, kAlarmClass, sink, nullptr, u"T", u"x");
+    noMenu.grfFlags |= SHNF_HASMENU;  // a menu that failed to load
+    SHNOTIFICATIONDATA unknownMenu = MakeBubble(3, kAlarmClass, sink, reinterpret_cast<HMENU>(0x7777), u"T", u"x");
+    SHNOTIFICATIONDATA good = MakeBubble(4, kAlarmClass, sink, nullptr, u"T", u"x");
     std::vector<LRESULT> results;
-    RunBubbleProgram([&](HWND sink) {
-        SHNOTIFICATIONDATA shortRecord = MakeBubble(1, kAlarmClass, sink, nullptr, u"T", u"x");
-        shortRecord.cbStruct = sizeof shortRecord - 1;
-        SHNOTIFICATIONDATA noMenu = MakeBubble(2, kAlarmClass, sink, nullptr, u"T", u"x");
-        noMenu.grfFlags |= SHNF_HASMENU;  // a menu that failed to load
-        SHNOTIFICATIONDATA unknownMenu = MakeBubble(3, kAlarmClass, sink, reinterpret_cast<HMENU>(0x7777), u"T", u"x");
-        SHNOTIFICATIONDATA good = MakeBubble(4, kAlarmClass, sink, nullptr, u"T", u"x");
-        results.push_back(SHNotificationAdd(nullptr));
-        results.push_back(SHNotificationAdd(&shortRecord));
-        results.push_back(SHNotificationAdd(&noMenu));
-        results.push_back(SHNotificationAdd(&unknownMenu));
-        handset::Current().faults().Arm("SHNotificationAdd", 1);
-        results.push_back(SHNotificationAdd(&good));
-        results.push_back(SHNotificationAdd(&good));  // the fault is used up
-    });
+    for (const SHNOTIFICATIONDATA* data :
+         std::initializer_list<const SHNOTIFICATIONDATA*>{nullptr, &shortRecord, &noMenu, &unknownMenu, &good})
+        results.push_back(shell.Add(data));
 
     EXPECT_EQ(results, (std::vector<LRESULT>{ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER,
-                                             ERROR_INVALID_PARAMETER, ERROR_OUTOFMEMORY, 0}));
-    EXPECT_EQ(ShellLines(), (std::vector<std::string>{std::string(kAt) + "bubble 0x00000004 \"T\" x"}));
+                                             ERROR_INVALID_PARAMETER, 0}));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"bubble 0x00000004 \"T\" x"}));
 }
 
 TEST_F(ShellBubblesTest, SoftKeysAreTheMenuItemsAtTheAdd) {
-    RunBubbleProgram([](HWND sink) {
-        HMENU menu = LoadMenuW(nullptr, MAKEINTRESOURCEW(shelltest::kAlarmMenu));
-        RemoveMenu(menu, shelltest::kSnoozeItem, MF_BYCOMMAND);
-        SHNOTIFICATIONDATA held = MakeBubble(0x01000002, kAlarmClass, sink, menu, u"Ring", kAlarmHtml);
-        SHNotificationAdd(&held);
-        // Later changes to the menu, even its end, leave the shown bubble as it was.
-        RemoveMenu(menu, shelltest::kDismissItem, MF_BYCOMMAND);
-        SHNOTIFICATIONDATA empty = MakeBubble(0x01000003, kAlarmClass, sink, menu, u"Ring", kAlarmHtml);
-        SHNotificationAdd(&empty);
-        DestroyMenu(menu);
-    });
+    std::vector<RESOURCE_MENU_ITEM>& items = host.menus[alarmMenu];
+    items.pop_back();  // the Snooze item removed
+    SHNOTIFICATIONDATA held = MakeBubble(0x01000002, kAlarmClass, sink, alarmMenu, u"Ring", kAlarmHtml);
+    shell.Add(&held);
+    // Later changes to the menu, even its end, leave the shown bubble as it was.
+    items.clear();
+    SHNOTIFICATIONDATA empty = MakeBubble(0x01000003, kAlarmClass, sink, alarmMenu, u"Ring", kAlarmHtml);
+    shell.Add(&empty);
+    host.menus.erase(alarmMenu);
 
-    EXPECT_EQ(shell().Describe(), (std::vector<std::string>{
-                                      "  0x01000002 \"Ring\" [Dismiss] Wake up 7:00 AM",
-                                      "  0x01000003 \"Ring\" [] Wake up 7:00 AM",
-                                  }));
-    EXPECT_EQ(shell().ChooseSoftKey(0x01000003, u"Dismiss"), ShellManager::ChoiceResult::NoSuchSoftKey);
-    EXPECT_EQ(shell().ChooseSoftKey(0x01000002, u"Dismiss"), ShellManager::ChoiceResult::Chosen);
+    EXPECT_EQ(shell.Describe(), (std::vector<std::string>{
+                                    "  0x01000002 \"Ring\" [Dismiss] Wake up 7:00 AM",
+                                    "  0x01000003 \"Ring\" [] Wake up 7:00 AM",
+                                }));
+    EXPECT_EQ(shell.ChooseSoftKey(0x01000003, u"Dismiss"), ShellManager::ChoiceResult::NoSuchSoftKey);
+    EXPECT_EQ(shell.ChooseSoftKey(0x01000002, u"Dismiss"), ShellManager::ChoiceResult::Chosen);
 }
 
 TEST_F(ShellBubblesTest, SoftKeyClosesTheBubbleAndPostsItsCommandToTheSink) {
-    RunBubbleProgram(&AddAlarmAndMDay);
-    const size_t from = lines.size();
+    SHNOTIFICATIONDATA alarm = MakeBubble(0x01000001, kAlarmClass, sink, alarmMenu, u"Ring", kAlarmHtml);
+    SHNOTIFICATIONDATA mday = MakeBubble(0x02000001, kOtherClass, sink, okMenu, u"Memorial day", u"<p>Wedding</p>");
+    shell.Add(&alarm);
+    shell.Add(&mday);
+    host.events.clear();
 
     // Labels match exactly; a miss leaves the bubble showing.
-    EXPECT_EQ(shell().ChooseSoftKey(0x01000001, u"snooze"), ShellManager::ChoiceResult::NoSuchSoftKey);
-    EXPECT_EQ(shell().ChooseSoftKey(0x01000009, u"Snooze"), ShellManager::ChoiceResult::NoSuchBubble);
-    EXPECT_EQ(shell().ChooseSoftKey(0x01000001, u"Snooze"), ShellManager::ChoiceResult::Chosen);
-    hs.RunUntilIdle();
-    EXPECT_EQ(shell().ChooseSoftKey(0x02000001, u"OK"), ShellManager::ChoiceResult::Chosen);
-    hs.RunUntilIdle();
+    EXPECT_EQ(shell.ChooseSoftKey(0x01000001, u"snooze"), ShellManager::ChoiceResult::NoSuchSoftKey);
+    EXPECT_EQ(shell.ChooseSoftKey(0x01000009, u"Snooze"), ShellManager::ChoiceResult::NoSuchBubble);
+    EXPECT_TRUE(host.posted.empty());
+    EXPECT_EQ(shell.ChooseSoftKey(0x01000001, u"Snooze"), ShellManager::ChoiceResult::Chosen);
+    EXPECT_EQ(shell.ChooseSoftKey(0x02000001, u"OK"), ShellManager::ChoiceResult::Chosen);
 
-    EXPECT_EQ(ShellLines(from), (std::vector<std::string>{
-                                    std::string(kAt) + "unbubble 0x01000001",
-                                    "sink WM_COMMAND wParam=0x00008005 lParam=0x01000001",
-                                    std::string(kAt) + "unbubble 0x02000001",
-                                    "sink WM_COMMAND wParam=0x00008007 lParam=0x02000001",
-                                }));
-    EXPECT_TRUE(shell().Bubbles().empty());
+    EXPECT_EQ(host.events, (std::vector<std::string>{"unbubble 0x01000001", "unbubble 0x02000001"}));
+    ASSERT_EQ(host.posted.size(), 2u);
+    const struct {
+        WPARAM wParam;
+        LPARAM lParam;
+    } expected[] = {{shelltest::kSnoozeItem, 0x01000001}, {shelltest::kOkItem, 0x02000001}};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(host.posted[i].hWnd, sink);
+        EXPECT_EQ(host.posted[i].msg, static_cast<UINT>(WM_COMMAND));
+        EXPECT_EQ(host.posted[i].wParam, expected[i].wParam);
+        EXPECT_EQ(host.posted[i].lParam, expected[i].lParam);
+    }
+    EXPECT_TRUE(shell.Bubbles().empty());
 }
 
 TEST_F(ShellBubblesTest, DismissSendsShnnDismissWithTheBubblesId) {
-    RunBubbleProgram([](HWND sink) {
-        SHNOTIFICATIONDATA alarm = AlarmBubble(0x01000004, sink);
-        alarm.lParam = 77;
-        SHNotificationAdd(&alarm);
-    });
-    const size_t from = lines.size();
+    SHNOTIFICATIONDATA alarm = MakeBubble(0x01000004, kAlarmClass, sink, alarmMenu, u"Ring", kAlarmHtml);
+    alarm.lParam = 77;
+    shell.Add(&alarm);
+    host.events.clear();
 
-    EXPECT_FALSE(shell().Dismiss(0x01000005));
-    EXPECT_TRUE(shell().Dismiss(0x01000004));
-    hs.RunUntilIdle();
-    EXPECT_FALSE(shell().Dismiss(0x01000004));
-
-    EXPECT_EQ(ShellLines(from),
-              (std::vector<std::string>{
-                  std::string(kAt) + "unbubble 0x01000004",
-                  "sink WM_NOTIFY wParam=0x01000004 code=" + std::to_string(SHNN_DISMISS) + " idFrom=0x01000004 lParam=77",
-              }));
+    EXPECT_FALSE(shell.Dismiss(0x01000005));
+    EXPECT_TRUE(shell.Dismiss(0x01000004));
+    EXPECT_FALSE(shell.Dismiss(0x01000004));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"unbubble 0x01000004"}));
+    // Sent from a thread of the handset's own, once the handset runs.
+    EXPECT_TRUE(host.sent.empty());
+    host.RunShellThreads();
+    ASSERT_EQ(host.sent.size(), 1u);
+    const auto& notify = host.sent[0];
+    EXPECT_EQ(notify.hWnd, sink);
+    EXPECT_EQ(notify.msg, static_cast<UINT>(WM_NOTIFY));
+    EXPECT_EQ(notify.wParam, static_cast<WPARAM>(0x01000004));
+    EXPECT_EQ(notify.record.hdr.hwndFrom, nullptr);
+    EXPECT_EQ(notify.record.hdr.idFrom, static_cast<UINT_PTR>(0x01000004));
+    EXPECT_EQ(notify.record.hdr.code, static_cast<UINT>(SHNN_DISMISS));
+    EXPECT_EQ(notify.record.lParam, 77);
+    EXPECT_FALSE(notify.record.fTimeout);
+    EXPECT_TRUE(host.posted.empty());
 }
 
 TEST_F(ShellBubblesTest, BubblesOutliveTheirProcessButItsSinkIsGone) {
-    RunBubbleProgram(&AddAlarmAndMDay, false);
-    ASSERT_EQ(shell().Bubbles().size(), 2u);
-    EXPECT_EQ(shell().Bubbles()[0].sink, nullptr);
-    EXPECT_EQ(shell().Bubbles()[1].sink, nullptr);
-    const size_t from = lines.size();
+    const HWND otherSink = reinterpret_cast<HWND>(0x5200);
+    const HWND goneSink = reinterpret_cast<HWND>(0x5300);  // its window is gone already
+    host.windowMakers[otherSink] = kProgram + 1;
+    SHNOTIFICATIONDATA alarm = MakeBubble(0x01000001, kAlarmClass, sink, alarmMenu, u"Ring", kAlarmHtml);
+    SHNOTIFICATIONDATA mday = MakeBubble(0x02000001, kOtherClass, sink, okMenu, u"Memorial day", u"<p>Wedding</p>");
+    SHNOTIFICATIONDATA other = MakeBubble(0x03000001, kOtherClass, otherSink, okMenu, u"Other", u"");
+    SHNOTIFICATIONDATA orphan = MakeBubble(0x04000001, kOtherClass, goneSink, okMenu, u"Orphan", u"");
+    for (const SHNOTIFICATIONDATA* data : {&alarm, &mday, &other, &orphan}) shell.Add(data);
+    shell.OnProcessEnd(kProgram);
 
-    EXPECT_EQ(shell().ChooseSoftKey(0x01000001, u"Dismiss"), ShellManager::ChoiceResult::Chosen);
-    EXPECT_TRUE(shell().Dismiss(0x02000001));
-    hs.RunUntilIdle();
+    ASSERT_EQ(shell.Bubbles().size(), 4u);
+    EXPECT_EQ(shell.Bubbles()[0].sink, nullptr);
+    EXPECT_EQ(shell.Bubbles()[1].sink, nullptr);
+    EXPECT_EQ(shell.Bubbles()[2].sink, otherSink);
+    EXPECT_EQ(shell.Bubbles()[3].sink, nullptr);
+    host.events.clear();
 
-    EXPECT_EQ(ShellLines(from), (std::vector<std::string>{std::string(kAt) + "unbubble 0x01000001",
-                                                          std::string(kAt) + "unbubble 0x02000001"}));
+    EXPECT_EQ(shell.ChooseSoftKey(0x01000001, u"Dismiss"), ShellManager::ChoiceResult::Chosen);
+    EXPECT_TRUE(shell.Dismiss(0x02000001));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"unbubble 0x01000001", "unbubble 0x02000001"}));
+    EXPECT_TRUE(host.posted.empty());
+    EXPECT_TRUE(host.threads.empty());
+    // The other process's sink still hears its soft key.
+    EXPECT_EQ(shell.ChooseSoftKey(0x03000001, u"OK"), ShellManager::ChoiceResult::Chosen);
+    ASSERT_EQ(host.posted.size(), 1u);
+    EXPECT_EQ(host.posted[0].hWnd, otherSink);
 }
 
 }  // namespace
