@@ -1,7 +1,8 @@
 // The judges of what an alert does beside its bubble and its sound's length,
 // fed as one by the oracle: the phone's state as the script tells it
 // (PhoneState), the action hook and the stop on a key, a tap or a power event
-// (HookJudge). The oracle hands it each step's command before the step's
+// (HookJudge), what a sound tells the phone's other applications
+// (OtherAppsJudge). The oracle hands it each step's command before the step's
 // lines, every printed line, and the end of each step.
 #pragma once
 
@@ -11,6 +12,7 @@
 
 #include "HookJudge.h"
 #include "Oracle.h"
+#include "OtherAppsJudge.h"
 #include "PhoneState.h"
 
 namespace qvsimcheck {
@@ -33,6 +35,7 @@ public:
 private:
     PhoneState m_phone;
     HookJudge m_hook;
+    OtherAppsJudge m_otherApps;
 };
 
 }  // namespace qvsimcheck
