@@ -17,6 +17,7 @@
 #include "JudgingGate.h"
 #include "LeakInvariant.h"
 #include "MDayJudge.h"
+#include "NoticeJudge.h"
 #include "OneTimeDeleteJudge.h"
 #include "RingJudge.h"
 #include "ScriptText.h"
@@ -29,11 +30,8 @@ namespace qvsimcheck {
 
 namespace {
 
-constexpr LocalMs kNever = std::numeric_limits<LocalMs>::max();
 const char kAlarmRoot[] = "HKCU\\Software\\Harnova\\Clock\\Alarm\\";
-const char kMDayRoot[] = "HKCU\\Software\\Harnova\\Clock\\Memorial Day\\";
 const uint32_t kAlarmTimerId = 0x10000000;
-const uint32_t kMDayTimerId = 0x30000000;
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -62,28 +60,6 @@ struct AlarmModel {
     std::vector<TimingSince> history;
     bool skipNext = false;    // the first due minute after a fault may be the one it hit
     bool waitReload = false;  // a failed read holds until the settings are read again
-};
-
-// A memorial-day notice, at the phone's local time and at the script's
-// elapsed time: a zone change set back repeats local minutes, so only the
-// elapsed time tells whether a notice came before the judging ended.
-struct NoticeMoment {
-    LocalMs local;
-    LocalMs elapsed;
-};
-
-struct MDayLife {
-    std::string key;
-    std::optional<MDayRule> rule;
-    bool judged = false;
-    LocalMs from = 0;
-    LocalMs judgedUntil = kNever;  // elapsed
-    bool seen = false;
-    NotifiedMark mark;  // what "LastNotified" said when the life began
-    std::optional<CivilDate> handled;  // the last occurrence notified or passed over
-    std::optional<CivilDate> next;
-    std::vector<NoticeMoment> expected;
-    std::vector<NoticeMoment> observed;
 };
 
 // A line the phone printed, taken apart.
@@ -170,7 +146,7 @@ private:
         } else if (verb == "settime" && w.size() == 3) {
             LocalMs t;
             if (!ParseStamp(w[1], w[2], &t)) return;
-            _EndMDayLives();
+            m_notices.EndJudging(m_elapsed);
             m_now = t;
             if (m_systemEventsUnsure) m_gate.Raise(Reason::ClockChangeUnheard);
             _ClockChanged(!m_systemEventsUnsure);
@@ -184,7 +160,7 @@ private:
             if (!m_booted) {
                 m_booted = true;
                 m_gate.Clear(Reason::NotBooted);
-                for (MDayLife& life : m_lives) _EvaluateMDay(life, m_now);
+                m_notices.EvaluateEveryLife(m_now, m_elapsed);
             }
         } else if (verb == "start") {
             const std::string args = w.size() > 1 ? command.text.substr(command.text.find("start") + 6) : "";
@@ -273,17 +249,7 @@ private:
     // Time flows from t0 to t1: the alarms due on the minutes passed must ring,
     // the memorial-day notices falling due must be given.
     void _PassTime(LocalMs t0, LocalMs t1) {
-        if (m_booted) {
-            for (MDayLife& life : m_lives) {
-                if (!life.rule || life.rule->notify == 0) continue;
-                while (life.next && NoticeOf(*life.rule, *life.next) > t0 && NoticeOf(*life.rule, *life.next) <= t1) {
-                    const LocalMs notice = NoticeOf(*life.rule, *life.next);
-                    life.expected.push_back({notice, m_elapsed + (notice - t0)});
-                    life.handled = life.next;
-                    life.next = NextOccurrence(*life.rule, *life.next);
-                }
-            }
-        }
+        if (m_booted) m_notices.Passed(t0, t1, m_elapsed);
         if (const std::optional<Reason> why = m_gate.WhyNot(judging::kDueMinutes, m_now)) {
             _CountUnjudgedMinutes(t0, t1, *why);
             return;
@@ -379,11 +345,11 @@ private:
             _AlarmsReread();
             return;
         }
-        m_lastNotified.erase(std::string(kMDayRoot) + name);
+        m_notices.MarkForgotten(name);
         // A memorial day: a new entry starts a new life; a change of anything
         // but its name leaves the oracle unable to follow it.
         if (!key.exists) {
-            _EndMDayLife(name);
+            m_notices.EndLife(name, m_elapsed);
             return;
         }
         // A written "LastNotified" alone says exactly where the entry's notices
@@ -411,8 +377,8 @@ private:
             } else if (isAlarm) {
                 m_oddNumbers.insert(NumberNameOf(name));
             } else {
-                deletesKey ? _EndMDayLife(name) : _UnjudgeMDay(name);
-                m_lastNotified.erase(std::string(kMDayRoot) + name);
+                deletesKey ? m_notices.EndLife(name, m_elapsed) : _UnjudgeMDay(name);
+                m_notices.MarkForgotten(name);
             }
         }
     }
@@ -421,53 +387,17 @@ private:
     // written, says where its notices have got), or after a clock change,
     // which the service answers by starting every entry over.
     void _StartMDayLife(const std::string& name, bool withWrittenMark = true) {
-        _EndMDayLife(name);
         const SettingKey& key = m_mdayKeys[name];
-        MDayLife life;
-        life.key = name;
-        life.rule = IsPlainNumber(name) && !key.odd ? RuleBesideMark(key.values, &life.mark) : std::nullopt;
-        if (!withWrittenMark) life.mark = NotifiedMark{};
-        life.judged = life.rule.has_value() && m_gate.May(judging::kNewNoticeSeries, m_now);
-        life.from = m_now;
-        if (!life.judged) life.judgedUntil = m_elapsed;
-        m_currentLife[name] = m_lives.size();
-        m_lives.push_back(life);
-        if (m_booted) _EvaluateMDay(m_lives.back(), m_now);
+        NotifiedMark mark;
+        const std::optional<MDayRule> rule = IsPlainNumber(name) && !key.odd ? RuleBesideMark(key.values, &mark) : std::nullopt;
+        if (!withWrittenMark) mark = NotifiedMark{};
+        m_notices.StartLife(name, rule, mark, m_gate.May(judging::kNewNoticeSeries, m_now), m_now, m_elapsed, m_booted);
     }
 
     // The entry goes on, but the oracle no longer follows it.
     void _UnjudgeMDay(const std::string& name) {
-        const auto it = m_currentLife.find(name);
-        if (it == m_currentLife.end()) {
-            _StartMDayLife(name);
-            return;
-        }
-        m_lives[it->second].judgedUntil = std::min(m_lives[it->second].judgedUntil, m_elapsed);
-    }
-
-    void _EndMDayLife(const std::string& name) {
-        const auto it = m_currentLife.find(name);
-        if (it == m_currentLife.end()) return;
-        MDayLife& life = m_lives[it->second];
-        life.judgedUntil = std::min(life.judgedUntil, m_elapsed);
-        m_currentLife.erase(it);
-    }
-
-    // The service looks at a memorial day at `now`: the first time, every
-    // notice already gone is passed over; then every notice due is given.
-    void _EvaluateMDay(MDayLife& life, LocalMs now) {
-        if (!life.rule || life.rule->notify == 0) return;
-        const LocalMs minute = FloorToMinute(now);
-        if (!life.seen) {
-            life.seen = true;
-            life.next = FirstToNotify(*life.rule, life.mark, minute, &life.handled);
-        }
-        for (int given = NoticesGivenAt(*life.rule, &life.next, minute, &life.handled); given > 0; --given)
-            life.expected.push_back({now, m_elapsed});
-    }
-
-    void _EndMDayLives() {
-        for (auto& [name, index] : m_currentLife) m_lives[index].judgedUntil = std::min(m_lives[index].judgedUntil, m_elapsed);
+        if (!m_notices.HasLife(name)) return _StartMDayLife(name);
+        m_notices.Unfollow(name, m_elapsed);
     }
 
     // `told`: the service hears of it for certain (the time-change start
@@ -475,12 +405,11 @@ private:
     void _ClockChanged(bool told) {
         ++m_span;
         m_snoozes.Break(m_generation, {told ? SnoozeBreak::ClockSet : SnoozeBreak::Unsure, m_elapsed, m_now});
-        m_lastNotified.clear();
+        m_notices.MarksForgotten();
         // Every memorial day starts over, as if seen for the first time.
-        std::vector<std::string> names;
-        for (const auto& [name, index] : m_currentLife) names.push_back(name);
+        std::vector<std::string> names = m_notices.Followed();
         for (const auto& [name, key] : m_mdayKeys)
-            if (key.exists && !m_currentLife.count(name)) names.push_back(name);
+            if (key.exists && !m_notices.HasLife(name)) names.push_back(name);
         for (const std::string& name : names)
             if (m_mdayKeys[name].exists) _StartMDayLife(name, false);
     }
@@ -490,8 +419,7 @@ private:
         m_snoozes.Break(m_generation, {told ? SnoozeBreak::ZoneChanged : SnoozeBreak::Unsure, m_elapsed, m_now});
         if (told) _NotificationsInstalled();
         _AlarmsReread();
-        if (m_booted)
-            for (auto& [name, index] : m_currentLife) _EvaluateMDay(m_lives[index], m_now);
+        if (m_booted) m_notices.EvaluateCurrent(m_now, m_elapsed);
     }
 
     void _AlarmsReread() {
@@ -527,7 +455,7 @@ private:
         m_gate.Raise(Reason::SettingsUnreadSinceFault);
         m_gate.Raise(Reason::InstanceMetFault);
         m_snoozes.EndJudging(m_elapsed);
-        for (auto& [name, index] : m_currentLife) m_lives[index].judgedUntil = std::min(m_lives[index].judgedUntil, m_elapsed);
+        m_notices.EndJudging(m_elapsed);
     }
 
     void _Disarm(const std::string& call) {
@@ -639,7 +567,7 @@ private:
             // However many times the service hears of a clock change (a
             // registration left over by a failed sweep is heard too), each
             // starts "LastNotified" afresh.
-            m_lastNotified.clear();
+            m_notices.MarksForgotten();
         } else if (StartsWith(line, "[QV][A/E] Alarm lost, ")) {
             m_rings.Lost(line.substr(line.rfind(' ') + 1), lastTime, _ElapsedOf(lastTime));
         } else if (StartsWith(text, "OnFireAlarm: ") || StartsWith(text, "OnFireMDay: ")) {
@@ -670,23 +598,9 @@ private:
     }
 
     void _MDayFired(const std::string& id, LocalMs t) {
-        const LocalMs elapsed = _ElapsedOf(t);
-        const auto it = m_currentLife.find(id);
-        if (it == m_currentLife.end()) {
-            if (m_gate.May(judging::kFires, m_now) && IsPlainNumber(id) && !m_mdayKeys[id].odd)
-                _Violate("mday", "memorial day " + id + " was noticed at " + FormatStamp(t) + " but there is no such entry");
-            for (MDayLife& life : m_lives)
-                if (life.key == id) life.judgedUntil = std::min(life.judgedUntil, elapsed);
-            return;
-        }
-        MDayLife& life = m_lives[it->second];
-        // A service started with no boot (a `start` of a shrunk script) runs
-        // evaluations the oracle does not follow: the entry is judged up to here.
-        if (!m_booted) {
-            life.judgedUntil = std::min(life.judgedUntil, elapsed);
-            return;
-        }
-        life.observed.push_back({t, elapsed});
+        const bool complainIfUnknown = !m_notices.HasLife(id) && m_gate.May(judging::kFires, m_now) && IsPlainNumber(id) &&
+                                       !m_mdayKeys[id].odd;
+        m_notices.Noticed(id, t, _ElapsedOf(t), m_booted, complainIfUnknown, m_step, &m_verdict.violations);
     }
 
     void _Event(const PrintedLine& printed) {
@@ -728,12 +642,7 @@ private:
             _AlarmsReread();
         } else if (words[0] == "write" && words.size() == 5 && words[2] == "LastNotified" && words[3] == "dword") {
             const uint32_t value = static_cast<uint32_t>(std::strtoul(words[4].c_str(), nullptr, 10));
-            const auto last = m_lastNotified.find(words[1]);
-            if (last != m_lastNotified.end() && value < last->second)
-                _Violate("last-notified", "\"LastNotified\" of " + words[1] + " went back from " +
-                                              std::to_string(last->second) + " to " + std::to_string(value) + " at " +
-                                              FormatStamp(printed.time));
-            m_lastNotified[words[1]] = value;
+            m_notices.MarkWritten(words[1], value, printed.time, m_step, &m_verdict.violations);
         }
     }
 
@@ -764,7 +673,7 @@ private:
         m_rings.Finish(m_faults, &m_verdict);
         m_snoozes.Finish(m_elapsed, m_step, [this](const std::string& alarm, LocalMs t) { return _TimingAt(alarm, t); },
                          &m_verdict);
-        _JudgeNotices();
+        m_notices.Finish(m_elapsed, m_step, &m_verdict);
         _JudgeNotifications();
     }
 
@@ -775,33 +684,6 @@ private:
         for (const TimingSince& entry : it->second.history)
             if (entry.since <= t) found = entry;
         return found;
-    }
-
-    void _JudgeNotices() {
-        for (const MDayLife& life : m_lives) {
-            if (!life.judged || !life.rule) continue;
-            const LocalMs until = life.judgedUntil == kNever ? m_elapsed : life.judgedUntil;
-            std::vector<LocalMs> expected, observed;
-            for (const NoticeMoment& notice : life.expected)
-                if (notice.elapsed < until - 2 * kMinute) expected.push_back(notice.local);
-            bool same = true;
-            for (const NoticeMoment& notice : life.observed) {
-                if (notice.elapsed >= until) continue;
-                // A notice beyond those the rules give may only be one near the end.
-                if (observed.size() >= expected.size()) same = same && notice.elapsed >= until - 2 * kMinute;
-                observed.push_back(notice.local);
-            }
-            m_verdict.judgedNotices += static_cast<long>(expected.size());
-            same = same && observed.size() >= expected.size();
-            for (size_t i = 0; same && i < expected.size(); ++i)
-                same = observed[i] >= FloorToMinute(expected[i]) && observed[i] < expected[i] + kMinute;
-            if (same) continue;
-            std::string text = "memorial day " + life.key + " (seen from " + FormatStamp(life.from) + ") was noticed at";
-            text += observed.empty() ? " no time" : NoticeTimes(observed);
-            text += "; the rules say";
-            text += expected.empty() ? " never" : NoticeTimes(expected);
-            _Violate("mday", text);
-        }
     }
 
     void _JudgeNotifications() {
@@ -827,8 +709,10 @@ private:
             }
         }
         if (!m_gate.May(judging::kPendingTimers, m_now)) return;
-        _JudgeMDayTimer(mdayTimers);
-        _JudgeMDayMarks();
+        std::vector<std::string> entries;
+        for (const auto& [name, key] : m_mdayKeys)
+            if (key.exists) entries.push_back(name);
+        m_notices.JudgeEnd(entries, mdayTimers, m_step, &m_verdict.violations);
         std::optional<LocalMs> next;
         for (const auto& [name, key] : m_alarmKeys)
             if (key.exists && (!IsPlainNumber(name) || key.odd)) return;
@@ -843,58 +727,7 @@ private:
         const std::string have = alarmTimers.empty() ? "none" : alarmTimers.front();
         if (alarmTimers.size() <= 1 && want != have)
             _Violate("notifications", "the alarm timer pending at the end is for " + have + "; the next alarm is due " + want,
-                     m_step, {_TimerExpectation(next, kAlarmTimerId)});
-    }
-
-    // The memorial-day timer pending at the end is for the earliest notice to
-    // come, when the oracle follows every entry there is.
-    // The "LastNotified" the service wrote last names the latest occurrence
-    // notified or passed over, or arms an entry first seen before its notice.
-    void _JudgeMDayMarks() {
-        for (const auto& [name, index] : m_currentLife) {
-            const MDayLife& life = m_lives[index];
-            if (!life.judged || life.judgedUntil != kNever || !life.rule || !life.seen) continue;
-            const auto written = m_lastNotified.find(std::string(kMDayRoot) + name);
-            if (written == m_lastNotified.end()) continue;
-            std::optional<uint32_t> want;
-            if (life.handled) {
-                want = PackedMark(*life.handled);
-            } else if (life.mark.kind == NotifiedMark::Fresh) {
-                want = 1;
-            }
-            if (want && written->second != *want)
-                _Violate("last-notified", "\"LastNotified\" of memorial day " + name + " is " +
-                                              std::to_string(written->second) + " at the end; the rules say " +
-                                              std::to_string(*want));
-        }
-    }
-
-    void _JudgeMDayTimer(const std::vector<std::string>& pending) {
-        std::optional<LocalMs> next;
-        for (const auto& [name, key] : m_mdayKeys) {
-            if (!key.exists) continue;
-            const auto it = m_currentLife.find(name);
-            if (it == m_currentLife.end()) return;
-            const MDayLife& life = m_lives[it->second];
-            if (!life.judged || life.judgedUntil != kNever || !life.rule) return;
-            if (life.rule->notify == 0 || !life.next) continue;
-            const LocalMs notice = NoticeOf(*life.rule, *life.next);
-            if (!next || notice < *next) next = notice;
-        }
-        const std::string want = next ? FormatStamp(*next) : "none";
-        const std::string have = pending.empty() ? "none" : pending.front();
-        if (pending.size() <= 1 && want != have)
-            _Violate("notifications",
-                     "the memorial-day timer pending at the end is for " + have + "; the next notice is due " + want,
-                     m_step, {_TimerExpectation(next, kMDayTimerId)});
-    }
-
-    // What `notifications` shows of a timer that must be pending for `due`, or
-    // that none is.
-    static std::string _TimerExpectation(const std::optional<LocalMs>& due, uint32_t timer) {
-        const std::string args = "\"AppArgTimer:" + std::to_string(timer) + "\"";
-        if (!due) return "no " + Quoted(args);
-        return Quoted("time " + FormatStamp(*due) + " \"\\Windows\\Quorvale.exe\" " + args);
+                     m_step, {TimerExpectation(next, kAlarmTimerId)});
     }
 
     void _Violate(const std::string& invariant, const std::string& message) {
@@ -943,9 +776,7 @@ private:
     OneTimeDeleteJudge m_deletes;
     InstanceJudge m_instances;
 
-    std::vector<MDayLife> m_lives;
-    std::map<std::string, size_t> m_currentLife;
-    std::map<std::string, uint32_t> m_lastNotified;
+    NoticeJudge m_notices;
     LeakInvariant m_leaks;
     SoundJudge m_sounds;
     AlertJudges m_alertJudges;

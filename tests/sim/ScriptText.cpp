@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "CivilTime.h"
 #include "StepMarker.h"
 
 namespace qvsimcheck {
@@ -90,6 +91,12 @@ std::string Hex(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08x", value);
     return text;
+}
+
+std::string TimerExpectation(const std::optional<int64_t>& due, uint32_t timer) {
+    const std::string args = "\"AppArgTimer:" + std::to_string(timer) + "\"";
+    if (!due) return "no " + Quoted(args);
+    return Quoted("time " + FormatStamp(*due) + " \"\\Windows\\Quorvale.exe\" " + args);
 }
 
 }  // namespace qvsimcheck

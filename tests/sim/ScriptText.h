@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,9 @@ std::vector<std::string> SplitLines(const std::string& text);
 std::string Quoted(const std::string& text);
 // An id as the service prints it: "0x" and eight hex digits.
 std::string Hex(uint32_t value);
+// The expectation (the words after qvsim's `expect`) that `notifications`
+// lists the service's timer `timer` pending for `due`, or, with none, that no
+// such timer is pending.
+std::string TimerExpectation(const std::optional<int64_t>& due, uint32_t timer);
 
 }  // namespace qvsimcheck
