@@ -7,6 +7,7 @@
 #include "HandsetAppsHost.h"
 #include "HandsetDevicesHost.h"
 #include "HandsetInputHost.h"
+#include "HandsetNotificationsHost.h"
 #include "HandsetPowerHost.h"
 #include "HandsetShellHost.h"
 #include "apps/OtherApps.h"
@@ -91,7 +92,8 @@ Handset::Handset() {
     m_registryHost = std::make_unique<HandsetRegistryHost>(*this);
     m_registry = std::make_unique<Registry>(*m_registryHost);
     m_windows = std::make_unique<WindowManager>(m_kernel->scheduler(), m_kernel->processes());
-    m_notifications = std::make_unique<UserNotifications>(*this);
+    m_notificationsHost = std::make_unique<HandsetNotificationsHost>(*this);
+    m_notifications = std::make_unique<UserNotifications>(*m_notificationsHost);
     m_shellHost = std::make_unique<HandsetShellHost>(*this);
     m_shell = std::make_unique<ShellManager>(*m_shellHost);
     m_com = std::make_unique<ComRuntime>();
@@ -121,6 +123,7 @@ Handset::~Handset() {
     m_shell.reset();
     m_shellHost.reset();
     m_notifications.reset();
+    m_notificationsHost.reset();
     m_windows.reset();
     m_registry.reset();
     m_registryHost.reset();

@@ -36,7 +36,7 @@ class Faults;
 class DebugPort;
 class UserNotifications;
 class HandsetRegistryHost;
-class UserNotifications;
+class HandsetNotificationsHost;
 class ShellManager;
 class HandsetShellHost;
 class ComRuntime;
@@ -137,6 +137,7 @@ private:
     std::unique_ptr<HandsetRegistryHost> m_registryHost;
     std::unique_ptr<Registry> m_registry;
     std::unique_ptr<WindowManager> m_windows;
+    std::unique_ptr<HandsetNotificationsHost> m_notificationsHost;
     std::unique_ptr<UserNotifications> m_notifications;
     std::unique_ptr<HandsetShellHost> m_shellHost;
     std::unique_ptr<ShellManager> m_shell;

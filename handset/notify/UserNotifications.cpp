@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Handset.h"
 #include "kernel/RaceAnnotations.h"
 #include "notify/NotificationInfo.h"
+#include "notify/NotificationsHost.h"
 #include "text/HexText.h"
 #include "text/Utf.h"
 
@@ -24,25 +24,18 @@ bool IsValidTime(const SYSTEMTIME& st) {
 
 }  // namespace
 
-UserNotifications::UserNotifications(Handset& handset) : m_handset(handset) {
-    m_handset.kernel().AddTimedSource(this);
-}
-
-UserNotifications::~UserNotifications() { m_handset.kernel().RemoveTimedSource(this); }
-
-bool UserNotifications::FromService() const { return Kernel::Current() != nullptr && !m_handset.kernel().CurrentProcess()->system; }
+UserNotifications::UserNotifications(NotificationsHost& host) : m_host(host) {}
 
 HANDLE UserNotifications::Set(HANDLE handle, const CE_NOTIFICATION_TRIGGER& trigger, const CE_USER_NOTIFICATION* user) {
-    Kernel& kernel = m_handset.kernel();
     uintptr_t value = reinterpret_cast<uintptr_t>(handle);
     if (value != 0 && m_entries.find(value) == m_entries.end()) {
-        kernel.SetLastError(ERROR_INVALID_HANDLE);
+        m_host.SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
     bool timed = trigger.dwType == CNT_TIME || trigger.dwType == CNT_PERIOD;
     if ((trigger.dwType != CNT_EVENT && !timed) || trigger.lpszApplication == nullptr ||
         trigger.lpszApplication[0] == 0 || (timed && !IsValidTime(trigger.stStartTime))) {
-        kernel.SetLastError(ERROR_INVALID_PARAMETER);
+        m_host.SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     Entry entry{};
@@ -67,23 +60,23 @@ HANDLE UserNotifications::Set(HANDLE handle, const CE_NOTIFICATION_TRIGGER& trig
     }
     m_entries[value] = std::move(entry);
     ++m_changes;
-    if (FromService()) {
+    if (m_host.CalledByProgram()) {
         const Entry& e = m_entries[value];
         std::string when = timed ? FormatWall(e.due) : "event " + std::to_string(e.event);
-        m_handset.Event("notify set " + HexId(static_cast<uint32_t>(value)) + " \"" + ToUtf8(e.arguments) + "\" " + when);
+        m_host.Event("notify set " + HexId(static_cast<uint32_t>(value)) + " \"" + ToUtf8(e.arguments) + "\" " + when);
     }
-    kernel.SetLastError(ERROR_SUCCESS);
+    m_host.SetLastError(ERROR_SUCCESS);
     return reinterpret_cast<HANDLE>(value);
 }
 
 bool UserNotifications::Clear(HANDLE handle) {
     uintptr_t value = reinterpret_cast<uintptr_t>(handle);
     if (m_entries.erase(value) == 0) {
-        m_handset.kernel().SetLastError(ERROR_INVALID_HANDLE);
+        m_host.SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
     ++m_changes;
-    if (FromService()) m_handset.Event("notify clear " + HexId(static_cast<uint32_t>(value)));
+    if (m_host.CalledByProgram()) m_host.Event("notify clear " + HexId(static_cast<uint32_t>(value)));
     return true;
 }
 
@@ -92,7 +85,7 @@ BOOL UserNotifications::GetHandles(HANDLE* handles, DWORD count, DWORD* needed) 
     if (needed != nullptr) *needed = total;
     if (count < total || (total > 0 && handles == nullptr)) {
         if (total == 0) return TRUE;
-        m_handset.kernel().SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        m_host.SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
     DWORD i = 0;
@@ -103,14 +96,14 @@ BOOL UserNotifications::GetHandles(HANDLE* handles, DWORD count, DWORD* needed) 
 BOOL UserNotifications::Get(HANDLE handle, DWORD bufferSize, DWORD* needed, BYTE* buffer) {
     auto it = m_entries.find(reinterpret_cast<uintptr_t>(handle));
     if (it == m_entries.end()) {
-        m_handset.kernel().SetLastError(ERROR_INVALID_HANDLE);
+        m_host.SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     const Entry& entry = it->second;
     const size_t size = NotificationInfoSize(entry);
     if (needed != nullptr) *needed = static_cast<DWORD>(size);
     if (buffer == nullptr || bufferSize < size) {
-        m_handset.kernel().SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        m_host.SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
     WriteNotificationInfo(handle, entry, buffer);
@@ -121,14 +114,10 @@ void UserNotifications::Run(const Entry& entry) {
     // Its start is ordered after the calls that set notifications.
     RaceAcquire(this);
     if (entry.application.compare(0, kNamedEventPrefix.size(), kNamedEventPrefix) == 0) {
-        auto object = m_handset.kernel().FindNamed(entry.application.substr(kNamedEventPrefix.size()));
-        if (object && object->kind() == KernelObject::Kind::Event) {
-            RaceRelease(object.get());
-            static_cast<EventObject&>(*object).signalled = true;
-        }
+        m_host.SetNamedEvent(entry.application.substr(kNamedEventPrefix.size()));
         return;
     }
-    m_handset.StartProgram(entry.application, entry.arguments);
+    m_host.StartProgram(entry.application, entry.arguments);
 }
 
 void UserNotifications::FireEvent(DWORD event) {
@@ -140,8 +129,8 @@ void UserNotifications::FireEvent(DWORD event) {
 
 uint64_t UserNotifications::NextDueTick() {
     if (m_entries.empty()) return UINT64_MAX;
-    WallMs now = m_handset.LocalNow();
-    uint64_t tick = m_handset.Tick();
+    WallMs now = m_host.LocalNow();
+    uint64_t tick = m_host.Tick();
     uint64_t best = UINT64_MAX;
     for (auto& [value, entry] : m_entries)
         if (entry.type != CNT_EVENT)
@@ -149,8 +138,8 @@ uint64_t UserNotifications::NextDueTick() {
     return best;
 }
 
-void UserNotifications::FireDue(uint64_t) {
-    WallMs now = m_handset.LocalNow();
+void UserNotifications::FireDue() {
+    WallMs now = m_host.LocalNow();
     // The earliest first; equal times in the order they were set.
     std::vector<std::pair<WallMs, uintptr_t>> due;
     for (auto& [value, entry] : m_entries)

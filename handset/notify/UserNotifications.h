@@ -3,7 +3,9 @@
 // at once) and is then consumed; an event trigger starts it at every time
 // change, time-zone change or wake-up and stays. An application of the form
 // "\\.\Notifications\NamedEvents\NAME" sets the named event NAME instead.
-// Notifications outlive the process that set them.
+// Notifications outlive the process that set them. What it needs of the rest
+// of the handset it asks of its NotificationsHost; the handset's adapter
+// tells it when its time triggers are due.
 #pragma once
 
 #include <cstdint>
@@ -13,17 +15,17 @@
 
 #include "app/platform/Platform.h"
 #include "kernel/Calendar.h"
-#include "kernel/Kernel.h"
 #include "notify/NotificationHandles.h"
 
 namespace handset {
 
-class Handset;
+class NotificationsHost;
 
-class UserNotifications : public TimedSource {
+class UserNotifications {
 public:
-    explicit UserNotifications(Handset& handset);
-    ~UserNotifications() override;
+    explicit UserNotifications(NotificationsHost& host);
+    UserNotifications(const UserNotifications&) = delete;
+    UserNotifications& operator=(const UserNotifications&) = delete;
 
     HANDLE Set(HANDLE handle, const CE_NOTIFICATION_TRIGGER& trigger, const CE_USER_NOTIFICATION* user);
     bool Clear(HANDLE handle);
@@ -65,8 +67,10 @@ public:
     // comparing them.
     uint64_t ChangeCount() const { return m_changes; }
 
-    uint64_t NextDueTick() override;
-    void FireDue(uint64_t tick) override;
+    // The tick at which the earliest time trigger is due (now for one already
+    // past), or UINT64_MAX; and the firing of every one due by now.
+    uint64_t NextDueTick();
+    void FireDue();
 
 private:
     struct Entry {
@@ -84,9 +88,8 @@ private:
     };
 
     void Run(const Entry& entry);
-    bool FromService() const;
 
-    Handset& m_handset;
+    NotificationsHost& m_host;
     std::map<uintptr_t, Entry> m_entries;  // by handle, which is creation order
     uintptr_t m_nextHandle = kFirstNotificationHandle;
     uint64_t m_changes = 0;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Handset.h"
+#include "kernel/Scheduler.h"
 #include "notify/NotificationHandles.h"
 #include "registry/Registry.h"
 #include "text/HexText.h"
