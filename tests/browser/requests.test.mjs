@@ -157,7 +157,8 @@ test('a long command stops when the page asks, and slow clients leave the page a
     assert.equal(answer.status, 409, answer.text);
     assert.match(answer.json().error, /interrupted: the clock stands at/);
     const after = (await request(serve, 'GET', '/state', serve.auth)).json().clock.local;
-    assert.ok(after > before && after < '2100', before + ' then ' + after);
+    // A stop taken before the first slice leaves the clock where it was.
+    assert.ok(after >= before && after < '2100', before + ' then ' + after);
     // A stop asked while nothing ran stops nothing later.
     assert.equal((await post('/interrupt', {})).status, 200);
     const short = await post('/command', { command: 'wait 1h' });
