@@ -20,8 +20,10 @@
 #include "kernel/Kernel.h"
 #include "notify/UserNotifications.h"
 #include "power/PowerManager.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
+#include "registry/ProcessRegistry.h"
 #include "registry/RegistryHost.h"
+#include "registry/RegistryStore.h"
 #include "shell/ShellManager.h"
 #include "windows/WindowManager.h"
 
@@ -38,7 +40,7 @@ WallMs DefaultLocalTime() { return WallFromParts(2026, 1, 5, 9, 0, 0); }
 
 Handset& Current() { return *g_current; }
 
-Registry& CurrentRegistry() { return g_current->registry(); }
+ProcessRegistry& CurrentProcessRegistry() { return *g_current->m_processRegistry; }
 
 // The registry's view of the rest of the handset, and its listener for a
 // process's end (which closes the process's keys): added before any other
@@ -90,7 +92,9 @@ Handset::Handset() {
     m_kernel = std::make_unique<Kernel>(std::move(hooks));
     m_kernel->scheduler().SetLocalNow(DefaultLocalTime());
     m_registryHost = std::make_unique<HandsetRegistryHost>(*this);
-    m_registry = std::make_unique<Registry>(*m_registryHost);
+    m_registryStore = std::make_unique<RegistryStore>(*m_registryHost);
+    m_processRegistry = std::make_unique<ProcessRegistry>(*m_registryStore);
+    m_registry = std::make_unique<ControllerRegistry>(*m_registryStore);
     m_windows = std::make_unique<WindowManager>(m_kernel->scheduler(), m_kernel->processes());
     m_notificationsHost = std::make_unique<HandsetNotificationsHost>(*this);
     m_notifications = std::make_unique<UserNotifications>(*m_notificationsHost);
@@ -126,6 +130,8 @@ Handset::~Handset() {
     m_notificationsHost.reset();
     m_windows.reset();
     m_registry.reset();
+    m_processRegistry.reset();
+    m_registryStore.reset();
     m_registryHost.reset();
     m_kernel.reset();
     g_current = nullptr;

@@ -31,7 +31,9 @@ class Scheduler;
 class ProcessTable;
 class ModuleList;
 class WindowManager;
-class Registry;
+class RegistryStore;
+class ProcessRegistry;
+class ControllerRegistry;
 class Faults;
 class DebugPort;
 class UserNotifications;
@@ -114,7 +116,7 @@ public:
     ModuleList& modules();
     Kernel& kernel() { return *m_kernel; }
     WindowManager& windows() { return *m_windows; }
-    Registry& registry() { return *m_registry; }
+    ControllerRegistry& registry() { return *m_registry; }
     Faults& faults() { return *m_faults; }
     DebugPort& debugPort() { return *m_debugPort; }
     UserNotifications& notifications() { return *m_notifications; }
@@ -126,6 +128,8 @@ public:
     OtherApps& apps() { return *m_apps; }
 
 private:
+    friend ProcessRegistry& CurrentProcessRegistry();
+
     // Stops the program unless called on the thread that made the handset.
     void _CheckControllerThread(const char* what) const;
 
@@ -135,7 +139,9 @@ private:
     std::unique_ptr<DebugPort> m_debugPort;
     std::unique_ptr<Kernel> m_kernel;
     std::unique_ptr<HandsetRegistryHost> m_registryHost;
-    std::unique_ptr<Registry> m_registry;
+    std::unique_ptr<RegistryStore> m_registryStore;
+    std::unique_ptr<ProcessRegistry> m_processRegistry;   // only the seam's registry calls reach it
+    std::unique_ptr<ControllerRegistry> m_registry;
     std::unique_ptr<WindowManager> m_windows;
     std::unique_ptr<HandsetNotificationsHost> m_notificationsHost;
     std::unique_ptr<UserNotifications> m_notifications;

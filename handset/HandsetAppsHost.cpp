@@ -5,7 +5,7 @@
 #include "apps/OtherApps.h"
 #include "kernel/ProcessTable.h"
 #include "kernel/Scheduler.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "windows/WindowManager.h"
 
 namespace handset {

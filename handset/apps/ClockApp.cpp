@@ -1,6 +1,6 @@
 #include "apps/ClockApp.h"
 
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "text/Utf.h"
 
 namespace handset {

@@ -17,7 +17,7 @@
 
 namespace handset {
 
-class Registry;
+class ControllerRegistry;
 
 // HKCU: one subkey an entry, and "Changed" on the root.
 inline constexpr char16_t kClockAlarmRoot[] = u"Software\\Harnova\\Clock\\Alarm";
@@ -34,7 +34,7 @@ struct ClockValue {
 
 class ClockApp {
 public:
-    explicit ClockApp(Registry& registry) : m_registry(registry) {}
+    explicit ClockApp(ControllerRegistry& registry) : m_registry(registry) {}
 
     static const char16_t* Root(ClockEntryKind kind);
     static std::span<const ClockValue> Values(ClockEntryKind kind);
@@ -62,7 +62,7 @@ private:
     static std::u16string _EntryKey(ClockEntryKind kind, const std::u16string& name);
     LONG _BumpChanged(ClockEntryKind kind);
 
-    Registry& m_registry;
+    ControllerRegistry& m_registry;
 };
 
 }  // namespace handset

@@ -1,6 +1,6 @@
 #include "apps/PhoneSettings.h"
 
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 
 namespace handset {
 

@@ -16,7 +16,7 @@
 
 namespace handset {
 
-class Registry;
+class ControllerRegistry;
 
 // Where the values live.
 inline constexpr char16_t kPhoneStateKey[] = u"System\\State\\Phone";                       // HKLM "Status"
@@ -36,7 +36,7 @@ enum class CallState { Incoming, Talking, Both, End };
 
 class PhoneSettings {
 public:
-    explicit PhoneSettings(Registry& registry) : m_registry(registry) {}
+    explicit PhoneSettings(ControllerRegistry& registry) : m_registry(registry) {}
 
     // Sets the two call bits of "Status" as asked and keeps its other bits.
     void SetCall(CallState state);
@@ -55,7 +55,7 @@ private:
     // The DWORD value, or fallback when it is missing or not a DWORD.
     DWORD _ReadDword(HKEY root, const std::u16string& subKey, const std::u16string& name, DWORD fallback) const;
 
-    Registry& m_registry;
+    ControllerRegistry& m_registry;
 };
 
 }  // namespace handset

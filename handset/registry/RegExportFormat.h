@@ -37,7 +37,7 @@
 
 namespace handset {
 
-class Registry;
+class ControllerRegistry;
 
 constexpr char kRegExportHeader[] = "Windows Registry Editor Version 5.00";
 constexpr char kRegExportHeader4[] = "REGEDIT4";
@@ -48,7 +48,7 @@ constexpr char kRegExportHeader4[] = "REGEDIT4";
 // breaks: the header, a blank line, then each key's section line, its values
 // and a blank line. False, with *error, when there is no such key or a key
 // or value name holds a character the format cannot carry (a line break, NUL).
-bool FormatRegExport(const Registry& registry, HKEY root, const std::u16string& subKey,
+bool FormatRegExport(const ControllerRegistry& registry, HKEY root, const std::u16string& subKey,
                      std::vector<std::string>* lines, std::string* error);
 
 // The bytes of an export file as the registry editor writes it: UTF-16LE
@@ -80,6 +80,6 @@ bool ParseRegExport(const std::vector<std::string>& lines, size_t firstLine, std
 // registry editor does. ParseRegExport refuses whatever the registry would
 // (names, depth, sizes), so that an import is all or nothing; a change the
 // registry still refuses stops here, false with *error.
-bool ApplyRegChanges(Registry& registry, const std::vector<RegChange>& changes, std::string* error);
+bool ApplyRegChanges(ControllerRegistry& registry, const std::vector<RegChange>& changes, std::string* error);
 
 }  // namespace handset

@@ -1,8 +1,8 @@
 // Reading the registry-export format (RegExportFormat.h).
 #include <algorithm>
 
+#include "registry/ControllerRegistry.h"
 #include "registry/RegExportFormat.h"
-#include "registry/Registry.h"
 #include "registry/RegistryData.h"
 #include "registry/RegistryTree.h"
 #include "text/Utf.h"
@@ -122,9 +122,9 @@ bool Parser::_Section(std::string_view text, size_t line) {
     const std::string rootName(path.substr(0, path.find('\\')));
     HKEY root = nullptr;
     std::u16string subKey;
-    if (!Registry::ParseRootedPath(FromUtf8(path), &root, &subKey)) {
+    if (!ControllerRegistry::ParseRootedPath(FromUtf8(path), &root, &subKey)) {
         std::u16string ignored;
-        if (!Registry::ParseRootedPath(FromUtf8(rootName), &root, &ignored))
+        if (!ControllerRegistry::ParseRootedPath(FromUtf8(rootName), &root, &ignored))
             return _Fail(line, "unknown root key \"" + rootName +
                                    "\": the handset has HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE");
         return _Fail(line, "bad key path \"" + std::string(path) +
@@ -291,7 +291,7 @@ bool ParseRegExport(const std::vector<std::string>& lines, size_t firstLine, std
     return true;
 }
 
-bool ApplyRegChanges(Registry& registry, const std::vector<RegChange>& changes, std::string* error) {
+bool ApplyRegChanges(ControllerRegistry& registry, const std::vector<RegChange>& changes, std::string* error) {
     for (const RegChange& change : changes) {
         LONG result = ERROR_SUCCESS;
         switch (change.kind) {

@@ -1,8 +1,8 @@
 // Writing the registry-export format (RegExportFormat.h).
 #include <algorithm>
 
+#include "registry/ControllerRegistry.h"
 #include "registry/RegExportFormat.h"
-#include "registry/Registry.h"
 #include "registry/RegistryText.h"
 #include "text/HexText.h"
 #include "text/TextLines.h"
@@ -81,7 +81,7 @@ void AppendValue(const RegistryValue& value, std::vector<std::string>* lines) {
 
 std::string RootName(HKEY root) { return root == HKEY_LOCAL_MACHINE ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER"; }
 
-bool AppendOneKey(const Registry& registry, HKEY root, const std::u16string& subKey, std::vector<std::string>* lines,
+bool AppendOneKey(const ControllerRegistry& registry, HKEY root, const std::u16string& subKey, std::vector<std::string>* lines,
                   std::vector<std::u16string>* subkeys, std::string* error) {
     std::vector<RegistryValue> values;
     if (!registry.ListKey(root, subKey, &values, subkeys)) {
@@ -111,7 +111,7 @@ bool AppendOneKey(const Registry& registry, HKEY root, const std::u16string& sub
 
 // The key and everything below it, each key before its subkeys, in order;
 // walked from a list, not by recursion, so that no depth exhausts the stack.
-bool AppendKey(const Registry& registry, HKEY root, const std::u16string& subKey, std::vector<std::string>* lines,
+bool AppendKey(const ControllerRegistry& registry, HKEY root, const std::u16string& subKey, std::vector<std::string>* lines,
                std::string* error) {
     std::vector<std::u16string> pending = {subKey};
     std::vector<std::u16string> subkeys;
@@ -128,7 +128,7 @@ bool AppendKey(const Registry& registry, HKEY root, const std::u16string& subKey
 
 }  // namespace
 
-bool FormatRegExport(const Registry& registry, HKEY root, const std::u16string& subKey,
+bool FormatRegExport(const ControllerRegistry& registry, HKEY root, const std::u16string& subKey,
                      std::vector<std::string>* lines, std::string* error) {
     std::vector<std::string> out = {kRegExportHeader, ""};
     // The path as the registry spells it, whatever case the caller used.

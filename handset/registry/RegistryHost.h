@@ -12,8 +12,6 @@
 
 namespace handset {
 
-class Registry;
-
 // What the registry needs from the rest of the handset.
 class RegistryHost {
 public:
@@ -26,8 +24,5 @@ public:
     virtual void StartProgram(const std::u16string& path, const std::u16string& cmdLine) = 0;
     virtual void RunCallbackThread(DWORD pid, std::function<void()> fn) = 0;
 };
-
-// The registry the seam's registry calls reach; the handset core owns it.
-Registry& CurrentRegistry();
 
 }  // namespace handset

@@ -2,7 +2,8 @@
 // exact bytes. Names compare without regard to ASCII letter case but keep the
 // case they were created with; subkeys and values stay in creation order, so
 // enumeration and display never depend on anything but the order of writes.
-// Used by Registry only; open handles and watches live there.
+// Used by RegistryStore and its two faces only; open handles and watches
+// live in the store.
 #pragma once
 
 #include <memory>

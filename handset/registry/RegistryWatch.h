@@ -1,6 +1,6 @@
 // A change watch on one registry value: where it looks, what it last saw, the
-// condition under which a change counts, and whom it tells. Registry keeps the
-// watches and decides when to look again; this file only says when a watch fires.
+// condition under which a change counts, and whom it tells. RegistryStore keeps
+// the watches and decides when to look again; this file only says when a watch fires.
 #pragma once
 
 #include <memory>

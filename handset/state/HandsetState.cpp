@@ -9,7 +9,7 @@
 #include "Handset.h"
 #include "kernel/Scheduler.h"
 #include "notify/NotificationHandles.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "text/HexText.h"
 #include "text/Utf.h"
 
@@ -432,7 +432,7 @@ bool StateParser::Run() {
     return _Fail(m_lines.size() - 1, "the file ends before its [registry] part and [end] line: it was cut short");
 }
 
-void ClearRoot(Registry& registry, HKEY root) {
+void ClearRoot(ControllerRegistry& registry, HKEY root) {
     std::vector<RegistryValue> values;
     std::vector<std::u16string> subkeys;
     registry.ListKey(root, u"", &values, &subkeys);

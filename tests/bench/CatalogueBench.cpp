@@ -10,7 +10,7 @@
 #include "Handset.h"
 #include "apps/ClockApp.h"
 #include "catalogue/AlarmSettings.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "resources/Resources.h"
 #include "scheduler/AlarmScheduler.h"
 #include "support/SchedulerTestAccess.h"

@@ -17,7 +17,7 @@
 #include "Session.h"
 #include "StateKeeper.h"
 #include "bench/ProcessCpu.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "text/Utf.h"
 
 namespace {
@@ -36,7 +36,7 @@ void BM_ServedSecondOfChangingSteps(benchmark::State& state) {
         qvbench::DiscardingBuffer sink;
         std::ostream out(&sink);
         qvsim::Session session(out, out);
-        handset::Registry& registry = session.handset().registry();
+        handset::ControllerRegistry& registry = session.handset().registry();
         for (int i = 0; i < kKeys; ++i)
             registry.SetDword(HKEY_CURRENT_USER,
                               handset::FromUtf8("Software\\Bulk\\K" + std::to_string(i / 100) + "\\S" +

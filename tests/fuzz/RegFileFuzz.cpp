@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "registry/ControllerRegistry.h"
 #include "registry/RegExportFormat.h"
-#include "registry/Registry.h"
+#include "registry/RegistryStore.h"
 #include "state/HandsetState.h"
 
 namespace {
@@ -32,7 +33,7 @@ public:
 };
 
 // Both roots as one export text; false when a name cannot be written.
-bool ExportAll(const handset::Registry& registry, std::string* text) {
+bool ExportAll(const handset::ControllerRegistry& registry, std::string* text) {
     text->clear();
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
         std::vector<std::string> lines;
@@ -78,14 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     QuietHost host;
-    handset::Registry first(host);
+    handset::RegistryStore firstStore(host);
+    handset::ControllerRegistry first(firstStore);
     std::string applyError;
     Check(handset::ApplyRegChanges(first, changes, &applyError));
     std::string exported;
     if (!ExportAll(first, &exported)) return 0;   // a name with a NUL: refused, not written
 
     // Each root's file read back into an empty registry.
-    handset::Registry second(host);
+    handset::RegistryStore secondStore(host);
+    handset::ControllerRegistry second(secondStore);
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
         std::vector<std::string> lines;
         std::string why;

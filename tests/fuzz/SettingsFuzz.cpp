@@ -16,7 +16,7 @@
 #include "Handset.h"
 #include "Session.h"
 #include "apps/ClockApp.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "Parse.h"
 #include "Session.h"
 #include "apps/ClockApp.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "registry/RegistryData.h"
 #include "text/Utf.h"
 

@@ -10,7 +10,7 @@
 #include "input/InputManager.h"
 #include "notify/UserNotifications.h"
 #include "power/PowerManager.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 
 namespace qvsim {
 

@@ -5,7 +5,7 @@
 #include "Parse.h"
 #include "Session.h"
 #include "apps/PhoneSettings.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 
 namespace qvsim {
 

@@ -7,8 +7,8 @@
 #include "Handset.h"
 #include "Parse.h"
 #include "Session.h"
+#include "registry/ControllerRegistry.h"
 #include "registry/RegExportFormat.h"
-#include "registry/Registry.h"
 #include "registry/RegistryTree.h"
 #include "state/AtomicFile.h"
 #include "text/TextLines.h"
@@ -24,7 +24,7 @@ struct KeyPath {
 };
 
 bool ParseKey(const std::string& text, KeyPath* key, std::string* error) {
-    if (handset::Registry::ParseRootedPath(handset::FromUtf8(text), &key->root, &key->subKey)) return true;
+    if (handset::ControllerRegistry::ParseRootedPath(handset::FromUtf8(text), &key->root, &key->subKey)) return true;
     *error = "bad KEY \"" + text + "\": want HKCU\\... or HKLM\\...";
     return false;
 }
@@ -104,7 +104,7 @@ CommandResult OnRegDelete(Session& session, const CommandArgs& args) {
     KeyPath key;
     std::string error;
     if (!ParseKey(args[0], &key, &error)) return CommandResult::Bad(error);
-    handset::Registry& registry = session.handset().registry();
+    handset::ControllerRegistry& registry = session.handset().registry();
     if (args.size() == 2) {
         const LONG result = registry.DeleteValue(key.root, key.subKey, handset::FromUtf8(args[1]));
         if (result == ERROR_FILE_NOT_FOUND) {

@@ -20,7 +20,7 @@
 #include "kernel/ProcessTable.h"
 #include "kernel/Scheduler.h"
 #include "notify/UserNotifications.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "shell/ShellManager.h"
 #include "text/Utf.h"
 #include "windows/WindowManager.h"

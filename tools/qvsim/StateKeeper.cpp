@@ -8,7 +8,7 @@
 #include "Handset.h"
 #include "Programs.h"
 #include "notify/UserNotifications.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "text/TextLines.h"
 
 namespace qvsim {

@@ -7,7 +7,7 @@
 
 #include "Handset.h"
 #include "Session.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "Session.h"
 #include "input/InputManager.h"
 #include "power/PowerManager.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 
 namespace qvsim {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "Handset.h"
 #include "Session.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "support/RunProgram.h"
 #include "text/TextLines.h"
 
@@ -95,7 +95,7 @@ TEST_F(RegExportCommandsTest, AnImportStoppedByABadLineChangesNothing) {
         std::istringstream in("reg set HKCU\\Software\\Keep v dword 1\nreg import " + dir + "/bad.reg\n");
         EXPECT_EQ(kExitBadCommand, session.Run(in));
         EXPECT_EQ("-:2: " + dir + "/bad.reg:6: a value line under a [-KEY] deletion\n", out.str());
-        handset::Registry& registry = session.handset().registry();
+        handset::ControllerRegistry& registry = session.handset().registry();
         EXPECT_FALSE(registry.ListKey(HKEY_CURRENT_USER, u"Software\\Qv", nullptr, nullptr));
         EXPECT_TRUE(registry.ListKey(HKEY_CURRENT_USER, u"Software\\Keep", nullptr, nullptr));
     }

@@ -12,7 +12,7 @@
 #include "faults/Faults.h"
 #include "kernel/Calendar.h"
 #include "kernel/Scheduler.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "support/PlayScript.h"
 
 namespace qvsim {
@@ -244,7 +244,7 @@ TEST(Session, RegSetAndShowRoundTripEveryType) {
         {u"Empty", REG_BINARY, {}},
         {u"Odd", 0x20, {1, 2}},
     };
-    handset::Registry& registry = session.handset().registry();
+    handset::ControllerRegistry& registry = session.handset().registry();
     for (const auto& value : stored) {
         DWORD type = 0;
         std::vector<BYTE> data;

@@ -19,7 +19,7 @@
 #include "StateKeeper.h"
 #include "kernel/Calendar.h"
 #include "kernel/Scheduler.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "support/RunProgram.h"
 #include "text/TextLines.h"
 
@@ -289,7 +289,7 @@ TEST_F(StateKeeperTest, OnTheWallClockEveryChangeIsSavedAsItHappens) {
     // A phone that changes at every step (a script's lines, a page's fastest
     // pace) is written once a second, each time with the newest change, and
     // what a step held back is saved by a later one or by the save at the end.
-    handset::Registry& registry = session.handset().registry();
+    handset::ControllerRegistry& registry = session.handset().registry();
     const auto step = [&](DWORD n, handset::WallMs hostMs) {
         hostNow += hostMs;
         registry.SetDword(HKEY_CURRENT_USER, u"Software\\Fast", u"step", n);
@@ -320,7 +320,7 @@ TEST_F(StateKeeperTest, EveryKindOfChangeIsSeenAndSaved) {
     const int& saves = run.saves;
     std::string error;
     ASSERT_TRUE(keeper.Save(&error)) << error;
-    handset::Registry& registry = session.handset().registry();
+    handset::ControllerRegistry& registry = session.handset().registry();
     const struct {
         const char* what;
         std::function<void()> change;

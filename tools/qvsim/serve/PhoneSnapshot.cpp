@@ -16,7 +16,7 @@
 #include "kernel/Calendar.h"
 #include "notify/UserNotifications.h"
 #include "power/PowerManager.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "registry/RegistryData.h"
 #include "shell/ShellManager.h"
 #include "text/HexText.h"
@@ -52,7 +52,7 @@ json ValueJson(DWORD type, const std::vector<BYTE>& data) {
 }
 
 // The Clock's entries of kind as its list shows them.
-json SettingsJson(handset::Registry& registry, handset::ClockEntryKind kind) {
+json SettingsJson(handset::ControllerRegistry& registry, handset::ClockEntryKind kind) {
     json entries = json::array();
     for (const handset::ClockApp::Entry& entry : handset::ClockApp(registry).Entries(kind)) {
         json values = json::object();
@@ -63,13 +63,13 @@ json SettingsJson(handset::Registry& registry, handset::ClockEntryKind kind) {
     return entries;
 }
 
-DWORD DwordOr(const handset::Registry& registry, HKEY root, const std::u16string& key, const std::u16string& name,
+DWORD DwordOr(const handset::ControllerRegistry& registry, HKEY root, const std::u16string& key, const std::u16string& name,
               DWORD fallback) {
     DWORD value;
     return registry.GetDword(root, key, name, &value) ? value : fallback;
 }
 
-json IndicatorsJson(const handset::Registry& registry) {
+json IndicatorsJson(const handset::ControllerRegistry& registry) {
     const DWORD status = DwordOr(registry, HKEY_LOCAL_MACHINE, handset::kPhoneStateKey, u"Status", 0);
     const bool incoming = (status & handset::kPhoneIncomingCallBit) != 0;
     const bool talking = (status & handset::kPhoneCallTalkingBit) != 0;
@@ -102,7 +102,7 @@ json BubblesJson(const handset::ShellManager& shell) {
 }
 
 json AppsJson(handset::Handset& handset) {
-    const handset::Registry& registry = handset.registry();
+    const handset::ControllerRegistry& registry = handset.registry();
     handset::OtherApps& apps = handset.apps();
     const char* radio = !apps.fmRadio().IsOpen() ? "closed"
                         : DwordOr(registry, HKEY_LOCAL_MACHINE, handset::kFmRadioKey, u"RadioOn", 0) != 0 ? "playing"
@@ -159,7 +159,7 @@ json PendingJson(const handset::UserNotifications& notifications) {
 std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 // The Clock's alarms and memorial days, as the members of an object.
-std::string SettingsMembers(handset::Registry& registry) {
+std::string SettingsMembers(handset::ControllerRegistry& registry) {
     const std::string settings = Dump({{"alarms", SettingsJson(registry, handset::ClockEntryKind::Alarm)},
                                        {"mdays", SettingsJson(registry, handset::ClockEntryKind::MemorialDay)}});
     return settings.substr(1, settings.size() - 2);

@@ -7,7 +7,7 @@
 #include "apps/PhoneSettings.h"
 #include "devices/Devices.h"
 #include "faults/Faults.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "unit/service/sound/ServiceThreadFixture.h"
 #include "unit/service/sound/SoundTestSupport.h"
 

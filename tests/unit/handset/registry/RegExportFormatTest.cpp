@@ -15,7 +15,7 @@ namespace {
 
 const std::u16string kKey = u"Software\\Test";
 
-std::vector<std::string> Export(const Registry& registry, HKEY root, const std::u16string& key) {
+std::vector<std::string> Export(const ControllerRegistry& registry, HKEY root, const std::u16string& key) {
     std::vector<std::string> lines;
     std::string error;
     EXPECT_TRUE(FormatRegExport(registry, root, key, &lines, &error)) << error;
@@ -23,7 +23,7 @@ std::vector<std::string> Export(const Registry& registry, HKEY root, const std::
 }
 
 // Reads file bytes as `reg import` does; an empty string when all went well, else "LINE: message".
-std::string Import(Registry& registry, const std::string& bytes) {
+std::string Import(ControllerRegistry& registry, const std::string& bytes) {
     std::vector<std::string> lines;
     std::vector<RegChange> changes;
     TextError error;
@@ -41,7 +41,7 @@ std::vector<BYTE> Bytes(std::initializer_list<int> values) {
 }
 
 // One value of every type and of every shape the short forms cannot keep.
-void FillEveryType(Registry& registry) {
+void FillEveryType(ControllerRegistry& registry) {
     std::vector<BYTE> long_(200);
     for (size_t i = 0; i < long_.size(); ++i) long_[i] = static_cast<BYTE>(i * 7);
     registry.SetValue(HKEY_CURRENT_USER, kKey, u"", REG_SZ, SzBytes(u"default"));
@@ -69,11 +69,13 @@ void FillEveryType(Registry& registry) {
 
 TEST(RegExportFormat, RoundTripOverEveryValueTypeGivesTheSameBytes) {
     FakeRegistryHost host;
-    Registry first(host);
+    RegistryStore firstStore(host);
+    ControllerRegistry first(firstStore);
     FillEveryType(first);
     const std::string exported = EncodeRegExportFile(Export(first, HKEY_CURRENT_USER, kKey));
 
-    Registry second(host);
+    RegistryStore secondStore(host);
+    ControllerRegistry second(secondStore);
     ASSERT_EQ("", Import(second, exported));
     EXPECT_EQ(exported, EncodeRegExportFile(Export(second, HKEY_CURRENT_USER, kKey)));
     // The bytes themselves came back, not only the text.
@@ -91,7 +93,8 @@ TEST(RegExportFormat, RoundTripOverEveryValueTypeGivesTheSameBytes) {
 
 TEST(RegExportFormat, WritesTheFormsTheRegistryEditorWrites) {
     FakeRegistryHost host;
-    Registry registry(host);
+    RegistryStore store(host);
+    ControllerRegistry registry(store);
     FillEveryType(registry);
     // The key as the registry spells it, whatever case it was asked for in.
     const std::vector<std::string> lines = Export(registry, HKEY_CURRENT_USER, u"software\\TEST\\");
@@ -145,7 +148,8 @@ TEST(RegExportFormat, WritesTheFormsTheRegistryEditorWrites) {
 
 TEST(RegExportFormat, RefusesNamesItCannotCarryAndMissingKeys) {
     FakeRegistryHost host;
-    Registry registry(host);
+    RegistryStore store(host);
+    ControllerRegistry registry(store);
     std::vector<std::string> lines;
     std::string error;
     EXPECT_FALSE(FormatRegExport(registry, HKEY_CURRENT_USER, kKey, &lines, &error));
@@ -157,7 +161,8 @@ TEST(RegExportFormat, RefusesNamesItCannotCarryAndMissingKeys) {
 
 TEST(RegExportFormat, ReadsWhatOtherWritersMake) {
     FakeRegistryHost host;
-    Registry registry(host);
+    RegistryStore store(host);
+    ControllerRegistry registry(store);
     registry.SetValue(HKEY_CURRENT_USER, u"Old\\Sub", u"v", REG_DWORD, DwordBytes(1));
     registry.SetValue(HKEY_CURRENT_USER, u"Keep", u"gone", REG_DWORD, DwordBytes(1));
     registry.SetValue(HKEY_CURRENT_USER, u"Keep", u"", REG_SZ, SzBytes(u"gone too"));
@@ -263,7 +268,8 @@ TEST(RegExportFormat, EachUnreadableLineIsNamedAndNothingChanges) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 120));
         FakeRegistryHost host;
-        Registry registry(host);
+        RegistryStore store(host);
+        ControllerRegistry registry(store);
         EXPECT_EQ(c.error, Import(registry, c.text));
         // Nothing of the file was applied, not even the lines before the bad one.
         std::vector<std::u16string> subkeys;
@@ -274,12 +280,14 @@ TEST(RegExportFormat, EachUnreadableLineIsNamedAndNothingChanges) {
 
 TEST(RegExportFormat, AChangedValueFiresItsWatchAnUnchangedOneDoesNot) {
     FakeRegistryHost host;
-    Registry registry(host);
+    RegistryStore store(host);
+    ControllerRegistry registry(store);
+    ProcessRegistry process(store);
     registry.SetValue(HKEY_CURRENT_USER, u"Clock", u"Changed", REG_DWORD, DwordBytes(1));
     HREGNOTIFY watch = nullptr;
     host.currentPid = 7;
-    ASSERT_EQ(S_OK, registry.NotifyWindow(7, HKEY_CURRENT_USER, u"Clock", u"Changed", reinterpret_cast<HWND>(0x10),
-                                          0x8067, 0, nullptr, &watch));
+    ASSERT_EQ(S_OK, process.NotifyWindow(7, HKEY_CURRENT_USER, u"Clock", u"Changed", reinterpret_cast<HWND>(0x10),
+                                         0x8067, 0, nullptr, &watch));
     host.currentPid = 0;
     const std::string same = "REGEDIT4\n[HKEY_CURRENT_USER\\Clock]\n\"Changed\"=dword:00000001\n";
     ASSERT_EQ("", Import(registry, same));

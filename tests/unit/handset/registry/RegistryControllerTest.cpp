@@ -29,7 +29,7 @@ TEST_F(RegistryControllerTest, RootedPaths) {
     for (const Case& c : cases) {
         HKEY root = nullptr;
         std::u16string subKey;
-        EXPECT_EQ(c.ok, Registry::ParseRootedPath(c.text, &root, &subKey)) << std::string(c.text.begin(), c.text.end());
+        EXPECT_EQ(c.ok, ControllerRegistry::ParseRootedPath(c.text, &root, &subKey)) << std::string(c.text.begin(), c.text.end());
         if (!c.ok) continue;
         EXPECT_EQ(c.root, root);
         EXPECT_EQ(c.subKey, subKey);
@@ -110,12 +110,12 @@ TEST_F(RegistryControllerTest, ChangesBySimulatedProcessesAreReportedAsEvents) {
     ASSERT_EQ(ERROR_SUCCESS, Set(kService, alarm, u"changed", REG_DWORD, DwordBytes(1)));   // written again
     ASSERT_EQ(ERROR_SUCCESS, Set(kService, memorial, u"Ring Playing", REG_SZ, SzBytes(u"on air")));
     ASSERT_EQ(ERROR_SUCCESS, Set(kService, memorial, nullptr, REG_BINARY, {0x0a}));
-    ASSERT_EQ(S_OK, registry.SetDWORD(kService, HKEY_CURRENT_USER, u"System\\State\\Shell\\Alarms", u"Next", 0));
-    ASSERT_EQ(ERROR_SUCCESS, registry.DeleteValueEx(kService, alarm, u"CHANGED"));
-    ASSERT_EQ(ERROR_SUCCESS, registry.DeleteKeyEx(kService, alarm, u""));
-    ASSERT_EQ(ERROR_SUCCESS, registry.DeleteKeyEx(kService, HKEY_CURRENT_USER, u"software\\harnova\\clock\\memorial day"));
+    ASSERT_EQ(S_OK, process.SetDWORD(kService, HKEY_CURRENT_USER, u"System\\State\\Shell\\Alarms", u"Next", 0));
+    ASSERT_EQ(ERROR_SUCCESS, process.DeleteValueEx(kService, alarm, u"CHANGED"));
+    ASSERT_EQ(ERROR_SUCCESS, process.DeleteKeyEx(kService, alarm, u""));
+    ASSERT_EQ(ERROR_SUCCESS, process.DeleteKeyEx(kService, HKEY_CURRENT_USER, u"software\\harnova\\clock\\memorial day"));
     // Failed calls write nothing and report nothing.
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, registry.DeleteValueEx(kService, HKEY_CURRENT_USER, u"Gone"));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, process.DeleteValueEx(kService, HKEY_CURRENT_USER, u"Gone"));
     EXPECT_EQ(ERROR_KEY_DELETED, Set(kService, alarm, u"Changed", REG_DWORD, DwordBytes(2)));
 
     EXPECT_EQ((std::vector<std::string>{

@@ -1,5 +1,6 @@
-// The registry's tests share this fixture: a registry over a fake host, and
-// small helpers to build value bytes and open keys.
+// The registry's tests share this fixture: a store over a fake host with its
+// two faces (the calls of a process, the controller's), and small helpers to
+// build value bytes and open keys.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
+#include "registry/ProcessRegistry.h"
+#include "registry/RegistryStore.h"
 #include "unit/handset/registry/FakeRegistryHost.h"
 
 namespace handset::testing {
@@ -35,20 +38,20 @@ protected:
 
     HKEY Create(DWORD pid, HKEY base, const char16_t* path) {
         HKEY key = nullptr;
-        EXPECT_EQ(ERROR_SUCCESS, registry.CreateKeyEx(pid, base, path, &key, nullptr));
+        EXPECT_EQ(ERROR_SUCCESS, process.CreateKeyEx(pid, base, path, &key, nullptr));
         return key;
     }
 
     LONG Set(DWORD pid, HKEY key, const char16_t* name, DWORD type, const std::vector<BYTE>& data) {
-        return registry.SetValueEx(pid, key, name, type, data.data(), DWORD(data.size()));
+        return process.SetValueEx(pid, key, name, type, data.data(), DWORD(data.size()));
     }
 
     // The value's bytes as a process reads them, or an empty vector when the read fails.
     std::vector<BYTE> Read(DWORD pid, HKEY key, const char16_t* name, DWORD* type = nullptr) {
         DWORD size = 0;
-        if (registry.QueryValueEx(pid, key, name, type, nullptr, &size) != ERROR_SUCCESS) return {};
+        if (process.QueryValueEx(pid, key, name, type, nullptr, &size) != ERROR_SUCCESS) return {};
         std::vector<BYTE> data(size);
-        if (registry.QueryValueEx(pid, key, name, type, data.data(), &size) != ERROR_SUCCESS) return {};
+        if (process.QueryValueEx(pid, key, name, type, data.data(), &size) != ERROR_SUCCESS) return {};
         return data;
     }
 
@@ -59,7 +62,9 @@ protected:
     }
 
     FakeRegistryHost host;
-    Registry registry{host};
+    RegistryStore store{host};
+    ProcessRegistry process{store};
+    ControllerRegistry registry{store};
 };
 
 }  // namespace handset::testing

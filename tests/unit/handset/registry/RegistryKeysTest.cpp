@@ -13,7 +13,7 @@ TEST_F(RegistryKeysTest, CreateMakesTheWholePathAndTellsWhetherTheKeyIsNew) {
     HKEY key = nullptr;
     DWORD disposition = 0;
     ASSERT_EQ(ERROR_SUCCESS,
-              registry.CreateKeyEx(kService, HKEY_CURRENT_USER, u"Software\\Harnova\\Clock", &key, &disposition));
+              process.CreateKeyEx(kService, HKEY_CURRENT_USER, u"Software\\Harnova\\Clock", &key, &disposition));
     EXPECT_EQ(DWORD(REG_CREATED_NEW_KEY), disposition);
     EXPECT_NE(nullptr, key);
     EXPECT_NE(HKEY_CURRENT_USER, key);
@@ -21,21 +21,21 @@ TEST_F(RegistryKeysTest, CreateMakesTheWholePathAndTellsWhetherTheKeyIsNew) {
 
     HKEY again = nullptr;
     ASSERT_EQ(ERROR_SUCCESS,
-              registry.CreateKeyEx(kService, HKEY_CURRENT_USER, u"Software\\Harnova\\Clock", &again, &disposition));
+              process.CreateKeyEx(kService, HKEY_CURRENT_USER, u"Software\\Harnova\\Clock", &again, &disposition));
     EXPECT_EQ(DWORD(REG_OPENED_EXISTING_KEY), disposition);
     EXPECT_NE(key, again);   // every open is a handle of its own
 
     HKEY middle = nullptr;
-    EXPECT_EQ(ERROR_SUCCESS, registry.OpenKeyEx(kService, HKEY_CURRENT_USER, u"Software\\Harnova", &middle));
-    EXPECT_EQ(ERROR_SUCCESS, registry.CreateKeyEx(kService, middle, u"", &again, &disposition));
+    EXPECT_EQ(ERROR_SUCCESS, process.OpenKeyEx(kService, HKEY_CURRENT_USER, u"Software\\Harnova", &middle));
+    EXPECT_EQ(ERROR_SUCCESS, process.CreateKeyEx(kService, middle, u"", &again, &disposition));
     EXPECT_EQ(DWORD(REG_OPENED_EXISTING_KEY), disposition);
 }
 
 TEST_F(RegistryKeysTest, OpeningAMissingKeyFailsAndClearsTheHandle) {
     HKEY key = reinterpret_cast<HKEY>(0x1234);
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, registry.OpenKeyEx(kService, HKEY_CURRENT_USER, u"Software\\Nowhere", &key));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, process.OpenKeyEx(kService, HKEY_CURRENT_USER, u"Software\\Nowhere", &key));
     EXPECT_EQ(nullptr, key);
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, registry.OpenKeyEx(kService, HKEY_LOCAL_MACHINE, u"Software", &key));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, process.OpenKeyEx(kService, HKEY_LOCAL_MACHINE, u"Software", &key));
 }
 
 TEST_F(RegistryKeysTest, QueryFollowsTheSizeProtocol) {
@@ -45,7 +45,7 @@ TEST_F(RegistryKeysTest, QueryFollowsTheSizeProtocol) {
 
     // Size and type alone.
     DWORD type = 0, size = 0;
-    EXPECT_EQ(ERROR_SUCCESS, registry.QueryValueEx(kService, key, u"Data", &type, nullptr, &size));
+    EXPECT_EQ(ERROR_SUCCESS, process.QueryValueEx(kService, key, u"Data", &type, nullptr, &size));
     EXPECT_EQ(DWORD(REG_BINARY), type);
     EXPECT_EQ(6u, size);
 
@@ -54,23 +54,23 @@ TEST_F(RegistryKeysTest, QueryFollowsTheSizeProtocol) {
     std::memset(buffer, 0xEE, sizeof buffer);
     type = 0;
     size = 5;
-    EXPECT_EQ(ERROR_MORE_DATA, registry.QueryValueEx(kService, key, u"Data", &type, buffer, &size));
+    EXPECT_EQ(ERROR_MORE_DATA, process.QueryValueEx(kService, key, u"Data", &type, buffer, &size));
     EXPECT_EQ(6u, size);
     EXPECT_EQ(DWORD(REG_BINARY), type);
     EXPECT_EQ(0xEE, buffer[0]);
 
     // Large enough: exactly the bytes, and their count.
     size = sizeof buffer;
-    EXPECT_EQ(ERROR_SUCCESS, registry.QueryValueEx(kService, key, u"Data", nullptr, buffer, &size));
+    EXPECT_EQ(ERROR_SUCCESS, process.QueryValueEx(kService, key, u"Data", nullptr, buffer, &size));
     EXPECT_EQ(6u, size);
     EXPECT_EQ(stored, std::vector<BYTE>(buffer, buffer + 6));
     EXPECT_EQ(0xEE, buffer[6]);
 
     size = sizeof buffer;
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, registry.QueryValueEx(kService, key, u"Other", &type, buffer, &size));
-    EXPECT_EQ(ERROR_INVALID_PARAMETER, registry.QueryValueEx(kService, key, u"Data", &type, buffer, nullptr));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, process.QueryValueEx(kService, key, u"Other", &type, buffer, &size));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, process.QueryValueEx(kService, key, u"Data", &type, buffer, nullptr));
     // Existence alone.
-    EXPECT_EQ(ERROR_SUCCESS, registry.QueryValueEx(kService, key, u"Data", nullptr, nullptr, nullptr));
+    EXPECT_EQ(ERROR_SUCCESS, process.QueryValueEx(kService, key, u"Data", nullptr, nullptr, nullptr));
 }
 
 TEST_F(RegistryKeysTest, ValuesKeepTheirExactBytesAndType) {
@@ -107,7 +107,7 @@ TEST_F(RegistryKeysTest, NamesIgnoreLetterCaseButKeepTheCaseTheyWereCreatedWith)
     ASSERT_EQ(ERROR_SUCCESS, Set(kService, key, u"Changed", REG_DWORD, DwordBytes(1)));
 
     HKEY other = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, registry.OpenKeyEx(kService, HKEY_CURRENT_USER, u"SOFTWARE\\harnova\\cLOCK", &other));
+    ASSERT_EQ(ERROR_SUCCESS, process.OpenKeyEx(kService, HKEY_CURRENT_USER, u"SOFTWARE\\harnova\\cLOCK", &other));
     EXPECT_EQ(DwordBytes(1), Read(kService, other, u"CHANGED"));
     ASSERT_EQ(ERROR_SUCCESS, Set(kService, other, u"changed", REG_DWORD, DwordBytes(2)));
     EXPECT_EQ(DwordBytes(2), Read(kService, key, u"Changed"));
@@ -116,25 +116,25 @@ TEST_F(RegistryKeysTest, NamesIgnoreLetterCaseButKeepTheCaseTheyWereCreatedWith)
     EXPECT_EQ((std::vector<std::string>{"  Harnova\\"}), Show(HKEY_CURRENT_USER, u"Software"));
     // Only ASCII letters fold.
     ASSERT_EQ(ERROR_SUCCESS, Set(kService, key, u"\u00c4", REG_DWORD, DwordBytes(3)));
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, registry.QueryValueEx(kService, key, u"\u00e4", nullptr, nullptr, nullptr));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, process.QueryValueEx(kService, key, u"\u00e4", nullptr, nullptr, nullptr));
 }
 
 TEST_F(RegistryKeysTest, SubkeysEnumerateInCreationOrder) {
     HKEY root = Create(kService, HKEY_CURRENT_USER, u"Alarm");
-    for (const char16_t* name : {u"20", u"3", u"100", u"Abc"}) registry.CloseKey(kService, Create(kService, root, name));
-    ASSERT_EQ(ERROR_SUCCESS, registry.DeleteKeyEx(kService, root, u"3"));
-    registry.CloseKey(kService, Create(kService, root, u"3"));
+    for (const char16_t* name : {u"20", u"3", u"100", u"Abc"}) process.CloseKey(kService, Create(kService, root, name));
+    ASSERT_EQ(ERROR_SUCCESS, process.DeleteKeyEx(kService, root, u"3"));
+    process.CloseKey(kService, Create(kService, root, u"3"));
     // Found by any letter case; made again, it goes to the end under its new spelling.
-    ASSERT_EQ(ERROR_SUCCESS, registry.DeleteKeyEx(kService, root, u"aBC"));
-    registry.CloseKey(kService, Create(kService, root, u"ABC"));
-    registry.CloseKey(kService, Create(kService, root, u"abc"));
+    ASSERT_EQ(ERROR_SUCCESS, process.DeleteKeyEx(kService, root, u"aBC"));
+    process.CloseKey(kService, Create(kService, root, u"ABC"));
+    process.CloseKey(kService, Create(kService, root, u"abc"));
 
     std::vector<std::u16string> names;
     WCHAR name[256];
     DWORD index = 0;
     while (true) {
         DWORD cch = 256;
-        LONG error = registry.EnumKeyEx(kService, root, index++, name, &cch, nullptr, nullptr, nullptr);
+        LONG error = process.EnumKeyEx(kService, root, index++, name, &cch, nullptr, nullptr, nullptr);
         if (error != ERROR_SUCCESS) {
             EXPECT_EQ(ERROR_NO_MORE_ITEMS, error);
             break;
@@ -147,26 +147,26 @@ TEST_F(RegistryKeysTest, SubkeysEnumerateInCreationOrder) {
 
 TEST_F(RegistryKeysTest, EnumerationNeedsRoomForTheNameAndItsNul) {
     HKEY root = Create(kService, HKEY_CURRENT_USER, u"Alarm");
-    registry.CloseKey(kService, Create(kService, root, u"Wake"));
+    process.CloseKey(kService, Create(kService, root, u"Wake"));
 
     WCHAR name[8];
     DWORD cch = 4;   // "Wake" without room for its NUL
-    EXPECT_EQ(ERROR_MORE_DATA, registry.EnumKeyEx(kService, root, 0, name, &cch, nullptr, nullptr, nullptr));
+    EXPECT_EQ(ERROR_MORE_DATA, process.EnumKeyEx(kService, root, 0, name, &cch, nullptr, nullptr, nullptr));
 
     WCHAR keyClass[4] = {u'x', u'x', 0, 0};
     DWORD cchClass = 4;
     FILETIME written = {1, 1};
     cch = 5;
-    ASSERT_EQ(ERROR_SUCCESS, registry.EnumKeyEx(kService, root, 0, name, &cch, keyClass, &cchClass, &written));
+    ASSERT_EQ(ERROR_SUCCESS, process.EnumKeyEx(kService, root, 0, name, &cch, keyClass, &cchClass, &written));
     EXPECT_EQ(std::u16string(u"Wake"), std::u16string(name));
     EXPECT_EQ(4u, cch);
     EXPECT_EQ(0u, cchClass);
     EXPECT_EQ(0, keyClass[0]);
     EXPECT_EQ(0u, written.dwLowDateTime);
 
-    EXPECT_EQ(ERROR_INVALID_PARAMETER, registry.EnumKeyEx(kService, root, 0, nullptr, &cch, nullptr, nullptr, nullptr));
-    EXPECT_EQ(ERROR_INVALID_PARAMETER, registry.EnumKeyEx(kService, root, 0, name, nullptr, nullptr, nullptr, nullptr));
-    EXPECT_EQ(ERROR_INVALID_PARAMETER, registry.EnumKeyEx(kService, root, 0, name, &cch, keyClass, nullptr, nullptr));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, process.EnumKeyEx(kService, root, 0, nullptr, &cch, nullptr, nullptr, nullptr));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, process.EnumKeyEx(kService, root, 0, name, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, process.EnumKeyEx(kService, root, 0, name, &cch, keyClass, nullptr, nullptr));
 }
 
 TEST_F(RegistryKeysTest, DeletingAKeyTakesItsSubkeysAndLeavesItsHandlesDeleted) {
@@ -174,61 +174,61 @@ TEST_F(RegistryKeysTest, DeletingAKeyTakesItsSubkeysAndLeavesItsHandlesDeleted) 
     HKEY five = Create(kService, alarm, u"5\\Deeper");
     ASSERT_EQ(ERROR_SUCCESS, Set(kService, five, u"Hour", REG_DWORD, DwordBytes(7)));
 
-    ASSERT_EQ(ERROR_SUCCESS, registry.DeleteKeyEx(kService, HKEY_CURRENT_USER, u"clock"));
+    ASSERT_EQ(ERROR_SUCCESS, process.DeleteKeyEx(kService, HKEY_CURRENT_USER, u"clock"));
     HKEY key = nullptr;
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, registry.OpenKeyEx(kService, HKEY_CURRENT_USER, u"Clock\\Alarm\\5", &key));
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, registry.DeleteKeyEx(kService, HKEY_CURRENT_USER, u"Clock"));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, process.OpenKeyEx(kService, HKEY_CURRENT_USER, u"Clock\\Alarm\\5", &key));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, process.DeleteKeyEx(kService, HKEY_CURRENT_USER, u"Clock"));
 
     for (HKEY stale : {alarm, five}) {
         DWORD size = 0;
         WCHAR name[8];
         DWORD cch = 8;
-        EXPECT_EQ(ERROR_KEY_DELETED, registry.QueryValueEx(kService, stale, u"Hour", nullptr, nullptr, &size));
+        EXPECT_EQ(ERROR_KEY_DELETED, process.QueryValueEx(kService, stale, u"Hour", nullptr, nullptr, &size));
         EXPECT_EQ(ERROR_KEY_DELETED, Set(kService, stale, u"Hour", REG_DWORD, DwordBytes(1)));
-        EXPECT_EQ(ERROR_KEY_DELETED, registry.EnumKeyEx(kService, stale, 0, name, &cch, nullptr, nullptr, nullptr));
-        EXPECT_EQ(ERROR_KEY_DELETED, registry.OpenKeyEx(kService, stale, nullptr, &key));
-        EXPECT_EQ(ERROR_KEY_DELETED, registry.CreateKeyEx(kService, stale, u"New", &key, nullptr));
+        EXPECT_EQ(ERROR_KEY_DELETED, process.EnumKeyEx(kService, stale, 0, name, &cch, nullptr, nullptr, nullptr));
+        EXPECT_EQ(ERROR_KEY_DELETED, process.OpenKeyEx(kService, stale, nullptr, &key));
+        EXPECT_EQ(ERROR_KEY_DELETED, process.CreateKeyEx(kService, stale, u"New", &key, nullptr));
     }
     // A key made again under the same name is a new key; the old handle stays deleted.
     HKEY fresh = Create(kService, HKEY_CURRENT_USER, u"Clock\\Alarm");
     ASSERT_EQ(ERROR_SUCCESS, Set(kService, fresh, u"Changed", REG_DWORD, DwordBytes(1)));
-    EXPECT_EQ(ERROR_KEY_DELETED, registry.QueryValueEx(kService, alarm, u"Changed", nullptr, nullptr, nullptr));
-    EXPECT_EQ(ERROR_SUCCESS, registry.CloseKey(kService, alarm));
-    EXPECT_EQ(ERROR_SUCCESS, registry.CloseKey(kService, five));
+    EXPECT_EQ(ERROR_KEY_DELETED, process.QueryValueEx(kService, alarm, u"Changed", nullptr, nullptr, nullptr));
+    EXPECT_EQ(ERROR_SUCCESS, process.CloseKey(kService, alarm));
+    EXPECT_EQ(ERROR_SUCCESS, process.CloseKey(kService, five));
 }
 
 TEST_F(RegistryKeysTest, AnEmptySubkeyDeletesTheKeyOfTheHandleButNeverARoot) {
     HKEY key = Create(kService, HKEY_LOCAL_MACHINE, u"System\\State");
-    EXPECT_EQ(ERROR_SUCCESS, registry.DeleteKeyEx(kService, key, u""));
+    EXPECT_EQ(ERROR_SUCCESS, process.DeleteKeyEx(kService, key, u""));
     EXPECT_EQ((std::vector<std::string>{}), Show(HKEY_LOCAL_MACHINE, u"System"));
 
-    EXPECT_EQ(ERROR_ACCESS_DENIED, registry.DeleteKeyEx(kService, HKEY_LOCAL_MACHINE, u""));
-    EXPECT_EQ(ERROR_INVALID_PARAMETER, registry.DeleteKeyEx(kService, HKEY_LOCAL_MACHINE, nullptr));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, process.DeleteKeyEx(kService, HKEY_LOCAL_MACHINE, u""));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, process.DeleteKeyEx(kService, HKEY_LOCAL_MACHINE, nullptr));
     EXPECT_EQ(ERROR_ACCESS_DENIED, registry.DeleteKey(HKEY_CURRENT_USER, u""));
 }
 
 TEST_F(RegistryKeysTest, BadHandlesAreRefused) {
     HKEY mine = Create(kService, HKEY_CURRENT_USER, u"K");
     HKEY closed = Create(kService, HKEY_CURRENT_USER, u"K");
-    ASSERT_EQ(ERROR_SUCCESS, registry.CloseKey(kService, closed));
+    ASSERT_EQ(ERROR_SUCCESS, process.CloseKey(kService, closed));
 
     HKEY key = nullptr;
     DWORD size = 0;
     for (HKEY bad : {closed, reinterpret_cast<HKEY>(0x4321), HKEY_CLASSES_ROOT, static_cast<HKEY>(nullptr)}) {
-        EXPECT_EQ(ERROR_INVALID_HANDLE, registry.OpenKeyEx(kService, bad, u"", &key));
-        EXPECT_EQ(ERROR_INVALID_HANDLE, registry.QueryValueEx(kService, bad, u"V", nullptr, nullptr, &size));
+        EXPECT_EQ(ERROR_INVALID_HANDLE, process.OpenKeyEx(kService, bad, u"", &key));
+        EXPECT_EQ(ERROR_INVALID_HANDLE, process.QueryValueEx(kService, bad, u"V", nullptr, nullptr, &size));
         EXPECT_EQ(ERROR_INVALID_HANDLE, Set(kService, bad, u"V", REG_DWORD, DwordBytes(1)));
-        EXPECT_EQ(ERROR_INVALID_HANDLE, registry.DeleteValueEx(kService, bad, u"V"));
-        EXPECT_EQ(ERROR_INVALID_HANDLE, registry.FlushKey(kService, bad));
-        EXPECT_EQ(ERROR_INVALID_HANDLE, registry.CloseKey(kService, bad));
+        EXPECT_EQ(ERROR_INVALID_HANDLE, process.DeleteValueEx(kService, bad, u"V"));
+        EXPECT_EQ(ERROR_INVALID_HANDLE, process.FlushKey(kService, bad));
+        EXPECT_EQ(ERROR_INVALID_HANDLE, process.CloseKey(kService, bad));
     }
     // A handle belongs to the process that opened it.
     EXPECT_EQ(ERROR_INVALID_HANDLE, Set(kOther, mine, u"V", REG_DWORD, DwordBytes(1)));
-    EXPECT_EQ(ERROR_INVALID_HANDLE, registry.CloseKey(kOther, mine));
-    EXPECT_EQ(ERROR_SUCCESS, registry.FlushKey(kService, mine));
+    EXPECT_EQ(ERROR_INVALID_HANDLE, process.CloseKey(kOther, mine));
+    EXPECT_EQ(ERROR_SUCCESS, process.FlushKey(kService, mine));
     // The roots need no opening and survive closing.
-    EXPECT_EQ(ERROR_SUCCESS, registry.CloseKey(kService, HKEY_CURRENT_USER));
-    EXPECT_EQ(ERROR_SUCCESS, registry.FlushKey(kService, HKEY_CURRENT_USER));
+    EXPECT_EQ(ERROR_SUCCESS, process.CloseKey(kService, HKEY_CURRENT_USER));
+    EXPECT_EQ(ERROR_SUCCESS, process.FlushKey(kService, HKEY_CURRENT_USER));
 }
 
 TEST_F(RegistryKeysTest, MalformedPathsAndNullArgumentsAreInvalidParameters) {
@@ -238,28 +238,28 @@ TEST_F(RegistryKeysTest, MalformedPathsAndNullArgumentsAreInvalidParameters) {
     for (const std::u16string& path :
          {std::u16string(u"\\Software"), std::u16string(u"Software\\\\Harnova"), std::u16string(u"\\"),
           std::u16string(u"Software\\\\"), u"Software\\" + longName}) {
-        EXPECT_EQ(ERROR_INVALID_PARAMETER, registry.CreateKeyEx(kService, HKEY_CURRENT_USER, path.c_str(), &key, nullptr))
+        EXPECT_EQ(ERROR_INVALID_PARAMETER, process.CreateKeyEx(kService, HKEY_CURRENT_USER, path.c_str(), &key, nullptr))
             << std::string(path.begin(), path.end());
-        EXPECT_EQ(ERROR_INVALID_PARAMETER, registry.OpenKeyEx(kService, HKEY_CURRENT_USER, path.c_str(), &key));
+        EXPECT_EQ(ERROR_INVALID_PARAMETER, process.OpenKeyEx(kService, HKEY_CURRENT_USER, path.c_str(), &key));
     }
     // One trailing backslash names the same key.
-    EXPECT_EQ(ERROR_SUCCESS, registry.CreateKeyEx(kService, HKEY_CURRENT_USER, u"Software\\", &key, nullptr));
-    EXPECT_EQ(ERROR_SUCCESS, registry.OpenKeyEx(kService, HKEY_CURRENT_USER, u"Software", &key));
-    EXPECT_EQ(ERROR_SUCCESS, registry.CreateKeyEx(kService, key, longestName.c_str(), &key, nullptr));
+    EXPECT_EQ(ERROR_SUCCESS, process.CreateKeyEx(kService, HKEY_CURRENT_USER, u"Software\\", &key, nullptr));
+    EXPECT_EQ(ERROR_SUCCESS, process.OpenKeyEx(kService, HKEY_CURRENT_USER, u"Software", &key));
+    EXPECT_EQ(ERROR_SUCCESS, process.CreateKeyEx(kService, key, longestName.c_str(), &key, nullptr));
 
-    EXPECT_EQ(ERROR_INVALID_PARAMETER, registry.OpenKeyEx(kService, HKEY_CURRENT_USER, u"Software", nullptr));
-    EXPECT_EQ(ERROR_INVALID_PARAMETER, registry.CreateKeyEx(kService, HKEY_CURRENT_USER, nullptr, &key, nullptr));
-    EXPECT_EQ(ERROR_INVALID_PARAMETER, registry.SetValueEx(kService, HKEY_CURRENT_USER, u"V", REG_BINARY, nullptr, 4));
-    EXPECT_EQ(ERROR_SUCCESS, registry.SetValueEx(kService, HKEY_CURRENT_USER, u"V", REG_BINARY, nullptr, 0));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, process.OpenKeyEx(kService, HKEY_CURRENT_USER, u"Software", nullptr));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, process.CreateKeyEx(kService, HKEY_CURRENT_USER, nullptr, &key, nullptr));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, process.SetValueEx(kService, HKEY_CURRENT_USER, u"V", REG_BINARY, nullptr, 4));
+    EXPECT_EQ(ERROR_SUCCESS, process.SetValueEx(kService, HKEY_CURRENT_USER, u"V", REG_BINARY, nullptr, 0));
 }
 
 TEST_F(RegistryKeysTest, DeletingAValue) {
     HKEY key = Create(kService, HKEY_CURRENT_USER, u"K");
     ASSERT_EQ(ERROR_SUCCESS, Set(kService, key, u"A", REG_DWORD, DwordBytes(1)));
     ASSERT_EQ(ERROR_SUCCESS, Set(kService, key, u"B", REG_DWORD, DwordBytes(2)));
-    EXPECT_EQ(ERROR_SUCCESS, registry.DeleteValueEx(kService, key, u"a"));
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, registry.DeleteValueEx(kService, key, u"A"));
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, registry.QueryValueEx(kService, key, u"A", nullptr, nullptr, nullptr));
+    EXPECT_EQ(ERROR_SUCCESS, process.DeleteValueEx(kService, key, u"a"));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, process.DeleteValueEx(kService, key, u"A"));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, process.QueryValueEx(kService, key, u"A", nullptr, nullptr, nullptr));
     // A value written again goes after the others.
     ASSERT_EQ(ERROR_SUCCESS, Set(kService, key, u"A", REG_DWORD, DwordBytes(3)));
     EXPECT_EQ((std::vector<std::string>{"  B = dword 2", "  A = dword 3"}), Show(HKEY_CURRENT_USER, u"K"));
@@ -269,8 +269,8 @@ TEST_F(RegistryKeysTest, TheEndOfAProcessClosesOnlyItsHandles) {
     HKEY mine = Create(kService, HKEY_CURRENT_USER, u"K");
     HKEY theirs = Create(kOther, HKEY_CURRENT_USER, u"K");
     registry.OnProcessEnd(kService);
-    EXPECT_EQ(ERROR_INVALID_HANDLE, registry.FlushKey(kService, mine));
-    EXPECT_EQ(ERROR_SUCCESS, registry.FlushKey(kOther, theirs));
+    EXPECT_EQ(ERROR_INVALID_HANDLE, process.FlushKey(kService, mine));
+    EXPECT_EQ(ERROR_SUCCESS, process.FlushKey(kOther, theirs));
     // Handles are never reused, so a stale one cannot reach a later key.
     HKEY next = Create(kService, HKEY_CURRENT_USER, u"K");
     EXPECT_NE(mine, next);
@@ -291,8 +291,8 @@ TEST_F(RegistryKeysTest, NoKeyLiesDeeperThanTheLimit) {
     size_t depth = 0;
     for (; depth < 4 * kMaxKeyDepth; ++depth) {
         HKEY next = nullptr;
-        if (registry.CreateKeyEx(kService, key, u"k", &next, nullptr) != ERROR_SUCCESS) break;
-        if (key != HKEY_CURRENT_USER) registry.CloseKey(kService, key);
+        if (process.CreateKeyEx(kService, key, u"k", &next, nullptr) != ERROR_SUCCESS) break;
+        if (key != HKEY_CURRENT_USER) process.CloseKey(kService, key);
         key = next;
     }
     EXPECT_EQ(kMaxKeyDepth, depth);
@@ -303,7 +303,7 @@ TEST_F(RegistryKeysTest, NoKeyLiesDeeperThanTheLimit) {
     EXPECT_EQ(ERROR_INVALID_PARAMETER, registry.SetValue(HKEY_CURRENT_USER, path + u"\\k", u"V", REG_DWORD, DwordBytes(1)));
     EXPECT_EQ(ERROR_INVALID_PARAMETER, registry.CreateKey(HKEY_LOCAL_MACHINE, path + u"\\k"));
     HKEY refused = nullptr;
-    EXPECT_EQ(ERROR_INVALID_PARAMETER, registry.CreateKeyEx(kService, key, u"k", &refused, nullptr));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, process.CreateKeyEx(kService, key, u"k", &refused, nullptr));
 
     std::vector<std::string> lines;
     std::string error;

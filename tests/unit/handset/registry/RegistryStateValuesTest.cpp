@@ -39,14 +39,14 @@ TEST_F(RegistryStateValuesTest, GetDwordReadsOnlyAFourByteDword) {
     };
     for (const Case& c : cases) {
         DWORD value = 0xDEADBEEF;
-        HRESULT hr = registry.GetDWORD(kService, HKEY_LOCAL_MACHINE, c.subKey, c.name, &value);
+        HRESULT hr = process.GetDWORD(kService, HKEY_LOCAL_MACHINE, c.subKey, c.name, &value);
         EXPECT_EQ(c.result, hr) << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
         EXPECT_EQ(hr == S_OK ? 0x20010000u : 0xDEADBEEFu, value);
     }
-    EXPECT_EQ(E_INVALIDARG, registry.GetDWORD(kService, HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Status", nullptr));
+    EXPECT_EQ(E_INVALIDARG, process.GetDWORD(kService, HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Status", nullptr));
     DWORD value = 0;
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE),
-              registry.GetDWORD(kService, reinterpret_cast<HKEY>(0x1000), nullptr, u"Status", &value));
+              process.GetDWORD(kService, reinterpret_cast<HKEY>(0x1000), nullptr, u"Status", &value));
 }
 
 TEST_F(RegistryStateValuesTest, GetStringFitsTheTextOrCutsItAndAlwaysTerminates) {
@@ -74,19 +74,19 @@ TEST_F(RegistryStateValuesTest, GetStringFitsTheTextOrCutsItAndAlwaysTerminates)
     for (const Case& c : cases) {
         WCHAR buffer[9];
         std::fill(std::begin(buffer), std::end(buffer), u'#');
-        EXPECT_EQ(c.result, registry.GetString(kService, HKEY_CURRENT_USER, key.c_str(), c.name, buffer, c.cch))
+        EXPECT_EQ(c.result, process.GetString(kService, HKEY_CURRENT_USER, key.c_str(), c.name, buffer, c.cch))
             << c.cch;
         EXPECT_EQ(c.text, std::u16string(buffer));
         EXPECT_EQ(u'#', buffer[c.cch]);   // nothing written past the buffer given
     }
     WCHAR buffer[4];
-    EXPECT_EQ(E_INVALIDARG, registry.GetString(kService, HKEY_CURRENT_USER, key.c_str(), u"Name", buffer, 0));
-    EXPECT_EQ(E_INVALIDARG, registry.GetString(kService, HKEY_CURRENT_USER, key.c_str(), u"Name", nullptr, 4));
+    EXPECT_EQ(E_INVALIDARG, process.GetString(kService, HKEY_CURRENT_USER, key.c_str(), u"Name", buffer, 0));
+    EXPECT_EQ(E_INVALIDARG, process.GetString(kService, HKEY_CURRENT_USER, key.c_str(), u"Name", nullptr, 4));
 }
 
 TEST_F(RegistryStateValuesTest, SetsCreateTheKeyAndWriteThePlatformsByteForms) {
-    ASSERT_EQ(S_OK, registry.SetDWORD(kService, HKEY_CURRENT_USER, u"System\\State\\Shell", u"Count", 0x01020304));
-    ASSERT_EQ(S_OK, registry.SetString(kService, HKEY_CURRENT_USER, u"System\\State\\Shell", u"Label", u"Hi"));
+    ASSERT_EQ(S_OK, process.SetDWORD(kService, HKEY_CURRENT_USER, u"System\\State\\Shell", u"Count", 0x01020304));
+    ASSERT_EQ(S_OK, process.SetString(kService, HKEY_CURRENT_USER, u"System\\State\\Shell", u"Label", u"Hi"));
     DWORD type = 0;
     std::vector<BYTE> data;
     ASSERT_TRUE(registry.GetValue(HKEY_CURRENT_USER, u"System\\State\\Shell", u"Count", &type, &data));
@@ -98,17 +98,17 @@ TEST_F(RegistryStateValuesTest, SetsCreateTheKeyAndWriteThePlatformsByteForms) {
 
     // A null subkey is the key itself; an open handle serves as the base.
     HKEY shell = Create(kService, HKEY_CURRENT_USER, u"System\\State\\Shell");
-    ASSERT_EQ(S_OK, registry.SetDWORD(kService, shell, nullptr, u"Count", 5));
+    ASSERT_EQ(S_OK, process.SetDWORD(kService, shell, nullptr, u"Count", 5));
     DWORD value = 0;
-    EXPECT_EQ(S_OK, registry.GetDWORD(kService, HKEY_CURRENT_USER, u"System\\State\\Shell", u"Count", &value));
+    EXPECT_EQ(S_OK, process.GetDWORD(kService, HKEY_CURRENT_USER, u"System\\State\\Shell", u"Count", &value));
     EXPECT_EQ(5u, value);
-    ASSERT_EQ(S_OK, registry.SetDWORD(kService, shell, u"Alarms", u"Next", 1));
-    EXPECT_EQ(S_OK, registry.GetDWORD(kService, shell, u"alarms", u"next", &value));
+    ASSERT_EQ(S_OK, process.SetDWORD(kService, shell, u"Alarms", u"Next", 1));
+    EXPECT_EQ(S_OK, process.GetDWORD(kService, shell, u"alarms", u"next", &value));
     EXPECT_EQ(1u, value);
 
-    EXPECT_EQ(E_INVALIDARG, registry.SetString(kService, shell, nullptr, u"Label", nullptr));
-    EXPECT_EQ(E_INVALIDARG, registry.SetDWORD(kService, shell, u"\\Bad", u"Count", 1));
-    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE), registry.SetDWORD(kOther, shell, nullptr, u"Count", 1));
+    EXPECT_EQ(E_INVALIDARG, process.SetString(kService, shell, nullptr, u"Label", nullptr));
+    EXPECT_EQ(E_INVALIDARG, process.SetDWORD(kService, shell, u"\\Bad", u"Count", 1));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE), process.SetDWORD(kOther, shell, nullptr, u"Count", 1));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ protected:
     void SetUp() override { g_callbackCalls.clear(); }
 
     HRESULT WatchAlarms(const char16_t* name, UINT msg, DWORD flags, const char16_t* app = u"\"\\Windows\\Quorvale.exe\"") {
-        return registry.NotifyApp(kService, HKEY_CURRENT_USER, kAlarmKey.c_str(), u"Changed", name, app,
+        return process.NotifyApp(kService, HKEY_CURRENT_USER, kAlarmKey.c_str(), u"Changed", name, app,
                                   kClass.c_str(), kTitle.c_str(), msg, flags, nullptr);
     }
 
@@ -38,7 +38,7 @@ protected:
         NOTIFICATIONCONDITION condition = {REG_CT_ANYCHANGE, mask, {nullptr}};
         condition.TargetValue.dw = 1;
         HREGNOTIFY handle = nullptr;
-        EXPECT_EQ(S_OK, registry.NotifyWindow(pid, HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Status", kNotifier,
+        EXPECT_EQ(S_OK, process.NotifyWindow(pid, HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Status", kNotifier,
                                               kPhoneChanged, userData, &condition, &handle));
         return handle;
     }
@@ -121,8 +121,8 @@ TEST_F(RegistryWatchesTest, ProgramWatchIsReplacedByNameStoppedByNameAndOutlives
     ASSERT_EQ(1u, host.posts.size());
     EXPECT_EQ(2u, host.posts[0].msg);
 
-    EXPECT_EQ(S_OK, registry.StopNotification(u"QVWTC:AlarmChanged"));
-    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), registry.StopNotification(u"QVWTC:AlarmChanged"));
+    EXPECT_EQ(S_OK, process.StopNotification(u"QVWTC:AlarmChanged"));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), process.StopNotification(u"QVWTC:AlarmChanged"));
     SetChanged(REG_DWORD, DwordBytes(2));
     EXPECT_EQ(1u, host.posts.size());
     EXPECT_TRUE(host.started.empty());
@@ -130,7 +130,7 @@ TEST_F(RegistryWatchesTest, ProgramWatchIsReplacedByNameStoppedByNameAndOutlives
 
 TEST_F(RegistryWatchesTest, ProgramWatchArgumentsAreChecked) {
     auto notify = [&](const char16_t* name, const char16_t* app, const char16_t* cls, const char16_t* title) {
-        return registry.NotifyApp(kService, HKEY_CURRENT_USER, kAlarmKey.c_str(), u"Changed", name, app, cls, title,
+        return process.NotifyApp(kService, HKEY_CURRENT_USER, kAlarmKey.c_str(), u"Changed", name, app, cls, title,
                                   kAlarmChanged, 0, nullptr);
     };
     EXPECT_EQ(E_INVALIDARG, notify(nullptr, u"\\a.exe", u"C", u"T"));
@@ -138,7 +138,7 @@ TEST_F(RegistryWatchesTest, ProgramWatchArgumentsAreChecked) {
     EXPECT_EQ(E_INVALIDARG, notify(u"N", u"\\a.exe", u"C", nullptr));
     EXPECT_EQ(E_INVALIDARG, notify(u"N", nullptr, nullptr, nullptr));
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE),
-              registry.NotifyApp(kService, reinterpret_cast<HKEY>(0x99), nullptr, u"Changed", u"N", u"\\a.exe",
+              process.NotifyApp(kService, reinterpret_cast<HKEY>(0x99), nullptr, u"Changed", u"N", u"\\a.exe",
                                  nullptr, nullptr, kAlarmChanged, 0, nullptr));
     // A program alone, started on every change.
     ASSERT_EQ(S_OK, notify(u"N", u"\\a.exe", nullptr, nullptr));
@@ -185,7 +185,7 @@ TEST_F(RegistryWatchesTest, WindowWatchWithoutMaskReportsEveryChangeOfTheValue) 
 TEST_F(RegistryWatchesTest, WatchesFollowThePathWhateverTheCaseOrBaseKey) {
     HKEY state = Create(kService, HKEY_LOCAL_MACHINE, u"System\\State");
     HREGNOTIFY handle = nullptr;
-    ASSERT_EQ(S_OK, registry.NotifyWindow(kService, state, u"PHONE", u"status", kNotifier, kPhoneChanged, 0, nullptr,
+    ASSERT_EQ(S_OK, process.NotifyWindow(kService, state, u"PHONE", u"status", kNotifier, kPhoneChanged, 0, nullptr,
                                           &handle));
     SetStatus(1);
     ASSERT_EQ(ERROR_SUCCESS, registry.SetValue(HKEY_LOCAL_MACHINE, u"System\\State\\Phone\\Sub", u"Status", REG_DWORD,
@@ -197,7 +197,7 @@ TEST_F(RegistryWatchesTest, WatchesFollowThePathWhateverTheCaseOrBaseKey) {
 
 TEST_F(RegistryWatchesTest, CallbackRunsOnANewThreadOfItsProcessOncePerChange) {
     HREGNOTIFY handle = nullptr;
-    ASSERT_EQ(S_OK, registry.NotifyCallback(kService, HKEY_CURRENT_USER, u"System\\State\\Shell\\Alarms", u"Next",
+    ASSERT_EQ(S_OK, process.NotifyCallback(kService, HKEY_CURRENT_USER, u"System\\State\\Shell\\Alarms", u"Next",
                                             RecordCallback, 42, nullptr, &handle));
     ASSERT_NE(nullptr, handle);
     HKEY alarms = Create(kOther, HKEY_CURRENT_USER, u"System\\State\\Shell\\Alarms");
@@ -212,7 +212,7 @@ TEST_F(RegistryWatchesTest, CallbackRunsOnANewThreadOfItsProcessOncePerChange) {
     EXPECT_EQ(zeros, g_callbackCalls[0].data);
 
     ASSERT_EQ(ERROR_SUCCESS, Set(kOther, alarms, u"Next", REG_DWORD, DwordBytes(7)));
-    ASSERT_EQ(ERROR_SUCCESS, registry.DeleteValueEx(kOther, alarms, u"Next"));
+    ASSERT_EQ(ERROR_SUCCESS, process.DeleteValueEx(kOther, alarms, u"Next"));
     EXPECT_EQ((std::vector<DWORD>{kService, kService}), host.RunCallbackThreads());
     ASSERT_EQ(3u, g_callbackCalls.size());
     EXPECT_EQ(DwordBytes(7), g_callbackCalls[1].data);
@@ -220,7 +220,7 @@ TEST_F(RegistryWatchesTest, CallbackRunsOnANewThreadOfItsProcessOncePerChange) {
 
     // Closed before its thread runs: the thread reports nothing.
     ASSERT_EQ(ERROR_SUCCESS, Set(kOther, alarms, u"Next", REG_BINARY, zeros));
-    EXPECT_EQ(S_OK, registry.CloseNotification(kService, handle));
+    EXPECT_EQ(S_OK, process.CloseNotification(kService, handle));
     host.RunCallbackThreads();
     EXPECT_EQ(3u, g_callbackCalls.size());
 }
@@ -230,17 +230,17 @@ TEST_F(RegistryWatchesTest, ClosingAndTheEndOfAProcessEndItsWatchesOnly) {
     HREGNOTIFY serviceWindow = WatchStatus(kService, 0, 1);
     HREGNOTIFY otherWindow = WatchStatus(kOther, 0, 2);
     HREGNOTIFY serviceCallback = nullptr;
-    ASSERT_EQ(S_OK, registry.NotifyCallback(kService, HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Status",
+    ASSERT_EQ(S_OK, process.NotifyCallback(kService, HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Status",
                                             RecordCallback, 3, nullptr, &serviceCallback));
-    ASSERT_EQ(S_OK, registry.NotifyApp(kService, HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Status", u"Phone",
+    ASSERT_EQ(S_OK, process.NotifyApp(kService, HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Status", u"Phone",
                                        u"\\a.exe", kClass.c_str(), kTitle.c_str(), kAlarmChanged, 0, nullptr));
     EXPECT_NE(serviceWindow, otherWindow);
     EXPECT_NE(serviceWindow, serviceCallback);
 
-    EXPECT_EQ(E_INVALIDARG, registry.CloseNotification(kOther, serviceWindow));
-    EXPECT_EQ(E_INVALIDARG, registry.CloseNotification(kService, nullptr));
+    EXPECT_EQ(E_INVALIDARG, process.CloseNotification(kOther, serviceWindow));
+    EXPECT_EQ(E_INVALIDARG, process.CloseNotification(kService, nullptr));
     registry.OnProcessEnd(kService);
-    EXPECT_EQ(E_INVALIDARG, registry.CloseNotification(kService, serviceWindow));
+    EXPECT_EQ(E_INVALIDARG, process.CloseNotification(kService, serviceWindow));
 
     SetStatus(1);
     ASSERT_EQ(2u, host.posts.size());
@@ -249,8 +249,8 @@ TEST_F(RegistryWatchesTest, ClosingAndTheEndOfAProcessEndItsWatchesOnly) {
     EXPECT_EQ(kClass, host.posts[1].windowClass);
     EXPECT_TRUE(host.callbackThreads.empty());
 
-    EXPECT_EQ(S_OK, registry.CloseNotification(kOther, otherWindow));
-    EXPECT_EQ(E_INVALIDARG, registry.CloseNotification(kOther, otherWindow));
+    EXPECT_EQ(S_OK, process.CloseNotification(kOther, otherWindow));
+    EXPECT_EQ(E_INVALIDARG, process.CloseNotification(kOther, otherWindow));
     host.posts.clear();
     SetStatus(2);
     EXPECT_EQ(1u, host.posts.size());   // the program watch alone
@@ -278,7 +278,7 @@ TEST_F(RegistryWatchesTest, DwordComparisonsReportChangesThatMeetThem) {
         NOTIFICATIONCONDITION condition = {c.comparison, c.mask, {nullptr}};
         condition.TargetValue.dw = c.target;
         HREGNOTIFY handle = nullptr;
-        ASSERT_EQ(S_OK, registry.NotifyWindow(kService, HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Status",
+        ASSERT_EQ(S_OK, process.NotifyWindow(kService, HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Status",
                                               kNotifier, kPhoneChanged, 0, &condition, &handle));
         for (DWORD status : {1u, 3u, 3u, 7u, 0x13u, 2u}) SetStatus(status);
         std::vector<LPARAM> posted;
@@ -291,16 +291,16 @@ TEST_F(RegistryWatchesTest, TextComparisonsAreNotOffered) {
     for (REG_COMPARISONTYPE comparison : {REG_CT_CONTAINS, REG_CT_STARTS_WITH, REG_CT_ENDS_WITH}) {
         NOTIFICATIONCONDITION condition = {comparison, 0, {u"x"}};
         HREGNOTIFY handle = reinterpret_cast<HREGNOTIFY>(1);
-        EXPECT_EQ(E_NOTIMPL, registry.NotifyWindow(kService, HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Status",
+        EXPECT_EQ(E_NOTIMPL, process.NotifyWindow(kService, HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Status",
                                                    kNotifier, kPhoneChanged, 0, &condition, &handle));
         EXPECT_EQ(nullptr, handle);
     }
     HREGNOTIFY handle = nullptr;
-    EXPECT_EQ(E_INVALIDARG, registry.NotifyWindow(kService, HKEY_LOCAL_MACHINE, u"System", u"Status", nullptr,
+    EXPECT_EQ(E_INVALIDARG, process.NotifyWindow(kService, HKEY_LOCAL_MACHINE, u"System", u"Status", nullptr,
                                                   kPhoneChanged, 0, nullptr, &handle));
-    EXPECT_EQ(E_INVALIDARG, registry.NotifyCallback(kService, HKEY_LOCAL_MACHINE, u"System", u"Status", nullptr, 0,
+    EXPECT_EQ(E_INVALIDARG, process.NotifyCallback(kService, HKEY_LOCAL_MACHINE, u"System", u"Status", nullptr, 0,
                                                     nullptr, &handle));
-    EXPECT_EQ(E_INVALIDARG, registry.NotifyCallback(kService, HKEY_LOCAL_MACHINE, u"System", u"Status",
+    EXPECT_EQ(E_INVALIDARG, process.NotifyCallback(kService, HKEY_LOCAL_MACHINE, u"System", u"Status",
                                                     RecordCallback, 0, nullptr, nullptr));
 }
 

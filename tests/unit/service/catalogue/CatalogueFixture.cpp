@@ -4,7 +4,7 @@
 
 #include "apps/ClockApp.h"
 #include "kernel/Calendar.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "resources/Resources.h"
 #include "support/SchedulerTestAccess.h"
 #include "text/Utf.h"

@@ -12,7 +12,7 @@
 #include "catalogue/AlarmSettings.h"
 #include "catalogue/MDaySettings.h"
 #include "faults/Faults.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "registry/RegistryData.h"
 #include "scheduler/AlarmScheduler.h"
 #include "support/HandsetFixture.h"

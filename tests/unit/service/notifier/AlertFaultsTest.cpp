@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "faults/Faults.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "unit/service/notifier/AlertFixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "kernel/Calendar.h"
 #include "notify/UserNotifications.h"
 #include "power/PowerManager.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "registry/RegistryData.h"
 #include "shell/ShellManager.h"
 #include "windows/WindowManager.h"
@@ -16,7 +16,7 @@ namespace qvtest {
 namespace {
 
 // The Clock writes the entry: its name, then each DWORD value.
-void WriteEntry(handset::Registry& registry, handset::ClockEntryKind kind, const std::u16string& number,
+void WriteEntry(handset::ControllerRegistry& registry, handset::ClockEntryKind kind, const std::u16string& number,
                 const std::u16string& name, SettingValues values) {
     std::vector<handset::RegistryValue> writes = {{u"Name", REG_SZ, handset::StringData(name)}};
     for (const auto& value : values) writes.push_back({value.first, REG_DWORD, handset::DwordData(value.second)});

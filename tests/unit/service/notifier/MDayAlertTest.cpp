@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "faults/Faults.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "support/TestNames.h"
 #include "unit/service/notifier/AlertFixture.h"
 

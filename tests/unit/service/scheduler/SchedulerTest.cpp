@@ -5,7 +5,7 @@
 #include "app/QuorvaleImage.h"
 #include "kernel/ProcessTable.h"
 #include "notify/UserNotifications.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "scheduler/AlarmScheduler.h"
 #include "support/HandsetFixture.h"
 #include "support/SchedulerTestAccess.h"

@@ -9,7 +9,7 @@
 #include "faults/Faults.h"
 #include "kernel/Calendar.h"
 #include "power/PowerManager.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "sound/AlarmSoundManager.h"
 #include "unit/service/sound/ServiceThreadFixture.h"
 #include "unit/service/sound/SoundTestSupport.h"

@@ -2,7 +2,7 @@
 
 #include "app/Messages.h"
 #include "apps/PhoneSettings.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "windows/WindowManager.h"
 
 namespace qvtest {

@@ -6,7 +6,7 @@
 #include "apps/PhoneSettings.h"
 #include "devices/Devices.h"
 #include "faults/Faults.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "sound/SoundScriptLibrary.h"
 #include "unit/service/sound/ServiceThreadFixture.h"
 #include "unit/service/sound/SoundTestSupport.h"

@@ -10,7 +10,7 @@
 #include "app/Messages.h"
 #include "faults/Faults.h"
 #include "input/InputManager.h"
-#include "registry/Registry.h"
+#include "registry/ControllerRegistry.h"
 #include "support/HandsetFixture.h"
 #include "watchers/ActionHook.h"
 #include "windows/WindowManager.h"
