@@ -2,7 +2,8 @@
 // fed as one by the oracle: the phone's state as the script tells it
 // (PhoneState), the action hook and the stop on a key, a tap or a power event
 // (HookJudge), what a sound tells the phone's other applications
-// (OtherAppsJudge). The oracle hands it each step's command before the step's
+// (OtherAppsJudge), what each alert asks to play and the mute rule
+// (SoundChoiceJudge). The oracle hands it each step's command before the step's
 // lines, every printed line, and the end of each step.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include "Oracle.h"
 #include "OtherAppsJudge.h"
 #include "PhoneState.h"
+#include "SoundChoiceJudge.h"
 
 namespace qvsimcheck {
 
@@ -36,6 +38,7 @@ private:
     PhoneState m_phone;
     HookJudge m_hook;
     OtherAppsJudge m_otherApps;
+    SoundChoiceJudge m_choice;
 };
 
 }  // namespace qvsimcheck

@@ -59,4 +59,21 @@ inline std::string Names(const std::vector<Violation>& violations) {
     return names;
 }
 
+// A fault made in a recorded life, and the invariant its first violation must name.
+struct FaultInLife {
+    const char* fault;
+    std::string life;
+    const char* invariant;
+};
+
+// Each fault's life, judged by `judgeLife`, breaks its invariant first.
+template <class JudgeLife>
+void ExpectEachCaught(const std::vector<FaultInLife>& faults, JudgeLife judgeLife) {
+    for (const FaultInLife& f : faults) {
+        const std::vector<Violation> violations = judgeLife(f.life);
+        ASSERT_FALSE(violations.empty()) << f.fault;
+        EXPECT_EQ(violations[0].invariant, std::string(f.invariant)) << f.fault << ": " << Names(violations);
+    }
+}
+
 }  // namespace qvsimcheck

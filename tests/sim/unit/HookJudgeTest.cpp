@@ -141,13 +141,8 @@ const char kUserAction[] = "[QV][A/I] OnNotifyUserAction(0x01000001)\n";
 TEST(HookJudge, RecordedLifeIsClean) { EXPECT_EQ(Names(JudgeLife(kHookLife)), ""); }
 
 TEST(HookJudge, CatchesFaultsMadeInTheRecord) {
-    struct Case {
-        const char* fault;
-        std::string life;
-        const char* invariant;  // of the first violation
-    };
     const std::string life = kHookLife;
-    const std::vector<Case> cases = {
+    const std::vector<FaultInLife> cases = {
         {"a key does not stop the sound", Edited(life, "> key 0x41", kStopped, ""), "sound-user-stop"},
         {"a key leaves the hook installed", Edited(life, "> key 0x41", kHookStop, ""), "hook"},
         {"a key reaches no hook while one is installed",
@@ -173,11 +168,7 @@ TEST(HookJudge, CatchesFaultsMadeInTheRecord) {
          "user-action"},
         {"a muted re-show starts no hook", Edited(life, "> wait until 07:05:05", kHookStart, ""), "hook"},
     };
-    for (const Case& c : cases) {
-        const std::vector<Violation> violations = JudgeLife(c.life);
-        ASSERT_FALSE(violations.empty()) << c.fault;
-        EXPECT_EQ(violations[0].invariant, c.invariant) << c.fault << ": " << Names(violations);
-    }
+    ExpectEachCaught(cases, [](const std::string& life) { return JudgeLife(life); });
 }
 
 // A step under a failed call is not judged, nor what follows until the

@@ -86,26 +86,19 @@ TEST(OtherAppsJudge, RecordedLifeIsClean) { EXPECT_EQ(Names(JudgeLife(kAppsLife)
 TEST(OtherAppsJudge, CatchesFaultsMadeInTheRecord) {
     const std::string life = kAppsLife;
     const std::string refusal = "is playing.\n";
-    const struct {
-        const char* fault;
-        std::string life;
-    } cases[] = {
-        {"no \"AlarmState\" 1 at the start", Edited(life, "> wait until 07:00:05", kStateOn, "")},
-        {"no \"AlarmState\" 0 at the stop", Edited(life, "> key 0x41", kStateOff, "")},
-        {"a refused play writes \"AlarmState\"", Edited(life, "> wait until 07:00:05", refusal, refusal + kStateOn)},
-        {"a muted play writes \"AlarmState\"", life + kStateOn},
-        {"the media player is not paused", Edited(life, "> wait until 07:01:05", "post \"WMPclass\" 0x812e\n", "")},
-        {"the media player is not resumed", Edited(life, "> key 0x41", kPlayerResume, "")},
-        {"a closed media player is resumed", Edited(life, "> newest softkey Snooze", kStateOff, std::string(kStateOff) + kPlayerResume)},
-        {"the radio application is not restored", Edited(life, "> newest softkey Snooze", "post \"FM Radio\" 0x8066\n", "")},
+    const std::vector<FaultInLife> cases = {
+        {"no \"AlarmState\" 1 at the start", Edited(life, "> wait until 07:00:05", kStateOn, ""), "other-apps"},
+        {"no \"AlarmState\" 0 at the stop", Edited(life, "> key 0x41", kStateOff, ""), "other-apps"},
+        {"a refused play writes \"AlarmState\"", Edited(life, "> wait until 07:00:05", refusal, refusal + kStateOn), "other-apps"},
+        {"a muted play writes \"AlarmState\"", life + kStateOn, "other-apps"},
+        {"the media player is not paused", Edited(life, "> wait until 07:01:05", "post \"WMPclass\" 0x812e\n", ""), "other-apps"},
+        {"the media player is not resumed", Edited(life, "> key 0x41", kPlayerResume, ""), "other-apps"},
+        {"a closed media player is resumed", Edited(life, "> newest softkey Snooze", kStateOff, std::string(kStateOff) + kPlayerResume), "other-apps"},
+        {"the radio application is not restored", Edited(life, "> newest softkey Snooze", "post \"FM Radio\" 0x8066\n", ""), "other-apps"},
         {"the radio application's \"RadioOn\" is read as 0",
-         Edited(life, "> wait until 07:01:05", "m_bFmRadioOnBefore = 1", "m_bFmRadioOnBefore = 0")},
+         Edited(life, "> wait until 07:01:05", "m_bFmRadioOnBefore = 1", "m_bFmRadioOnBefore = 0"), "other-apps"},
     };
-    for (const auto& c : cases) {
-        const std::vector<Violation> violations = JudgeLife(c.life);
-        ASSERT_FALSE(violations.empty()) << c.fault;
-        EXPECT_EQ(violations[0].invariant, "other-apps") << c.fault << ": " << Names(violations);
-    }
+    ExpectEachCaught(cases, [](const std::string& life) { return JudgeLife(life); });
 }
 
 // A sound that starts under a failed call is not held to what it owes, and
