@@ -18,6 +18,7 @@
 #include "LeakInvariant.h"
 #include "MDayJudge.h"
 #include "NoticeJudge.h"
+#include "NotificationsJudge.h"
 #include "OneTimeDeleteJudge.h"
 #include "RingJudge.h"
 #include "ScriptText.h"
@@ -31,7 +32,6 @@ namespace qvsimcheck {
 namespace {
 
 const char kAlarmRoot[] = "HKCU\\Software\\Harnova\\Clock\\Alarm\\";
-const uint32_t kAlarmTimerId = 0x10000000;
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -686,48 +686,37 @@ private:
         return found;
     }
 
+    // A final listing: each notification pending once, and the timers the
+    // service must hold.
     void _JudgeNotifications() {
         // Only a listing ends the run (a shrunk script may end on anything).
         if (!m_gate.May(judging::kPendingList, m_now) || !m_segment || m_lastVerb != "notifications") return;
-        std::map<std::string, int> seen;
-        std::vector<std::string> alarmTimers, mdayTimers;
-        const bool faultHere = !m_gate.May(judging::kPendingTwins, m_now);
-        for (const std::string& line : *m_segment) {
-            if (!StartsWith(line, "  0x")) continue;
-            const std::vector<std::string> words = SplitWords(line);
-            if (words.size() < 5) continue;
-            const std::string args = words.back();
-            const std::string what = words[1] == "time" ? "time " + args : line.substr(line.find(' ', 3) + 1);
-            if (++seen[what] == 2 && !faultHere)
-                _Violate("notifications", "two notifications pending for " + what);
-            if (words[1] == "time" && StartsWith(args, "AppArgTimer:")) {
-                const uint32_t timer = static_cast<uint32_t>(std::strtoul(args.c_str() + 12, nullptr, 10));
-                if (timer == kAlarmTimerId) alarmTimers.push_back(words[2] + " " + words[3]);
-                if (timer == kMDayTimerId) mdayTimers.push_back(words[2] + " " + words[3]);
-                if ((timer >> 28) == 2 && !faultHere && !m_snoozes.HasAlert(m_generation, timer & 0x0FFFFFFF))
-                    _Violate("notifications", "a snooze timer " + Hex(timer) + " is pending for no alert of this instance");
-            }
-        }
+        const PendingTimers timers = m_notifications.Read(
+            *m_segment, m_gate.May(judging::kPendingTwins, m_now),
+            [this](uint32_t alert) { return m_snoozes.HasAlert(m_generation, alert); }, m_step, &m_verdict.violations);
         if (!m_gate.May(judging::kPendingTimers, m_now)) return;
         std::vector<std::string> entries;
         for (const auto& [name, key] : m_mdayKeys)
             if (key.exists) entries.push_back(name);
-        m_notices.JudgeEnd(entries, mdayTimers, m_step, &m_verdict.violations);
-        std::optional<LocalMs> next;
+        m_notices.JudgeEnd(entries, timers.mday, m_step, &m_verdict.violations);
+        if (const std::optional<std::optional<LocalMs>> next = _NextAlarmDue())
+            m_notifications.JudgeAlarmTimer(*next, timers.alarm, m_step, &m_verdict.violations);
+    }
+
+    // The next minute an alarm is due (an empty inner value: none is), when
+    // the oracle follows every alarm there is; nothing when it does not.
+    std::optional<std::optional<LocalMs>> _NextAlarmDue() const {
         for (const auto& [name, key] : m_alarmKeys)
-            if (key.exists && (!IsPlainNumber(name) || key.odd)) return;
+            if (key.exists && (!IsPlainNumber(name) || key.odd)) return std::nullopt;
+        std::optional<LocalMs> next;
         for (const auto& [name, alarm] : m_alarms) {
             if (!alarm.key.exists) continue;
             const std::optional<AlarmTiming> timing = _TimingNow(name);
-            if (!timing) return;
+            if (!timing) return std::nullopt;
             const std::optional<LocalMs> due = NextDueMinute(*timing, m_now);
             if (due && (!next || *due < *next)) next = due;
         }
-        const std::string want = next ? FormatStamp(*next) : "none";
-        const std::string have = alarmTimers.empty() ? "none" : alarmTimers.front();
-        if (alarmTimers.size() <= 1 && want != have)
-            _Violate("notifications", "the alarm timer pending at the end is for " + have + "; the next alarm is due " + want,
-                     m_step, {TimerExpectation(next, kAlarmTimerId)});
+        return next;
     }
 
     void _Violate(const std::string& invariant, const std::string& message) {
@@ -777,6 +766,7 @@ private:
     InstanceJudge m_instances;
 
     NoticeJudge m_notices;
+    NotificationsJudge m_notifications;
     LeakInvariant m_leaks;
     SoundJudge m_sounds;
     AlertJudges m_alertJudges;
