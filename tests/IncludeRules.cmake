@@ -2,6 +2,7 @@
 # - the service (src/) includes its own files and standard headers only, and
 #   the seam (src/app/platform/) nothing but the seam and standard headers;
 # - the handset includes its own files, and of the service the seam alone;
+# - a manager of the handset does not include the whole Handset;
 # - no quoted include anywhere climbs out of its folder with "../".
 cmake_minimum_required(VERSION 3.20)
 
@@ -87,6 +88,21 @@ check_includes("the handset includes its own files and, of the service, the seam
 check_includes("a quoted include names its file from its component's root" ANY
   GLOBS tools/*.h tools/*.cpp tests/*.h tests/*.cpp
   QUOTED ANY)
+
+# Inside the handset, the whole Handset is reached by the handset core and its
+# adapters (the root's Handset*.cpp), the seam's wrappers (*Api.cpp), the fault
+# helpers, PlatformCall and the saved state; a manager asks its host interface.
+file(GLOB_RECURSE handset_files RELATIVE ${TOP} ${TOP}/handset/*.h ${TOP}/handset/*.cpp)
+foreach(file IN LISTS handset_files)
+  if(file MATCHES "^handset/[^/]+$" OR file MATCHES "Api\\.cpp$" OR file MATCHES "^handset/faults/"
+     OR file STREQUAL "handset/kernel/PlatformCall.h" OR file MATCHES "^handset/state/HandsetState\\.")
+    continue()
+  endif()
+  file(STRINGS ${TOP}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"Handset\\.h\"")
+  if(lines)
+    list(APPEND faults "${file}: \"Handset.h\" (a manager reaches the handset through its host)")
+  endif()
+endforeach()
 
 if(faults)
   list(REMOVE_DUPLICATES faults)
