@@ -63,6 +63,7 @@ TEST(KernelAlone, AProcessEndsWhenItsMainThreadReturns) {
     Kernel::Hooks hooks;
     hooks.event = [&](const std::string& what) { events.push_back(what); };
     Kernel kernel(std::move(hooks));
+    kernel.scheduler().ObserveFromController();  // the program reads g_kernel, which the test sets
     g_kernel = &kernel;
     g_helperUnwound = false;
     static const PROGRAM_IMAGE image{&HelperThenExit, nullptr};
