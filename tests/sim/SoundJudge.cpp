@@ -81,6 +81,7 @@ void SoundJudge::Observe(const std::string& what, LocalMs elapsed, long step, st
             m_type = std::strtol(manager.c_str() + 5, nullptr, 10);
             m_typeOfSound = m_type;
             m_ringWrites1 = m_ringWrites0 = 0;
+            m_radioOfSound = false;
             m_unsure = false;
             const size_t comma = manager.find(", ");
             m_asked = comma == std::string::npos ? "" : manager.substr(comma + 2, manager.size() - comma - 3);
@@ -102,15 +103,20 @@ void SoundJudge::Observe(const std::string& what, LocalMs elapsed, long step, st
         if (m_starting) _JudgeStart(step, violations);
         if (!m_playing) _Started(elapsed);
     } else if (manager == "SetStatus(2)") {
+        _JudgeRadioOff("pause", step, violations);
         m_paused = true;
         m_pauseDue = kNoDeadline;
     } else if (manager == "SetStatus(0)") {
+        if (m_playing) _JudgeRadioOff("stop", step, violations);
         m_paused = false;
         _JudgeCallAnswered(elapsed, step, violations);
         m_pauseDue = m_resumeDue = kNoDeadline;
         if (m_playing) _Stopped(elapsed, step, violations);
+    } else if (what == "radio off") {
+        m_radioOfSound = false;
     } else if (StartsWith(what, "sound \"") || StartsWith(what, "radio on ")) {
         if (m_starting) m_starts.push_back(what);
+        if (StartsWith(what, "radio on ")) m_radioOfSound = true;
         // A radio alert without an earphone plays the default tone instead,
         // and is a ring-tone sound from then on.
         if (m_typeOfSound == kSoundFmRadio && SoundName(what)) m_typeOfSound = kSoundRing;
@@ -216,6 +222,15 @@ void SoundJudge::_JudgeCallAnswered(LocalMs elapsed, long step, std::vector<Viol
     }
 }
 
+// A pause or stop switches off the radio its sound switched on, before its
+// status says so.
+void SoundJudge::_JudgeRadioOff(const char* what, long step, std::vector<Violation>* violations) {
+    if (!m_radioOfSound || m_unsure) return;
+    m_radioOfSound = false;
+    violations->push_back(
+        {"radio-off", std::string("the FM radio an alert sound switched on is still on at its ") + what, step, {}});
+}
+
 void SoundJudge::Unsure() { m_unsure = true; }
 
 // Any change of the call state that leaves a call pauses a playing sound;
@@ -233,7 +248,7 @@ void SoundJudge::CallState(const std::string& state, LocalMs elapsed, bool judge
 
 void SoundJudge::InstanceEnded() {
     m_unsure = true;
-    m_playing = m_stopped = m_paused = m_callDeaf = false;
+    m_playing = m_stopped = m_paused = m_callDeaf = m_radioOfSound = false;
     m_pauseDue = m_resumeDue = kNoDeadline;
 }
 

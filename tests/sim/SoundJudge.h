@@ -10,6 +10,7 @@
 //   resumes it, at once;
 // - a sound ends by itself 45 seconds after it started, at the first
 //   one-second tick that counts 45 or more, and never earlier by that tick;
+// - a radio the sound switched on is switched off at its pause and its stop;
 // - "RingPlaying" is written 1 when a ring-tone sound starts and 0 when it
 //   stops, and never for the other kinds (a radio alert that fell back to the
 //   tone writes only the 0 at its stop).
@@ -57,6 +58,7 @@ private:
     void _JudgeCallAnswered(LocalMs elapsed, long step, std::vector<Violation>* violations);
     void _Stopped(LocalMs elapsed, long step, std::vector<Violation>* violations);
     void _FinishStop(LocalMs elapsed, bool now, std::vector<Violation>* violations);
+    void _JudgeRadioOff(const char* what, long step, std::vector<Violation>* violations);
 
     bool m_playing = false;     // the manager's status is playing or paused
     bool m_stopped = false;     // a sound stopped and its last writes are awaited
@@ -82,6 +84,7 @@ private:
     int m_callBits = 0;                 // 1 incoming, 2 talking
     bool m_callDeaf = false;            // the instance could not watch the call state
     bool m_paused = false;
+    bool m_radioOfSound = false;        // the radio this sound switched on is on
     static constexpr LocalMs kNoDeadline = INT64_MAX;
     LocalMs m_pauseDue = kNoDeadline;   // by when a call's start must have paused the sound
     LocalMs m_resumeDue = kNoDeadline;  // by when a call's end must have resumed it

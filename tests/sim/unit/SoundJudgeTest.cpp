@@ -66,6 +66,27 @@ const char kPausedAlert[] =
     "45 write HKCU\\Software\\Harnova\\Clock\\Alarm RingPlaying dword 0\n"
     "45 write HKCU\\Software\\Harnova\\Camera AlarmState dword 0\n";
 
+// A radio alert with an earphone, paused by a call at 10 seconds that ends
+// at once, and ended by its 45-second tick.
+const char kRadioAlert[] =
+    "0 [QV][A/I] CAlarmSoundManager::Play(3, 8750)\n"
+    "0 write HKCU\\Software\\Harnova\\Camera AlarmState dword 1\n"
+    "0 radio on 8750\n"
+    "0 [QV][A/I] CAlarmSoundManager::SetStatus(1)\n"
+    "10 > call incoming\n"
+    "10 [QV][A/I] CAlarmSoundManager::Pause\n"
+    "10 radio off\n"
+    "10 [QV][A/I] CAlarmSoundManager::SetStatus(2)\n"
+    "10 > call end\n"
+    "10 [QV][A/I] CAlarmSoundManager::Resume\n"
+    "10 radio on 8750\n"
+    "10 [QV][A/I] CAlarmSoundManager::SetStatus(1)\n"
+    "45 [QV][A/I] CAlarmSoundManager::_PlayingTimerCb - m_uStatus(1), dwTimerCount(45)\n"
+    "45 [QV][A/I] CAlarmSoundManager::Stop\n"
+    "45 radio off\n"
+    "45 [QV][A/I] CAlarmSoundManager::SetStatus(0)\n"
+    "45 write HKCU\\Software\\Harnova\\Camera AlarmState dword 0\n";
+
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     const size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
@@ -127,7 +148,7 @@ std::string Invariants(const Judged& judged) {
 }
 
 TEST(SoundJudge, RecordedAlertsAreClean) {
-    for (const char* recorded : {kRingToneAlert, kRadioFallbackAlert, kPausedAlert}) {
+    for (const char* recorded : {kRingToneAlert, kRadioFallbackAlert, kPausedAlert, kRadioAlert}) {
         const Judged judged = JudgeLines(recorded);
         EXPECT_EQ(Invariants(judged), "") << recorded;
         EXPECT_EQ(judged.sounds, 1);
@@ -220,7 +241,8 @@ TEST(SoundJudge, CatchesFaultsMadeInTheRecord) {
         {"a ring tone starts nothing",
          WithoutLine(kRingToneAlert, "0 sound \"\\Windows\\Harnova Tune .mp3\" as3pw3r HNVALARM"), 120, "sound-start"},
         {"a radio alert tunes another frequency",
-         Replaced(WithoutLine(kRadioFallbackAlert, "12 write HKCU\\Software\\Harnova\\Clock\\Alarm RingPlaying dword 0"), "0 sound \"\\Windows\\Harnova Tune .mp3\" apw3r ringtone0", "0 radio on 10105"),
+         Replaced(Replaced(WithoutLine(kRadioFallbackAlert, "12 write HKCU\\Software\\Harnova\\Clock\\Alarm RingPlaying dword 0"), "0 sound \"\\Windows\\Harnova Tune .mp3\" apw3r ringtone0", "0 radio on 10105"),
+                  "12 sound stop", "12 radio off"),
          120, "sound-start"},
         {"a sound of a type it does not know plays",
 Retyped(kRingToneAlert, -1), 120, "sound-start"},
@@ -228,8 +250,11 @@ Retyped(kRingToneAlert, -1), 120, "sound-start"},
          Replaced(kRadioFallbackAlert, "0 sound ",
                   "0 write HKCU\\Software\\Harnova\\Clock\\Alarm RingPlaying dword 1\n0 sound "),
          120, "ring-playing"},
+        {"the radio stays on at the pause", WithoutLine(kRadioAlert, "10 radio off"), 120, "radio-off"},
+        {"the radio stays on at the stop", WithoutLine(kRadioAlert, "45 radio off"), 120, "radio-off"},
         {"a radio that played writes \"RingPlaying\" 0",
-         Replaced(kRadioFallbackAlert, "0 sound \"\\Windows\\Harnova Tune .mp3\" apw3r ringtone0", "0 radio on 8750"),
+         Replaced(Replaced(kRadioFallbackAlert, "0 sound \"\\Windows\\Harnova Tune .mp3\" apw3r ringtone0", "0 radio on 8750"),
+                  "12 sound stop", "12 radio off"),
          120, "ring-playing"},
     };
     // The 45th tick at second 45 or 46 is on time; a ring tone during a call
