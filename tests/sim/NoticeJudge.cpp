@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ScriptText.h"
 
 namespace qvsimcheck {
 
@@ -136,37 +135,24 @@ void NoticeJudge::Finish(LocalMs elapsed, long step, Verdict* verdict) const {
     }
 }
 
-void NoticeJudge::JudgeEnd(const std::vector<std::string>& entries, const std::vector<std::string>& pending, long step,
-                           std::vector<Violation>* violations) const {
-    _JudgeTimer(entries, pending, step, violations);
-    _JudgeMarks(step, violations);
-}
-
-// The memorial-day timer pending at the end is for the earliest notice to
-// come, when the oracle follows every entry there is.
-void NoticeJudge::_JudgeTimer(const std::vector<std::string>& entries, const std::vector<std::string>& pending,
-                              long step, std::vector<Violation>* violations) const {
+// The earliest notice to come, when the oracle follows every entry there is.
+std::optional<std::optional<LocalMs>> NoticeJudge::NextNotice(const std::vector<std::string>& entries) const {
     std::optional<LocalMs> next;
     for (const std::string& name : entries) {
         const auto it = m_current.find(name);
-        if (it == m_current.end()) return;
+        if (it == m_current.end()) return std::nullopt;
         const Life& life = m_lives[it->second];
-        if (!life.judged || life.judgedUntil != Life::kNever || !life.rule) return;
+        if (!life.judged || life.judgedUntil != Life::kNever || !life.rule) return std::nullopt;
         if (life.rule->notify == 0 || !life.next) continue;
         const LocalMs notice = NoticeOf(*life.rule, *life.next);
         if (!next || notice < *next) next = notice;
     }
-    const std::string want = next ? FormatStamp(*next) : "none";
-    const std::string have = pending.empty() ? "none" : pending.front();
-    if (pending.size() <= 1 && want != have)
-        violations->push_back({"notifications",
-                               "the memorial-day timer pending at the end is for " + have + "; the next notice is due " + want,
-                               step, {TimerExpectation(next, kMDayTimerId)}});
+    return next;
 }
 
 // The "LastNotified" the service wrote last names the latest occurrence
 // notified or passed over, or arms an entry first seen before its notice.
-void NoticeJudge::_JudgeMarks(long step, std::vector<Violation>* violations) const {
+void NoticeJudge::JudgeMarks(long step, std::vector<Violation>* violations) const {
     for (const auto& [name, index] : m_current) {
         const Life& life = m_lives[index];
         if (!life.judged || life.judgedUntil != Life::kNever || !life.rule || !life.seen) continue;

@@ -4,8 +4,8 @@
 // following) and holds each judged life to the rules of MDayJudge.h: every
 // notice due is given once, in its minute, and no other; "LastNotified" only
 // moves forward between clock changes, and at the end names where the
-// notices have got; the memorial-day timer pending at the end is for the
-// next notice. The replay (Oracle.cpp) tells it of the entries written, the
+// notices have got; it says when the next notice is due, for the timer
+// pending at the end. The replay (Oracle.cpp) tells it of the entries written, the
 // evaluations the service makes (boot, zone changes), the time that passes,
 // the notices and "LastNotified" writes printed.
 #pragma once
@@ -63,11 +63,12 @@ public:
 
     // The run ended at `elapsed`: each judged life's notices against the rules.
     void Finish(LocalMs elapsed, long step, Verdict* verdict) const;
-    // A final listing: the memorial-day timer pending in it (`pending`, as
-    // stamps) for the next notice, when the oracle follows every entry there
-    // is (`entries`); and each "LastNotified" written last.
-    void JudgeEnd(const std::vector<std::string>& entries, const std::vector<std::string>& pending, long step,
-                  std::vector<Violation>* violations) const;
+    // When the next notice is due (an empty inner value: none is), when the
+    // oracle follows every entry there is (`entries`); nothing when it does not.
+    std::optional<std::optional<LocalMs>> NextNotice(const std::vector<std::string>& entries) const;
+    // At the end: each "LastNotified" the service wrote last names where the
+    // entry's notices have got.
+    void JudgeMarks(long step, std::vector<Violation>* violations) const;
 
 private:
     // A notice at the phone's local time and at the script's elapsed time: a
@@ -92,9 +93,6 @@ private:
         std::vector<NoticeMoment> observed;
     };
     void _Evaluate(Life& life, LocalMs now, LocalMs elapsed);
-    void _JudgeTimer(const std::vector<std::string>& entries, const std::vector<std::string>& pending, long step,
-                     std::vector<Violation>* violations) const;
-    void _JudgeMarks(long step, std::vector<Violation>* violations) const;
 
     std::vector<Life> m_lives;
     std::map<std::string, size_t> m_current;  // the life of each entry followed now

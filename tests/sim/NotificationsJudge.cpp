@@ -32,14 +32,16 @@ PendingTimers NotificationsJudge::Read(const std::vector<std::string>& lines, bo
     return timers;
 }
 
-void NotificationsJudge::JudgeAlarmTimer(const std::optional<LocalMs>& next, const std::vector<std::string>& pending,
-                                         long step, std::vector<Violation>* violations) const {
+void NotificationsJudge::JudgeTimer(const std::string& timerWhat, const std::string& dueWhat, uint32_t timer,
+                                    const std::optional<LocalMs>& next, const std::vector<std::string>& pending, long step,
+                                    std::vector<Violation>* violations) const {
     const std::string want = next ? FormatStamp(*next) : "none";
     const std::string have = pending.empty() ? "none" : pending.front();
     if (pending.size() <= 1 && want != have)
         violations->push_back({"notifications",
-                               "the alarm timer pending at the end is for " + have + "; the next alarm is due " + want,
-                               step, {TimerExpectation(next, kAlarmTimerId)}});
+                               "the " + timerWhat + " timer pending at the end is for " + have + "; the next " + dueWhat +
+                                   " is due " + want,
+                               step, {TimerExpectation(next, timer)}});
 }
 
 }  // namespace qvsimcheck

@@ -1,9 +1,9 @@
 // The judge of the notifications a life's final `notifications` lists: each
 // is pending once, a snooze timer only for an alert of the running instance,
-// and the alarm timer for the next minute an alarm is due (the memorial-day
-// timer is the notice judge's, NoticeJudge.h). The replay (Oracle.cpp) hands
-// it the listing, says through the judging gate what may be judged, and
-// works out from its model of the settings when the next alarm is due.
+// and the alarm and memorial-day timers for the next alarm and notice due.
+// The replay (Oracle.cpp) hands it the listing, says through the judging gate
+// what may be judged, and works out when the next alarm is due from its model
+// of the settings (the notice judge, NoticeJudge.h, says when the next notice is).
 #pragma once
 
 #include <cstdint>
@@ -33,9 +33,12 @@ public:
     PendingTimers Read(const std::vector<std::string>& lines, bool twinsJudged,
                        const std::function<bool(uint32_t alert)>& isAlert, long step,
                        std::vector<Violation>* violations) const;
-    // The alarm timer pending is for `next`, the next minute an alarm is due (none: no alarm is).
-    void JudgeAlarmTimer(const std::optional<LocalMs>& next, const std::vector<std::string>& pending, long step,
-                         std::vector<Violation>* violations) const;
+    // The service's timer `timer` pending in the listing (`pending`) is for
+    // `next`, when the next `dueWhat` is due (none: nothing is); `timerWhat`
+    // names the timer in the message ("alarm", "memorial-day").
+    void JudgeTimer(const std::string& timerWhat, const std::string& dueWhat, uint32_t timer,
+                    const std::optional<LocalMs>& next, const std::vector<std::string>& pending, long step,
+                    std::vector<Violation>* violations) const;
 };
 
 }  // namespace qvsimcheck

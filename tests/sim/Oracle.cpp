@@ -698,9 +698,12 @@ private:
         std::vector<std::string> entries;
         for (const auto& [name, key] : m_mdayKeys)
             if (key.exists) entries.push_back(name);
-        m_notices.JudgeEnd(entries, timers.mday, m_step, &m_verdict.violations);
+        if (const std::optional<std::optional<LocalMs>> next = m_notices.NextNotice(entries))
+            m_notifications.JudgeTimer("memorial-day", "notice", kMDayTimerId, *next, timers.mday, m_step,
+                                       &m_verdict.violations);
+        m_notices.JudgeMarks(m_step, &m_verdict.violations);
         if (const std::optional<std::optional<LocalMs>> next = _NextAlarmDue())
-            m_notifications.JudgeAlarmTimer(*next, timers.alarm, m_step, &m_verdict.violations);
+            m_notifications.JudgeTimer("alarm", "alarm", kAlarmTimerId, *next, timers.alarm, m_step, &m_verdict.violations);
     }
 
     // The next minute an alarm is due (an empty inner value: none is), when
