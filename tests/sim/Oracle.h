@@ -1,9 +1,11 @@
 // The oracle of the randomized simulation: replays a generated script step by
-// step beside what qvsim printed for it, keeps a small model of the Clock's
-// settings, the clock, the service's instances, the alerts and the faults, and
-// says where the phone did not do what the rules demand. It reads only the
-// script and the printed lines; it shares no code with the service or the
-// handset.
+// step beside what qvsim printed for it, keeps a small model of the phone's
+// world (the clock and zone, the Clock's settings, the service's instances,
+// the armed faults), and tells the judges of each family of rules (rings,
+// snoozes, one-time deletes, instances, memorial-day notices, the pending
+// notifications, faults, leaks, sounds) what happened; the judging gate
+// (JudgingGate.h) says what may be judged when. It reads only the script and
+// the printed lines; it shares no code with the service or the handset.
 //
 // What it cannot judge exactly it leaves alone: an alarm or memorial day whose
 // values are odd, the snoozes, notices and extra rings around a failed
