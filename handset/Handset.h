@@ -114,7 +114,6 @@ public:
     Scheduler& scheduler();
     ProcessTable& processes();
     ModuleList& modules();
-    Kernel& kernel() { return *m_kernel; }
     WindowManager& windows() { return *m_windows; }
     ControllerRegistry& registry() { return *m_registry; }
     Faults& faults() { return *m_faults; }
