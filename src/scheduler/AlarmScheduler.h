@@ -134,6 +134,9 @@ private:
     // change does this, so the move it brought is not taken as unannounced.
     void _RebaseClockWatch();
     void _OnClockCheck();
+    // After the wall clock moved ahead of the tick count: each pending timer's
+    // watch is set again for its due time by the wall clock.
+    void _RewatchPendingTimers();
     void _OnClockMoveGrace();
     void _StartNotifierThread();
     // Posts WM_ALARM_CHANGED and WM_MDAY_CHANGED to the window itself, so the

@@ -3,9 +3,11 @@
 // clock that is no longer there. Each minute a window timer, which counts
 // elapsed time, compares how far the wall clock moved with the tick count; a
 // move back that no start has announced within a grace is evaluated as a told
-// clock change. Only a move back: after one forward the pending timers are
-// past and fall due at once, and their evaluations go on from the new clock;
-// and a device that slept moves its wall clock ahead of its tick count too.
+// clock change. A move forward is not: the pending timers it passed fall due
+// at once and their evaluations go on from the new clock, and a device that
+// slept moves its wall clock ahead of its tick count too. But the watches of
+// the timers still ahead count elapsed time, and would come late by the whole
+// move if their starts were lost: they are set again from the wall clock.
 #include "scheduler/AlarmScheduler.h"
 
 namespace {
@@ -42,6 +44,7 @@ void CAlarmScheduler::_OnClockCheck() {
                              m_stClockBase.wMilliseconds;
     const int64_t llTickMs = static_cast<DWORD>(GetTickCount() - m_dwClockBaseTick);
     if (llTickMs - llWallMs <= kClockMoveToleranceMs) {
+        if (llWallMs - llTickMs > kClockMoveToleranceMs) _RewatchPendingTimers();
         _RebaseClockWatch();
         return;
     }
@@ -54,4 +57,11 @@ void CAlarmScheduler::_OnClockMoveGrace() {
     if (!m_bClockMoveUnheard) return;
     // The move came after the base was taken, at the earliest.
     _OnSystemTimeChanged(GetTickCount() - m_dwClockBaseTick);
+}
+
+void CAlarmScheduler::_RewatchPendingTimers() {
+    // A timer without a notification is either dispatched (no watch) or
+    // refused (watched each minute anyway).
+    for (const auto& [dwTimerId, pTimer] : m_mapTimers)
+        if (pTimer->hNotification != nullptr) _WatchTimer(pTimer);
 }
