@@ -1,6 +1,6 @@
 #include "kernel/KernelObjects.h"
 
-#include "kernel/Kernel.h"
+#include "kernel/SimThread.h"
 
 namespace handset {
 
