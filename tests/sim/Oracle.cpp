@@ -386,12 +386,15 @@ private:
     // A new life of an entry: as the Clock wrote it (its "LastNotified", if
     // written, says where its notices have got), or after a clock change,
     // which the service answers by starting every entry over.
-    void _StartMDayLife(const std::string& name, bool withWrittenMark = true) {
+    // `judgeable`: false when the oracle cannot know where the service's
+    // notices of the entry go on from.
+    void _StartMDayLife(const std::string& name, bool withWrittenMark = true, bool judgeable = true) {
         const SettingKey& key = m_mdayKeys[name];
         NotifiedMark mark;
         const std::optional<MDayRule> rule = IsPlainNumber(name) && !key.odd ? RuleBesideMark(key.values, &mark) : std::nullopt;
         if (!withWrittenMark) mark = NotifiedMark{};
-        m_notices.StartLife(name, rule, mark, m_gate.May(judging::kNewNoticeSeries, m_now), m_now, m_elapsed, m_booted);
+        m_notices.StartLife(name, rule, mark, judgeable && m_gate.May(judging::kNewNoticeSeries, m_now), m_now,
+                            m_elapsed, m_booted);
     }
 
     // The entry goes on, but the oracle no longer follows it.
@@ -406,12 +409,17 @@ private:
         ++m_span;
         m_snoozes.Break(m_generation, {told ? SnoozeBreak::ClockSet : SnoozeBreak::Unsure, m_elapsed, m_now});
         m_notices.MarksForgotten();
+        // With no instance running nobody hears the change: the start it
+        // brings becomes the instance and goes on from the marks the last one
+        // wrote, which the oracle does not follow across instances.
+        const bool unheard = m_booted && !m_instanceAlive;
+        if (unheard) m_notices.EndJudging(m_elapsed);
         // Every memorial day starts over, as if seen for the first time.
         std::vector<std::string> names = m_notices.Followed();
         for (const auto& [name, key] : m_mdayKeys)
             if (key.exists && !m_notices.HasLife(name)) names.push_back(name);
         for (const std::string& name : names)
-            if (m_mdayKeys[name].exists) _StartMDayLife(name, false);
+            if (m_mdayKeys[name].exists) _StartMDayLife(name, false, !unheard);
     }
 
     void _ZoneChanged(bool told) {

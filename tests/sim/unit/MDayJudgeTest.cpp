@@ -197,5 +197,36 @@ TEST(MDayJudge, JudgingEndsAtItsMomentWhateverTheLocalClockSaysLater) {
     for (const Violation& v : unbooted.violations) ADD_FAILURE() << "with no boot: " << v.invariant << ": " << v.message;
 }
 
+// Pills is noticed at 12:30; then the service's window is closed while its
+// restart cannot make its mutex, so no instance runs when the clock is set
+// back to 12:10. The start the change brings becomes the instance and reads
+// the marks it wrote, as at any start: no second notice is due, however the
+// clock went back while nobody heard it.
+std::string ClockBackUnheardLife() {
+    const std::vector<std::string> steps = {
+        "mday 1 Name=Pills Year=2030 Month=3 Day=5 Hour=12 Minute=30 Notify=4 Repeat=2",
+        "boot",
+        "wait 40m",
+        "fail CreateMutexW",
+        "close QVWND:MainClass QVWND:MainWindow",
+        "wait 1m",
+        "fail CreateMutexW 0",
+        "wait 1m",
+        "settime 2030-03-05 12:10",
+        "wait 40m",
+        "notifications",
+    };
+    return MarkedScript("time 2030-03-05 12:00\nwait 500ms\n", steps);
+}
+
+TEST(MDayJudge, AClockSetBackWithNoInstanceRunningStartsNoSeriesAfresh) {
+    const std::string script = ClockBackUnheardLife();
+    const std::string output = RecordedOutput("clock-back-no-instance", script);
+    ASSERT_NE(output.find("No previous instance"), std::string::npos) << "the change's start found an instance";
+    const Verdict verdict = Judge(script, output);
+    for (const Violation& v : verdict.violations) ADD_FAILURE() << v.invariant << ": " << v.message;
+    EXPECT_EQ(verdict.judgedNotices, 1);
+}
+
 }  // namespace
 }  // namespace qvsimcheck
