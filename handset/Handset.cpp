@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "DefaultClock.h"
 #include "HandsetAppsHost.h"
 #include "HandsetDevicesHost.h"
 #include "HandsetInputHost.h"
@@ -32,9 +33,6 @@ namespace handset {
 namespace {
 
 Handset* g_current = nullptr;
-
-// Before any script sets the clock it stands here: Monday 2026-01-05 09:00:00, zone +00:00.
-WallMs DefaultLocalTime() { return WallFromParts(2026, 1, 5, 9, 0, 0); }
 
 }  // namespace
 

@@ -1,9 +1,6 @@
 // The answer of CeGetUserNotification laid out in the caller's buffer: the
 // header, the trigger, the user record when there is one, then the texts they
-// point to. Shared by the handset and the Windows build's shim, whose stores
-// keep a notification as an Entry of the same fields (type, event,
-// application, arguments, hasArguments, start, end, hasUser, user,
-// userTitle, userText, userSound).
+// point to. Shared by the handset and the Windows build's shim.
 #pragma once
 
 #include <cstring>
@@ -11,11 +8,11 @@
 #include <vector>
 
 #include "app/platform/Notifications.h"
+#include "notify/NotificationEntry.h"
 
 namespace handset {
 
-template <class Entry>
-size_t NotificationInfoSize(const Entry& entry) {
+inline size_t NotificationInfoSize(const NotificationEntry& entry) {
     std::vector<const std::u16string*> texts = {&entry.application, &entry.arguments};
     if (entry.hasUser) texts.insert(texts.end(), {&entry.userTitle, &entry.userText, &entry.userSound});
     size_t size = sizeof(CE_NOTIFICATION_INFO_HEADER) + sizeof(CE_NOTIFICATION_TRIGGER) +
@@ -25,8 +22,7 @@ size_t NotificationInfoSize(const Entry& entry) {
 }
 
 // buffer holds NotificationInfoSize(entry) bytes.
-template <class Entry>
-void WriteNotificationInfo(HANDLE handle, const Entry& entry, BYTE* buffer) {
+inline void WriteNotificationInfo(HANDLE handle, const NotificationEntry& entry, BYTE* buffer) {
     std::memset(buffer, 0, NotificationInfoSize(entry));
     auto* header = reinterpret_cast<CE_NOTIFICATION_INFO_HEADER*>(buffer);
     auto* trigger = reinterpret_cast<CE_NOTIFICATION_TRIGGER*>(buffer + sizeof *header);

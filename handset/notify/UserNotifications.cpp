@@ -5,24 +5,13 @@
 #include <cstring>
 
 #include "kernel/RaceAnnotations.h"
+#include "notify/NotificationEntry.h"
 #include "notify/NotificationInfo.h"
 #include "notify/NotificationsHost.h"
 #include "text/HexText.h"
 #include "text/Utf.h"
 
 namespace handset {
-
-namespace {
-
-const std::u16string kNamedEventPrefix = u"\\\\.\\Notifications\\NamedEvents\\";
-
-std::u16string CopyText(const WCHAR* text) { return text != nullptr ? std::u16string(text) : std::u16string(); }
-
-bool IsValidTime(const SYSTEMTIME& st) {
-    return IsValidDate(st.wYear, st.wMonth, st.wDay) && st.wHour < 24 && st.wMinute < 60 && st.wSecond < 60;
-}
-
-}  // namespace
 
 UserNotifications::UserNotifications(NotificationsHost& host) : m_host(host) {}
 
@@ -32,28 +21,11 @@ HANDLE UserNotifications::Set(HANDLE handle, const CE_NOTIFICATION_TRIGGER& trig
         m_host.SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    bool timed = trigger.dwType == CNT_TIME || trigger.dwType == CNT_PERIOD;
-    if ((trigger.dwType != CNT_EVENT && !timed) || trigger.lpszApplication == nullptr ||
-        trigger.lpszApplication[0] == 0 || (timed && !IsValidTime(trigger.stStartTime))) {
+    if (!IsValidTrigger(trigger)) {
         m_host.SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    Entry entry{};
-    entry.type = trigger.dwType;
-    entry.event = trigger.dwEvent;
-    entry.application = trigger.lpszApplication;
-    entry.hasArguments = trigger.lpszArguments != nullptr;
-    entry.arguments = CopyText(trigger.lpszArguments);
-    entry.start = trigger.stStartTime;
-    entry.end = trigger.stEndTime;
-    entry.due = timed ? WallFromSystemTime(trigger.stStartTime) : 0;
-    entry.hasUser = user != nullptr;
-    if (user != nullptr) {
-        entry.user = *user;
-        entry.userTitle = CopyText(user->pwszDialogTitle);
-        entry.userText = CopyText(user->pwszDialogText);
-        entry.userSound = CopyText(user->pwszSound);
-    }
+    Entry entry = EntryFromTrigger(trigger, user);
     if (value == 0) {
         value = m_nextHandle;
         m_nextHandle += kNotificationHandleStep;
@@ -62,7 +34,7 @@ HANDLE UserNotifications::Set(HANDLE handle, const CE_NOTIFICATION_TRIGGER& trig
     ++m_changes;
     if (m_host.CalledByProgram()) {
         const Entry& e = m_entries[value];
-        std::string when = timed ? FormatWall(e.due) : "event " + std::to_string(e.event);
+        std::string when = IsTimedNotification(e.type) ? FormatWall(e.due) : "event " + std::to_string(e.event);
         m_host.Event("notify set " + HexId(static_cast<uint32_t>(value)) + " \"" + ToUtf8(e.arguments) + "\" " + when);
     }
     m_host.SetLastError(ERROR_SUCCESS);
@@ -113,7 +85,7 @@ BOOL UserNotifications::Get(HANDLE handle, DWORD bufferSize, DWORD* needed, BYTE
 void UserNotifications::Run(const Entry& entry) {
     // Its start is ordered after the calls that set notifications.
     RaceAcquire(this);
-    if (entry.application.compare(0, kNamedEventPrefix.size(), kNamedEventPrefix) == 0) {
+    if (entry.application.starts_with(kNamedEventPrefix)) {
         m_host.SetNamedEvent(entry.application.substr(kNamedEventPrefix.size()));
         return;
     }

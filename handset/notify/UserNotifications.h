@@ -15,6 +15,7 @@
 
 #include "app/platform/Platform.h"
 #include "kernel/Calendar.h"
+#include "notify/NotificationEntry.h"
 #include "notify/NotificationHandles.h"
 
 namespace handset {
@@ -73,19 +74,7 @@ public:
     void FireDue();
 
 private:
-    struct Entry {
-        DWORD type;
-        DWORD event;
-        std::u16string application;
-        std::u16string arguments;
-        bool hasArguments;
-        SYSTEMTIME start;
-        SYSTEMTIME end;
-        WallMs due;
-        bool hasUser;
-        CE_USER_NOTIFICATION user;
-        std::u16string userTitle, userText, userSound;
-    };
+    using Entry = NotificationEntry;
 
     void Run(const Entry& entry);
 

@@ -6,36 +6,9 @@
 
 #include "kernel/KernelObjects.h"
 #include "power/PowerHost.h"
+#include "power/PowerStates.h"
 
 namespace handset {
-
-namespace {
-
-struct PowerStateName {
-    const char16_t* name;
-    DWORD flags;
-};
-
-constexpr PowerStateName kStates[] = {
-    {u"on", POWER_STATE_ON},
-    {u"useridle", POWER_STATE_IDLE},
-    {u"unattended", POWER_STATE_UNATTENDED},
-};
-
-// A POWER_BROADCAST record: Message, Flags, Length (bytes of the name with its
-// terminating NUL) and the name.
-std::vector<BYTE> BroadcastRecord(DWORD message, DWORD stateFlags, const std::u16string& stateName) {
-    const DWORD cbName = static_cast<DWORD>((stateName.size() + 1) * sizeof(WCHAR));
-    const size_t cbHeader = offsetof(POWER_BROADCAST, SystemPowerState);
-    std::vector<BYTE> record(cbHeader + cbName, 0);
-    std::memcpy(record.data() + offsetof(POWER_BROADCAST, Message), &message, sizeof message);
-    std::memcpy(record.data() + offsetof(POWER_BROADCAST, Flags), &stateFlags, sizeof stateFlags);
-    std::memcpy(record.data() + offsetof(POWER_BROADCAST, Length), &cbName, sizeof cbName);
-    std::memcpy(record.data() + cbHeader, stateName.data(), stateName.size() * sizeof(WCHAR));
-    return record;
-}
-
-}  // namespace
 
 PowerManager::PowerManager(PowerHost& host) : m_host(host) {}
 
@@ -47,15 +20,7 @@ void PowerManager::OnProcessEnd(DWORD pid) {
 // ---- the power calls ---------------------------------------------------------------
 
 DWORD PowerManager::SetSystemPowerState(LPCWSTR stateName, DWORD stateFlags, DWORD options) {
-    const PowerStateName* state = nullptr;
-    for (const PowerStateName& candidate : kStates) {
-        const bool matches = stateName != nullptr ? std::u16string_view(stateName) == candidate.name
-                                                  : (stateFlags & candidate.flags) != 0;
-        if (matches) {
-            state = &candidate;
-            break;
-        }
-    }
+    const PowerStateName* state = FindPowerState(stateName, stateFlags);
     if (state == nullptr) return stateName != nullptr ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_PARAMETER;
     if (state->flags == POWER_STATE_ON && (options & POWER_FORCE) != 0) m_host.Event("wake");
     if (state->flags != m_stateFlags) Transition(state->flags, state->name);
@@ -97,7 +62,7 @@ void PowerManager::Transition(DWORD stateFlags, const std::u16string& stateName)
 }
 
 void PowerManager::_Broadcast(DWORD message, DWORD stateFlags, const std::u16string& stateName) {
-    const std::vector<BYTE> record = BroadcastRecord(message, stateFlags, stateName);
+    const std::vector<BYTE> record = PowerBroadcastRecord(message, stateFlags, stateName);
     for (Request& request : m_requests) {
         MsgQueueBuffer& queue = *request.queue;
         if ((request.flags & message) == 0 || queue.readers == 0) continue;

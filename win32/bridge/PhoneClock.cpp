@@ -1,6 +1,7 @@
 #include "PhoneClock.h"
 
 #include "ShimStore.h"
+#include "DefaultClock.h"
 #include "kernel/Calendar.h"
 
 namespace bridge {
@@ -41,7 +42,7 @@ int64_t LocalNowMs() {
         CShimLock lock;
         // Another process may have set the clock since the read above.
         if (!ReadClockStart(&start, &origin)) {
-            const int64_t first = handset::WallFromParts(2026, 1, 5, 9, 0, 0);
+            const int64_t first = handset::DefaultLocalTime();
             SetLocalNowMs(first);
             return first;
         }

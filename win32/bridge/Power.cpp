@@ -9,19 +9,9 @@
 
 #include "MsgQueues.h"
 #include "PhoneOutput.h"
+#include "power/PowerStates.h"
 
 namespace {
-
-struct PowerStateName {
-    DWORD flags;
-    const char16_t* name;
-};
-constexpr PowerStateName kStates[] = {{POWER_STATE_ON, u"on"},
-                                      {POWER_STATE_IDLE, u"useridle"},
-                                      {POWER_STATE_UNATTENDED, u"unattended"},
-                                      {POWER_STATE_SUSPEND, u"suspend"},
-                                      {POWER_STATE_OFF, u"off"},
-                                      {POWER_STATE_RESET, u"reboot"}};
 
 std::mutex g_powerMutex;
 DWORD g_stateFlags = POWER_STATE_ON;
@@ -31,36 +21,17 @@ std::map<HANDLE, HANDLE>& Requests() {  // request handle -> its queue
     return requests;
 }
 
-std::vector<BYTE> TransitionRecord(DWORD flags, const std::u16string& name) {
-    const DWORD cbName = static_cast<DWORD>((name.size() + 1) * sizeof(WCHAR));
-    std::vector<BYTE> record(offsetof(POWER_BROADCAST, SystemPowerState) + cbName, 0);
-    const DWORD message = PBT_TRANSITION;
-    std::memcpy(record.data() + offsetof(POWER_BROADCAST, Message), &message, sizeof message);
-    std::memcpy(record.data() + offsetof(POWER_BROADCAST, Flags), &flags, sizeof flags);
-    std::memcpy(record.data() + offsetof(POWER_BROADCAST, Length), &cbName, sizeof cbName);
-    std::memcpy(record.data() + offsetof(POWER_BROADCAST, SystemPowerState), name.c_str(), cbName);
-    return record;
-}
-
 }  // namespace
 
 DWORD WINAPI SetSystemPowerState(LPCWSTR pwsSystemState, DWORD StateFlags, DWORD Options) {
-    const PowerStateName* state = nullptr;
-    for (const PowerStateName& candidate : kStates) {
-        const bool matches = pwsSystemState != nullptr ? std::u16string_view(pwsSystemState) == candidate.name
-                                                       : (StateFlags & candidate.flags) != 0;
-        if (matches) {
-            state = &candidate;
-            break;
-        }
-    }
+    const handset::PowerStateName* state = handset::FindPowerState(pwsSystemState, StateFlags);
     if (state == nullptr) return pwsSystemState != nullptr ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_PARAMETER;
     if (state->flags == POWER_STATE_ON && (Options & POWER_FORCE) != 0) bridge::PrintEvent("wake");
     std::lock_guard<std::mutex> hold(g_powerMutex);
     if (state->flags != g_stateFlags) {
         g_stateFlags = state->flags;
         for (const auto& [request, queue] : Requests())
-            bridge::PostToMsgQueue(queue, TransitionRecord(state->flags, state->name));
+            bridge::PostToMsgQueue(queue, handset::PowerBroadcastRecord(PBT_TRANSITION, state->flags, state->name));
     }
     return ERROR_SUCCESS;
 }

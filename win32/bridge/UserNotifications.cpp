@@ -10,6 +10,7 @@
 #include "ProgramStart.h"
 #include "ShimStore.h"
 #include "kernel/Calendar.h"
+#include "notify/NotificationEntry.h"
 #include "notify/NotificationHandles.h"
 #include "notify/NotificationInfo.h"
 #include "text/HexText.h"
@@ -18,33 +19,14 @@
 namespace {
 
 #define QV_NOTIFICATIONS u"Notifications"
-const std::u16string kNamedEventPrefix = u"\\\\.\\Notifications\\NamedEvents\\";
-
-struct Entry {
+// A notification of the store: the shared entry under its handle.
+struct Entry : handset::NotificationEntry {
     uintptr_t handle = 0;
-    DWORD type = 0;
-    DWORD event = 0;
-    std::u16string application;
-    bool hasArguments = false;
-    std::u16string arguments;
-    SYSTEMTIME start{};
-    SYSTEMTIME end{};
-    int64_t due = 0;
-    bool hasUser = false;
-    CE_USER_NOTIFICATION user{};
-    std::u16string userTitle, userText, userSound;
 };
 
 std::string HandleText(uintptr_t handle) { return handset::HexId(static_cast<uint32_t>(handle)); }
 
 std::u16string KeyName(uintptr_t handle) { return bridge::RecordKeyName(static_cast<uint32_t>(handle)); }
-
-bool IsValidTime(const SYSTEMTIME& st) {
-    return handset::IsValidDate(st.wYear, st.wMonth, st.wDay) && st.wHour < 24 && st.wMinute < 60 &&
-           st.wSecond < 60;
-}
-
-std::u16string CopyText(const WCHAR* text) { return text != nullptr ? std::u16string(text) : std::u16string(); }
 
 void Store(const Entry& e) {
     HKEY key = bridge::OpenShimKey(std::u16string(QV_NOTIFICATIONS u"\\") + KeyName(e.handle));
@@ -120,8 +102,8 @@ void Remove(uintptr_t handle) {
 }
 
 void Run(const Entry& entry) {
-    if (entry.application.compare(0, kNamedEventPrefix.size(), kNamedEventPrefix) == 0) {
-        const std::u16string name = entry.application.substr(kNamedEventPrefix.size());
+    if (entry.application.starts_with(handset::kNamedEventPrefix)) {
+        const std::u16string name = entry.application.substr(handset::kNamedEventPrefix.size());
         HANDLE event = Win32_CreateEventW(nullptr, FALSE, FALSE, name.c_str());
         if (event != nullptr) {
             Win32_SetEvent(event);
@@ -198,28 +180,11 @@ HANDLE WINAPI CeSetUserNotificationEx(HANDLE hNotification, CE_NOTIFICATION_TRIG
         Win32_SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    const bool timed = pcnt->dwType == CNT_TIME || pcnt->dwType == CNT_PERIOD;
-    if ((pcnt->dwType != CNT_EVENT && !timed) || pcnt->lpszApplication == nullptr || pcnt->lpszApplication[0] == 0 ||
-        (timed && !IsValidTime(pcnt->stStartTime))) {
+    if (!handset::IsValidTrigger(*pcnt)) {
         Win32_SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    Entry entry;
-    entry.type = pcnt->dwType;
-    entry.event = pcnt->dwEvent;
-    entry.application = pcnt->lpszApplication;
-    entry.hasArguments = pcnt->lpszArguments != nullptr;
-    entry.arguments = CopyText(pcnt->lpszArguments);
-    entry.start = pcnt->stStartTime;
-    entry.end = pcnt->stEndTime;
-    entry.due = timed ? handset::WallFromSystemTime(pcnt->stStartTime) : 0;
-    entry.hasUser = pceun != nullptr;
-    if (pceun != nullptr) {
-        entry.user = *pceun;
-        entry.userTitle = CopyText(pceun->pwszDialogTitle);
-        entry.userText = CopyText(pceun->pwszDialogText);
-        entry.userSound = CopyText(pceun->pwszSound);
-    }
+    Entry entry{handset::EntryFromTrigger(*pcnt, pceun), 0};
     {
         bridge::CShimLock lock;
         uintptr_t handle = reinterpret_cast<uintptr_t>(hNotification);
@@ -242,7 +207,8 @@ HANDLE WINAPI CeSetUserNotificationEx(HANDLE hNotification, CE_NOTIFICATION_TRIG
         Remove(handle);
         Store(entry);
     }
-    const std::string when = timed ? handset::FormatWall(entry.due) : "event " + std::to_string(entry.event);
+    const std::string when = handset::IsTimedNotification(entry.type) ? handset::FormatWall(entry.due)
+                                                                      : "event " + std::to_string(entry.event);
     bridge::PrintEvent("notify set " + HandleText(entry.handle) + " \"" + handset::ToUtf8(entry.arguments) + "\" " +
                        when);
     Win32_SetLastError(ERROR_SUCCESS);
