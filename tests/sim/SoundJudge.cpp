@@ -30,15 +30,9 @@ const char kRingToneEvent[] = " ringtone0";
 const char kTrace[] = "[QV][A/I] CAlarmSoundManager::";
 const char kRingPlayingWrite[] = "write HKCU\\Software\\Harnova\\Clock\\Alarm RingPlaying dword ";
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // `sound "NAME" SCRIPT EVENT`: the name, or nullopt for another line.
 std::optional<std::string> SoundName(const std::string& event) {
-    if (!StartsWith(event, "sound \"")) return std::nullopt;
+    if (!event.starts_with("sound \"")) return std::nullopt;
     const size_t close = event.find('"', 7);
     if (close == std::string::npos) return std::nullopt;
     return event.substr(7, close - 7);
@@ -54,11 +48,11 @@ bool IsDefaultTone(const std::string& name) {
 // `call` telling whether the queries found a call.
 bool StartFits(long type, const std::string& asked, bool call, const std::string& start) {
     const std::optional<std::string> name = SoundName(start);
-    const bool ringTone = EndsWith(start, kRingToneEvent);
+    const bool ringTone = start.ends_with(kRingToneEvent);
     switch (type) {
     case kSoundRing:
         return name && (*name == asked || IsDefaultTone(*name)) &&
-               (call ? ringTone : EndsWith(start, std::string("\" ") + kAlarmScript));
+               (call ? ringTone : start.ends_with(std::string("\" ") + kAlarmScript));
     case kSoundVibrate: return name && *name == "*vibrate*" && ringTone;
     case kSoundSystem:
         return name && (*name == asked || *name == "*vibrate*" || *name == "*none*" || IsDefaultTone(*name)) && ringTone;
@@ -74,8 +68,8 @@ std::string Seconds(LocalMs ms) { return std::to_string(ms / kSecond) + "." + st
 void SoundJudge::Observe(const std::string& what, LocalMs elapsed, long step, std::vector<Violation>* violations) {
     const long tickBefore = m_lastTick;
     m_lastTick = -1;
-    const std::string manager = StartsWith(what, kTrace) ? what.substr(sizeof kTrace - 1) : "";
-    if (StartsWith(manager, "Play(")) {
+    const std::string manager = what.starts_with(kTrace) ? what.substr(sizeof kTrace - 1) : "";
+    if (manager.starts_with("Play(")) {
         if (!m_playing) {
             _FinishStop(elapsed, true, violations);
             m_type = std::strtol(manager.c_str() + 5, nullptr, 10);
@@ -87,14 +81,14 @@ void SoundJudge::Observe(const std::string& what, LocalMs elapsed, long step, st
             m_asked = comma == std::string::npos ? "" : manager.substr(comma + 2, manager.size() - comma - 3);
             _Starting(m_type);
         }
-    } else if (StartsWith(what, "[QV][E/E] RegisterCallTalking() failed") ||
-               StartsWith(what, "[QV][E/E] RegisterIncomingCall() failed")) {
+    } else if (what.starts_with("[QV][E/E] RegisterCallTalking() failed") ||
+               what.starts_with("[QV][E/E] RegisterIncomingCall() failed")) {
         // The instance does not hear that bit change, as the rules allow.
         m_callDeaf = true;
     } else if (manager == "Resume") {
         m_resumeDue = kNoDeadline;
         if (m_playing) _Starting(m_typeOfSound);
-    } else if (StartsWith(manager, "_PlayingTimerCb - ")) {
+    } else if (manager.starts_with("_PlayingTimerCb - ")) {
         const size_t count = manager.find("dwTimerCount(");
         if (count != std::string::npos) m_lastTick = std::strtol(manager.c_str() + count + 13, nullptr, 10);
     } else if (manager == "Stop") {
@@ -114,13 +108,13 @@ void SoundJudge::Observe(const std::string& what, LocalMs elapsed, long step, st
         if (m_playing) _Stopped(elapsed, step, violations);
     } else if (what == "radio off") {
         m_radioOfSound = false;
-    } else if (StartsWith(what, "sound \"") || StartsWith(what, "radio on ")) {
+    } else if (what.starts_with("sound \"") || what.starts_with("radio on ")) {
         if (m_starting) m_starts.push_back(what);
-        if (StartsWith(what, "radio on ")) m_radioOfSound = true;
+        if (what.starts_with("radio on ")) m_radioOfSound = true;
         // A radio alert without an earphone plays the default tone instead,
         // and is a ring-tone sound from then on.
         if (m_typeOfSound == kSoundFmRadio && SoundName(what)) m_typeOfSound = kSoundRing;
-    } else if (StartsWith(what, kRingPlayingWrite)) {
+    } else if (what.starts_with(kRingPlayingWrite)) {
         (std::strtol(what.c_str() + sizeof kRingPlayingWrite - 1, nullptr, 10) ? m_ringWrites1 : m_ringWrites0)++;
     }
 }
