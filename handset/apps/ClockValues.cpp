@@ -3,6 +3,8 @@
 // driver) takes them without the handset's registry.
 #include "apps/ClockApp.h"
 
+#include "text/AsciiCase.h"
+
 namespace handset {
 
 namespace {
@@ -55,14 +57,6 @@ constexpr ClockValue kMDayValues[] = {
      "2026-05-17): that occurrence was notified or passed over"},
 };
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
 }  // namespace
 
 const char16_t* ClockApp::Root(ClockEntryKind kind) {
@@ -76,7 +70,7 @@ std::span<const ClockValue> ClockApp::Values(ClockEntryKind kind) {
 
 const ClockValue* ClockApp::FindValue(ClockEntryKind kind, std::string_view name) {
     for (const ClockValue& value : Values(kind))
-        if (EqualsIgnoringCase(name, value.name)) return &value;
+        if (EqualsAsciiNoCase(name, value.name)) return &value;
     return nullptr;
 }
 

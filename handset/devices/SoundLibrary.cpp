@@ -1,5 +1,6 @@
 #include "devices/SoundLibrary.h"
 
+#include "text/AsciiCase.h"
 #include "text/Utf.h"
 
 namespace handset {
@@ -7,13 +8,6 @@ namespace handset {
 namespace {
 
 constexpr IID kIidUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-
-std::u16string FoldPath(std::u16string_view path) {
-    std::u16string folded(path);
-    for (char16_t& c : folded)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return folded;
-}
 
 bool IsSpecialSound(std::u16string_view sound) { return sound == u"*vibrate*" || sound == u"*none*"; }
 
@@ -36,7 +30,7 @@ SoundLibrary::SoundLibrary(DevicesHost& host) : m_host(host) {
 }
 
 void SoundLibrary::SetFile(const std::u16string& path, bool playable) {
-    m_files[FoldPath(path)] = File{path, playable};
+    m_files[FoldAsciiCase(path)] = File{path, playable};
 }
 
 HRESULT SoundLibrary::PlaySoundScript(LPCWSTR sound, LPCWSTR script, LPCWSTR event, DWORD eventParam, DWORD) {
@@ -58,7 +52,7 @@ HRESULT SoundLibrary::StopEventSounds() {
 HRESULT SoundLibrary::ValidateSound(DWORD, LPCWSTR sound, DWORD, DWORD) {
     if (sound == nullptr || sound[0] == 0) return E_INVALIDARG;
     if (IsSpecialSound(sound)) return S_OK;
-    auto it = m_files.find(FoldPath(sound));
+    auto it = m_files.find(FoldAsciiCase(sound));
     if (it == m_files.end()) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     return it->second.playable ? S_OK : E_FAIL;
 }

@@ -2,6 +2,7 @@
 
 #include "registry/RegistryData.h"
 #include "registry/RegistryText.h"
+#include "text/AsciiCase.h"
 #include "text/Utf.h"
 
 namespace handset {
@@ -17,7 +18,7 @@ bool ControllerRegistry::ParseRootedPath(const std::u16string& text, HKEY* root,
     size_t split = text.find(u'\\');
     std::u16string_view rootName = std::u16string_view(text).substr(0, split);
     for (const auto& candidate : kRoots) {
-        if (!NamesEqual(rootName, candidate.name)) continue;
+        if (!EqualsAsciiNoCase(rootName, candidate.name)) continue;
         std::u16string rest = split == std::u16string::npos ? std::u16string() : text.substr(split + 1);
         std::vector<std::u16string> names;
         if (SplitKeyPath(rest, &names) != ERROR_SUCCESS) return false;

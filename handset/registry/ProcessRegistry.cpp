@@ -5,6 +5,7 @@
 
 #include "registry/RegistryData.h"
 #include "registry/RegistryText.h"
+#include "text/AsciiCase.h"
 
 namespace handset {
 
@@ -22,7 +23,7 @@ bool ReadText(LPCWSTR text, size_t maxChars, std::u16string* out) {
 std::vector<std::u16string> FoldNames(const std::vector<std::u16string>& names) {
     std::vector<std::u16string> folded;
     folded.reserve(names.size());
-    for (const auto& name : names) folded.push_back(FoldName(name));
+    for (const auto& name : names) folded.push_back(FoldAsciiCase(name));
     return folded;
 }
 
@@ -36,7 +37,7 @@ std::u16string ProgramPath(const std::u16string& app) {
 
 // Matches the program watch of that name (program watches go by name).
 auto ProgramWatchNamed(const std::u16string& name) {
-    return [&name](const RegistryWatch& w) { return w.kind == WatchKind::App && NamesEqual(w.name, name); };
+    return [&name](const RegistryWatch& w) { return w.kind == WatchKind::App && EqualsAsciiNoCase(w.name, name); };
 }
 
 }  // namespace
@@ -274,7 +275,7 @@ HRESULT ProcessRegistry::_PlaceWatch(DWORD pid, HKEY hKey, LPCWSTR subKey, LPCWS
     watch->ownerPid = pid;
     watch->root = base->root();
     watch->keyNames = FoldNames(keyNames);
-    watch->valueName = FoldName(name);
+    watch->valueName = FoldAsciiCase(name);
     watch->last = m_store.Observe(*watch);
     return S_OK;
 }

@@ -5,6 +5,7 @@
 #include "registry/RegExportFormat.h"
 #include "registry/RegistryData.h"
 #include "registry/RegistryTree.h"
+#include "text/AsciiCase.h"
 #include "text/Utf.h"
 
 namespace handset {
@@ -28,16 +29,6 @@ int HexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
 }
 
 // One value line, with the lines that continue it: the text joined, and where
@@ -235,7 +226,7 @@ bool Parser::_Value(const LogicalLine& value) {
         change.kind = RegChange::Kind::SetValue;
         change.type = REG_SZ;
         change.data = StringData(FromUtf8(quoted));
-    } else if (StartsWithNoCase(data, "dword:")) {
+    } else if (StartsWithAsciiNoCase(data, "dword:")) {
         if (continued) return _Fail(line, "only hex data goes on after a backslash at the end of a line");
         const std::string_view digits = data.substr(6);
         DWORD number = 0;
@@ -246,7 +237,7 @@ bool Parser::_Value(const LogicalLine& value) {
         change.kind = RegChange::Kind::SetValue;
         change.type = REG_DWORD;
         change.data = DwordData(number);
-    } else if (StartsWithNoCase(data, "hex")) {
+    } else if (StartsWithAsciiNoCase(data, "hex")) {
         size_t at = pos + 3;
         DWORD type = REG_BINARY;
         if (at < text.size() && text[at] == '(') {

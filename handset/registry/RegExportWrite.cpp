@@ -4,6 +4,7 @@
 #include "registry/ControllerRegistry.h"
 #include "registry/RegExportFormat.h"
 #include "registry/RegistryText.h"
+#include "text/AsciiCase.h"
 #include "text/HexText.h"
 #include "text/TextLines.h"
 #include "text/Utf.h"
@@ -143,7 +144,7 @@ bool FormatRegExport(const ControllerRegistry& registry, HKEY root, const std::u
         std::vector<std::u16string> subkeys;
         if (!registry.ListKey(root, path, nullptr, &subkeys)) break;
         auto found = std::find_if(subkeys.begin(), subkeys.end(),
-                                  [&](const std::u16string& name) { return NamesEqual(name, wanted); });
+                                  [&](const std::u16string& name) { return EqualsAsciiNoCase(name, wanted); });
         path += (path.empty() ? u"" : u"\\") + (found != subkeys.end() ? *found : wanted);
         start = end + 1;
     }

@@ -3,6 +3,7 @@
 #include "kernel/RaceAnnotations.h"
 #include "registry/RegistryData.h"
 #include "registry/RegistryText.h"
+#include "text/AsciiCase.h"
 #include "text/Utf.h"
 
 namespace handset {
@@ -19,7 +20,7 @@ constexpr ULONG_PTR kLastNotifyHandle = 0x7FFFFFFC;
 bool HasPrefix(const std::vector<std::u16string>& names, const std::vector<std::u16string>& prefix) {
     if (prefix.size() > names.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
-        if (!NamesEqual(names[i], prefix[i])) return false;
+        if (!EqualsAsciiNoCase(names[i], prefix[i])) return false;
     return true;
 }
 

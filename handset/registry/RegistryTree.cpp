@@ -4,30 +4,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/AsciiCase.h"
+
 namespace handset {
-
-char16_t FoldNameChar(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-std::u16string FoldName(std::u16string_view name) {
-    std::u16string folded(name);
-    for (char16_t& c : folded) c = FoldNameChar(c);
-    return folded;
-}
-
-bool NamesEqual(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldNameChar(a[i]) != FoldNameChar(b[i])) return false;
-    return true;
-}
 
 size_t FoldedNameHash::operator()(std::u16string_view name) const {
     // FNV-1a over the folded characters.
     uint64_t hash = 14695981039346656037ull;
     for (char16_t c : name) {
-        hash ^= FoldNameChar(c);
+        hash ^= FoldAsciiChar(c);
         hash *= 1099511628211ull;
     }
     return static_cast<size_t>(hash);
@@ -145,13 +130,13 @@ void RegistryKey::_MarkDeleted() {
 
 const RegistryValue* RegistryKey::FindValue(std::u16string_view name) const {
     for (const auto& value : m_values)
-        if (NamesEqual(value.name, name)) return &value;
+        if (EqualsAsciiNoCase(value.name, name)) return &value;
     return nullptr;
 }
 
 bool RegistryKey::StoreValue(std::u16string_view name, DWORD type, const BYTE* data, size_t size) {
     for (auto& value : m_values) {
-        if (!NamesEqual(value.name, name)) continue;
+        if (!EqualsAsciiNoCase(value.name, name)) continue;
         if (value.type == type && value.data.size() == size &&
             (size == 0 || std::memcmp(value.data.data(), data, size) == 0))
             return false;
@@ -169,7 +154,7 @@ bool RegistryKey::StoreValue(std::u16string_view name, DWORD type, const BYTE* d
 
 bool RegistryKey::RemoveValue(std::u16string_view name) {
     auto it = std::find_if(m_values.begin(), m_values.end(),
-                           [&](const RegistryValue& value) { return NamesEqual(value.name, name); });
+                           [&](const RegistryValue& value) { return EqualsAsciiNoCase(value.name, name); });
     if (it == m_values.end()) return false;
     m_values.erase(it);
     return true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/platform/Types.h"
+#include "text/AsciiCase.h"
 
 namespace handset {
 
@@ -29,10 +30,6 @@ constexpr size_t kMaxInputChars = 32767;
 // Largest value the registry stores, in bytes.
 constexpr size_t kMaxValueBytes = 1u << 20;
 
-char16_t FoldNameChar(char16_t c);
-std::u16string FoldName(std::u16string_view name);
-bool NamesEqual(std::u16string_view a, std::u16string_view b);
-
 // Hash and equality of names without regard to ASCII letter case, so a key's
 // subkeys can be found by name in one step; they accept string views, so a
 // lookup copies nothing.
@@ -42,7 +39,7 @@ struct FoldedNameHash {
 };
 struct FoldedNameEqual {
     using is_transparent = void;
-    bool operator()(std::u16string_view a, std::u16string_view b) const { return NamesEqual(a, b); }
+    bool operator()(std::u16string_view a, std::u16string_view b) const { return EqualsAsciiNoCase(a, b); }
 };
 
 // Length of a caller's NUL-terminated text; false when no NUL lies within

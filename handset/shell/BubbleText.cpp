@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "text/AsciiCase.h"
+
 namespace handset {
 
 namespace {
@@ -10,8 +12,6 @@ namespace {
 constexpr size_t kMaxEntityLength = 8;
 
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f'; }
-
-char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
 bool IsAlnum(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); }
 
@@ -30,7 +30,7 @@ std::u16string TagName(std::u16string_view tag) {
     size_t i = 0;
     if (i < tag.size() && tag[i] == u'/') ++i;
     std::u16string name;
-    while (i < tag.size() && IsAlnum(tag[i])) name += Lower(tag[i++]);
+    while (i < tag.size() && IsAlnum(tag[i])) name += FoldAsciiChar(tag[i++]);
     return name;
 }
 

@@ -6,21 +6,11 @@
 #include "kernel/PlatformCall.h"
 #include "kernel/RaceAnnotations.h"
 #include "kernel/Scheduler.h"
+#include "text/AsciiCase.h"
 
 namespace handset {
 
 namespace {
-
-bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
-        if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 HWND ToHwnd(uintptr_t value) { return reinterpret_cast<HWND>(value); }
 uintptr_t FromHwnd(HWND hwnd) { return reinterpret_cast<uintptr_t>(hwnd); }
@@ -118,7 +108,7 @@ void WindowManager::OnThreadEnd(SimThread& thread) {
 
 WindowClassEntry* WindowManager::FindClass(DWORD processId, const std::u16string& name) {
     for (auto& entry : m_classes)
-        if (entry.processId == processId && EqualsNoCase(entry.name, name)) return &entry;
+        if (entry.processId == processId && EqualsAsciiNoCase(entry.name, name)) return &entry;
     return nullptr;
 }
 
@@ -149,7 +139,7 @@ BOOL WindowManager::UnregisterClass(LPCWSTR name) {
     if (name == nullptr) return FALSE;
     DWORD pid = m_processes.CurrentProcess()->id;
     for (auto it = m_classes.begin(); it != m_classes.end(); ++it)
-        if (it->processId == pid && EqualsNoCase(it->name, name)) {
+        if (it->processId == pid && EqualsAsciiNoCase(it->name, name)) {
             m_classes.erase(it);
             return TRUE;
         }
@@ -242,8 +232,8 @@ WindowEntry* WindowManager::FindWindow(HWND hwnd) {
 HWND WindowManager::FindWindowByName(const char16_t* className, const char16_t* title) {
     for (auto& [value, window] : m_windows) {
         if (window.destroying) continue;
-        if (className != nullptr && !EqualsNoCase(window.className, className)) continue;
-        if (title != nullptr && !EqualsNoCase(window.title, title)) continue;
+        if (className != nullptr && !EqualsAsciiNoCase(window.className, className)) continue;
+        if (title != nullptr && !EqualsAsciiNoCase(window.title, title)) continue;
         return window.hwnd;
     }
     return nullptr;

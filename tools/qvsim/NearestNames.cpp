@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "text/AsciiCase.h"
+
 namespace qvsim {
 
 namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Edits (insert, delete, replace, swap two neighbours) from a to b, letter
 // case ignored.
@@ -18,9 +18,9 @@ size_t EditDistance(std::string_view a, std::string_view b) {
     for (size_t j = 0; j <= b.size(); ++j) at(0, j) = j;
     for (size_t i = 1; i <= a.size(); ++i) {
         for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t cost = Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1;
+            const size_t cost = handset::FoldAsciiChar(a[i - 1]) == handset::FoldAsciiChar(b[j - 1]) ? 0 : 1;
             at(i, j) = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + cost});
-            if (i > 1 && j > 1 && Lower(a[i - 1]) == Lower(b[j - 2]) && Lower(a[i - 2]) == Lower(b[j - 1]))
+            if (i > 1 && j > 1 && handset::FoldAsciiChar(a[i - 1]) == handset::FoldAsciiChar(b[j - 2]) && handset::FoldAsciiChar(a[i - 2]) == handset::FoldAsciiChar(b[j - 1]))
                 at(i, j) = std::min(at(i, j), at(i - 2, j - 2) + 1);
         }
     }
@@ -31,7 +31,7 @@ bool HoldsIgnoringCase(std::string_view text, std::string_view part) {
     if (part.size() > text.size()) return false;
     for (size_t at = 0; at + part.size() <= text.size(); ++at) {
         size_t k = 0;
-        while (k < part.size() && Lower(text[at + k]) == Lower(part[k])) ++k;
+        while (k < part.size() && handset::FoldAsciiChar(text[at + k]) == handset::FoldAsciiChar(part[k])) ++k;
         if (k == part.size()) return true;
     }
     return false;
