@@ -33,7 +33,6 @@ public:
     void RestartNow();
     // From now on at that rate; what was owed below a millisecond is dropped.
     void SetRate(unsigned rate);
-    unsigned rate() const { return m_rate; }
 
 private:
     WallClock m_wallClock;
