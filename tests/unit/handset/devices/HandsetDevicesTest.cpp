@@ -13,7 +13,6 @@
 
 namespace {
 
-using qvtest::AnyLineWith;
 using Lines = std::vector<std::string>;
 
 class HandsetDevicesTest : public qvtest::ServiceThreadFixture {
