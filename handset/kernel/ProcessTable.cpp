@@ -134,7 +134,7 @@ void ProcessTable::OnThreadReaped(SimThread& thread) {
 }
 
 void ProcessTable::_EndProcess(Process& process) {
-    Scheduler::NoKillScope noKill(m_scheduler);
+    Scheduler::NoKillScope noKill;
     // What its threads did comes before what its end frees and whoever waits for it.
     RaceAcquire(&process);
     for (auto it = m_processEndListeners.rbegin(); it != m_processEndListeners.rend(); ++it)

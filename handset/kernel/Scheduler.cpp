@@ -19,15 +19,12 @@ Scheduler::Scheduler() = default;
 
 SimThread* Scheduler::Current() { return tl_current; }
 
-Scheduler::NoKillScope::NoKillScope(Scheduler& scheduler) : m_flag(scheduler._NoKill()), m_saved(m_flag) {
-    m_flag = true;
+Scheduler::NoKillScope::NoKillScope() : m_thread(Current()), m_saved(m_thread != nullptr && m_thread->noKill) {
+    if (m_thread != nullptr) m_thread->noKill = true;
 }
 
-Scheduler::NoKillScope::~NoKillScope() { m_flag = m_saved; }
-
-bool& Scheduler::_NoKill() {
-    SimThread* self = Current();
-    return self != nullptr ? self->noKill : m_controllerNoKill;
+Scheduler::NoKillScope::~NoKillScope() {
+    if (m_thread != nullptr) m_thread->noKill = m_saved;
 }
 
 bool Scheduler::_IsRunnable(SimThread& thread) {
@@ -114,7 +111,6 @@ void Scheduler::_FireDueAt(uint64_t tick) {
 }
 
 void Scheduler::_HandOver(SimThread* self, SimThread* next, bool finishing) {
-    m_running = next;
     tl_current = next;
     Fiber& to = next != nullptr ? next->fiber : m_controllerFiber;
     if (finishing) {

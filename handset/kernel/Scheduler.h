@@ -84,17 +84,18 @@ public:
     bool Await(WaitCondition ready, uint64_t deadline);
     bool InController() const { return Current() == nullptr; }
 
-    // While one lives, the calling thread's waits (or the controller's) fail
-    // at once instead of unwinding it: what a process's end runs must finish.
+    // While one lives, the calling thread's waits fail at once instead of
+    // unwinding it: what a process's end runs must finish. The controller is
+    // never unwound, so there it changes nothing.
     class NoKillScope {
     public:
-        explicit NoKillScope(Scheduler& scheduler);
+        NoKillScope();
         ~NoKillScope();
         NoKillScope(const NoKillScope&) = delete;
         NoKillScope& operator=(const NoKillScope&) = delete;
 
     private:
-        bool& m_flag;
+        SimThread* m_thread;  // nullptr: the controller
         bool m_saved;
     };
 
@@ -142,7 +143,6 @@ private:
     // controller). With `finishing`, self never gets it back.
     void _SwitchAway(SimThread* self, bool finishing, const SimThread* checked = nullptr);
     void _HandOver(SimThread* self, SimThread* next, bool finishing);
-    bool& _NoKill();
     void _FireDueAt(uint64_t tick);
     void _AdvanceTo(uint64_t tick);
     void _ThreadMain(SimThread* thread);
@@ -151,8 +151,6 @@ private:
     FiberSwitch m_fibers;
     Fiber m_controllerFiber;
     Fiber* m_finishingTo = nullptr;  // where a finishing thread goes on
-    bool m_controllerNoKill = false;
-    SimThread* m_running = nullptr;  // nullptr: the controller holds the token
     uint64_t m_tick = 0;
     uint64_t m_limit = 0;
     WallMs m_localAtTickZero = 0;
