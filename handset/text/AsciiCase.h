@@ -34,6 +34,7 @@ bool EqualsAsciiText(std::basic_string_view<Char> a, std::basic_string_view<Char
 }  // namespace detail
 
 inline std::u16string FoldAsciiCase(std::u16string_view text) { return detail::FoldAsciiText(text); }
+inline std::string FoldAsciiCase(std::string_view text) { return detail::FoldAsciiText(text); }
 
 inline bool EqualsAsciiNoCase(std::u16string_view a, std::u16string_view b) { return detail::EqualsAsciiText(a, b); }
 inline bool EqualsAsciiNoCase(std::string_view a, std::string_view b) { return detail::EqualsAsciiText(a, b); }

@@ -8,18 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <stdexcept>
+
+#include "text/AsciiCase.h"
 
 namespace qvsim {
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 // The address in the form a Host header carries it: IPv6 in brackets.
 std::string HostForm(const std::string& name) {
@@ -75,7 +71,7 @@ std::string MappedIpv4(const std::string& address) {
 }
 
 void Add(std::vector<std::string>* names, const std::string& name) {
-    const std::string host = Lower(HostForm(name));
+    const std::string host = handset::FoldAsciiCase(HostForm(name));
     if (!name.empty() && std::find(names->begin(), names->end(), host) == names->end()) names->push_back(host);
 }
 
@@ -106,12 +102,12 @@ std::string MakeServeToken() {
 }
 
 bool IsAllowedHost(const std::vector<std::string>& allowed, const std::string& host) {
-    return std::find(allowed.begin(), allowed.end(), Lower(host)) != allowed.end();
+    return std::find(allowed.begin(), allowed.end(), handset::FoldAsciiCase(host)) != allowed.end();
 }
 
 std::vector<std::string> AllowedHostsFor(const std::string& address, int port) {
     std::vector<std::string> names;
-    const std::string bound = Lower(address);
+    const std::string bound = handset::FoldAsciiCase(address);
     if (IsWildcard(bound)) {
         Add(&names, bound);
         for (const char* loopback : {"127.0.0.1", "::1"}) AddNamesOf(&names, loopback);
@@ -125,7 +121,7 @@ std::vector<std::string> AllowedHostsFor(const std::string& address, int port) {
         }
     } else {
         const std::vector<std::string> numeric = Resolve(bound);
-        const bool isNumeric = numeric.size() == 1 && Lower(numeric[0]) == bound;
+        const bool isNumeric = numeric.size() == 1 && handset::FoldAsciiCase(numeric[0]) == bound;
         if (!isNumeric) Add(&names, bound);
         for (const std::string& each : numeric) AddNamesOf(&names, each);
     }
@@ -156,7 +152,7 @@ bool TokenMatches(const std::string& token, const std::string& given) {
 
 std::string TokenFromAuthorization(const std::string& header) {
     const std::string scheme = "token ";
-    if (header.size() <= scheme.size() || Lower(header.substr(0, scheme.size())) != scheme) return "";
+    if (header.size() <= scheme.size() || handset::FoldAsciiCase(header.substr(0, scheme.size())) != scheme) return "";
     const size_t start = header.find_first_not_of(' ', scheme.size());
     return start == std::string::npos ? "" : header.substr(start);
 }
