@@ -11,11 +11,9 @@
 
 namespace qvsimcheck {
 
-inline bool LineStartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-
 // The rest of `line` after `prefix`, or nullopt when it does not begin so.
 inline std::optional<std::string> After(const std::string& line, const std::string& prefix) {
-    if (!LineStartsWith(line, prefix)) return std::nullopt;
+    if (!line.starts_with(prefix)) return std::nullopt;
     return line.substr(prefix.size());
 }
 

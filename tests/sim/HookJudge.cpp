@@ -56,7 +56,7 @@ void HookJudge::_Take(const std::string& what) {
             m_unsure = false;
             m_need = 0;
         }
-    } else if (LineStartsWith(what, kPlayLine)) {
+    } else if (what.starts_with(kPlayLine)) {
         if (!m_sound.sounding() && m_need == 0) m_need = m_sound.lastBubble();
     } else if (TracedStatus(what) == 1 && !m_sound.sounding()) {
         m_soundAlertDropped = false;
@@ -64,7 +64,7 @@ void HookJudge::_Take(const std::string& what) {
         if (m_need == alert) m_need = 0;
     } else if (what == kHookProcLine) {
         m_sawProc = true;
-    } else if (LineStartsWith(what, kUserActionLine)) {
+    } else if (what.starts_with(kUserActionLine)) {
         m_sawUserAction = true;
     } else if (what == kPowerOffLine) {
         m_sawPowerOff = true;
@@ -75,7 +75,7 @@ void HookJudge::_Take(const std::string& what) {
         if (m_answered != 0 && !m_refusalSeen) m_need = m_needBeforeAnswer;
         m_refusalSeen = true;
         if (what == kSettingsChangedLine && m_sound.sounding()) m_soundAlertDropped = true;
-    } else if (LineStartsWith(what, "  0x") && m_answered == 0) {
+    } else if (what.starts_with("  0x") && m_answered == 0) {
         // The bubble a soft key was chosen on, printed before the notifier
         // handles the command: a soft key of the alert the hook serves stops it.
         m_answered = static_cast<uint32_t>(std::strtoul(what.c_str() + 2, nullptr, 16));

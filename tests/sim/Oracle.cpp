@@ -33,8 +33,6 @@ namespace {
 
 const char kAlarmRoot[] = "HKCU\\Software\\Harnova\\Clock\\Alarm\\";
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-
 // A subkey name the oracle can follow: the plain decimal the service prints.
 bool IsPlainNumber(const std::string& name) {
     if (name.empty() || name.size() > 9 || name[0] == '0') return false;
@@ -93,7 +91,7 @@ public:
         std::vector<std::string>* current = &preamble;
         const std::string answerPrefix = kMarkerAnswerPrefix;
         for (const std::string& line : SplitLines(output)) {
-            if (StartsWith(line, answerPrefix)) {
+            if (line.starts_with(answerPrefix)) {
                 current = &segments[std::strtol(line.c_str() + answerPrefix.size(), nullptr, 10)];
                 continue;
             }
@@ -366,7 +364,7 @@ private:
         const bool deletesKey = w[1] == "delete" && w.size() == 3;
         for (int isAlarm = 0; isAlarm < 2; ++isAlarm) {
             const std::string root = isAlarm ? kAlarmRoot : kMDayRoot;
-            if (!StartsWith(path, root)) continue;
+            if (!path.starts_with(root)) continue;
             const std::string name = path.substr(root.size());
             auto& keys = isAlarm ? m_alarmKeys : m_mdayKeys;
             if (keys[name].exists || !deletesKey) keys[name].odd = true;
@@ -483,7 +481,7 @@ private:
     void _Newest(const std::vector<std::string>& w) {
         uint32_t id = 0;
         for (const std::string& line : *m_segment)
-            if (StartsWith(line, "  0x")) {
+            if (line.starts_with("  0x")) {
                 id = static_cast<uint32_t>(std::strtoul(line.c_str() + 2, nullptr, 16));
                 break;
             }
@@ -539,18 +537,18 @@ private:
 
     void _DebugLine(const std::string& line, LocalMs lastTime) {
         const std::string info = "[QV][A/I] ";
-        const std::string text = StartsWith(line, info) ? line.substr(info.size()) : "";
+        const std::string text = line.starts_with(info) ? line.substr(info.size()) : "";
         // Starts are counted, not flagged: under a thread schedule two starts
         // interleave, and a start that found the mutex but no window (the
         // instance it belongs to is still ending) tries again and may become
         // the instance.
-        if (StartsWith(text, "_tWinMain Start TickCount")) {
+        if (text.starts_with("_tWinMain Start TickCount")) {
             ++m_startsUnsettled;
-        } else if (StartsWith(line, "[QV][A/D] ERROR_ALREADY_EXISTS")) {
+        } else if (line.starts_with("[QV][A/D] ERROR_ALREADY_EXISTS")) {
             if (m_startsUnsettled > 0) --m_startsUnsettled;
-        } else if (StartsWith(line, "[QV][A/D] Colud not find Window")) {
+        } else if (line.starts_with("[QV][A/D] Colud not find Window")) {
             ++m_startsUnsettled;
-        } else if (StartsWith(text, "CreateMutex failed: ") && m_startsUnsettled > 0) {
+        } else if (text.starts_with("CreateMutex failed: ") && m_startsUnsettled > 0) {
             // That start exits at once: it will never be the instance.
             --m_startsUnsettled;
         }
@@ -571,16 +569,16 @@ private:
             m_instanceAlive = true;
             m_gate.Clear(Reason::NoInstance);
             _AlarmsReread();
-        } else if (StartsWith(text, "_OnSystemTimeChanged: ")) {
+        } else if (text.starts_with("_OnSystemTimeChanged: ")) {
             // However many times the service hears of a clock change (a
             // registration left over by a failed sweep is heard too), each
             // starts "LastNotified" afresh.
             m_notices.MarksForgotten();
-        } else if (StartsWith(line, "[QV][A/E] Alarm lost, ")) {
+        } else if (line.starts_with("[QV][A/E] Alarm lost, ")) {
             m_rings.Lost(line.substr(line.rfind(' ') + 1), lastTime, _ElapsedOf(lastTime));
-        } else if (StartsWith(text, "OnFireAlarm: ") || StartsWith(text, "OnFireMDay: ")) {
+        } else if (text.starts_with("OnFireAlarm: ") || text.starts_with("OnFireMDay: ")) {
             const size_t space = text.rfind(' ');
-            m_pendingFires.push_back({StartsWith(text, "OnFireAlarm"), text.substr(space + 1)});
+            m_pendingFires.push_back({text.starts_with("OnFireAlarm"), text.substr(space + 1)});
         }
         m_snoozes.DebugLine(line, m_generation, m_step, &m_verdict.violations);
     }
@@ -638,7 +636,7 @@ private:
                              m_gate.May(judging::kAlertsAndDeletes, m_now));
         } else if (words[0] == "unbubble" && words.size() >= 2) {
             m_snoozes.Unbubble(static_cast<uint32_t>(std::strtoul(words[1].c_str(), nullptr, 16)));
-        } else if (words[0] == "delete" && words.size() == 2 && StartsWith(words[1], kAlarmRoot)) {
+        } else if (words[0] == "delete" && words.size() == 2 && words[1].starts_with(kAlarmRoot)) {
             const std::string name = words[1].substr(std::string(kAlarmRoot).size());
             m_deletes.Deleted(name, printed.time, _ElapsedOf(printed.time), m_gate.May(judging::kAlertsAndDeletes, m_now),
                               m_step, &m_verdict.violations);

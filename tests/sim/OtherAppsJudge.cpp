@@ -28,7 +28,7 @@ void OtherAppsJudge::Observe(const std::string& what) {
 void OtherAppsJudge::_Take(const std::string& what) {
     if (!m_phone) return;
     const long status = TracedStatus(what);
-    if (LineStartsWith(what, kPlayLine) && !m_sound.sounding()) {
+    if (what.starts_with(kPlayLine) && !m_sound.sounding()) {
         m_atPlay = *m_phone;
     } else if (status == 1 && !m_sound.sounding()) {
         // An accepted `Play`: what it had to tell as it started.

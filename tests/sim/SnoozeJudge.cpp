@@ -10,8 +10,6 @@ namespace qvsimcheck {
 
 namespace {
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-
 // An elapsed time as "+MM:SS" after `from`.
 std::string After(LocalMs from, LocalMs t) {
     const LocalMs seconds = (t - from) / kSecond;
@@ -28,10 +26,10 @@ void SnoozeJudge::DebugLine(const std::string& line, int generation, long step, 
     const uint32_t expiryBefore = m_expiryJustLogged;
     m_expiryJustLogged = 0;
     const std::string info = "[QV][A/I] ";
-    const std::string text = StartsWith(line, info) ? line.substr(info.size()) : "";
-    if (StartsWith(text, "OnFireAlarm: ")) {
+    const std::string text = line.starts_with(info) ? line.substr(info.size()) : "";
+    if (text.starts_with("OnFireAlarm: ")) {
         m_awaitingBubble = true;
-    } else if (StartsWith(text, "OnFireMDay: ")) {
+    } else if (text.starts_with("OnFireMDay: ")) {
         m_awaitingBubble = false;
     } else if (text == "SHNotificationAdd failed") {
         m_awaitingBubble = false;
@@ -40,10 +38,10 @@ void SnoozeJudge::DebugLine(const std::string& line, int generation, long step, 
         m_pendingReshows.erase(std::remove(m_pendingReshows.begin(), m_pendingReshows.end(), m_reshowing),
                                m_pendingReshows.end());
         m_reshowing = 0;
-    } else if (StartsWith(text, "PersTimer/Snooze(")) {
+    } else if (text.starts_with("PersTimer/Snooze(")) {
         m_snoozeTimerId = static_cast<uint32_t>(std::strtoul(text.c_str() + 17, nullptr, 16));
         m_expiryJustLogged = m_snoozeTimerId;
-    } else if (StartsWith(text, "nSnoozeCount = ")) {
+    } else if (text.starts_with("nSnoozeCount = ")) {
         const long count = std::strtol(text.c_str() + 15, nullptr, 10);
         if (count > 5)
             violations->push_back({"snooze-limit", "an alert came back a " + std::to_string(count) + "th time", step,

@@ -152,7 +152,7 @@ void SoundChoiceJudge::_Take(const std::string& what, long step, std::vector<Vio
                                    {}});
         return;
     }
-    if (LineStartsWith(what, kPlayLine)) {
+    if (what.starts_with(kPlayLine)) {
         _JudgeAcceptance(step, violations);
         if (!m_sound.sounding() && !m_unsure) {
             const long type = std::strtol(what.c_str() + sizeof kPlayLine - 1, nullptr, 10);

@@ -7,7 +7,7 @@ namespace qvsimcheck {
 void SoundTrace::Observe(const std::string& what) {
     if (what == kRadioAppOnLine) {
         m_waitsForRadioApp = true;
-    } else if (LineStartsWith(what, kPlayLine)) {
+    } else if (what.starts_with(kPlayLine)) {
         m_playAlert = m_lastBubble;
     } else if (const long status = TracedStatus(what); status >= 0) {
         m_waitsForRadioApp = false;
