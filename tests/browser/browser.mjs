@@ -10,7 +10,11 @@ import { eventually } from './qvserve.mjs';
 export async function launchBrowser() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-chromium-'));
   const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile];
+    '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile,
+    // A bubble's sandboxed frame stays in the page's own process: out of it,
+    // a busy machine can leave DevTools without the frame's context, and a
+    // test that reads what the bubble shows waits for it for good.
+    '--disable-features=IsolateSandboxedIframes'];
   // Chromium's own sandbox does not run as root.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   args.push('about:blank');
@@ -39,4 +43,19 @@ export async function openPhonePage(browser, url) {
   await page.goto(url);
   await eventually(() => page.evaluate(() => qv.state() !== null), 'the first state');
   return { page, errors };
+}
+
+// Resolves once the page has handled the reply of everything it sent (its
+// answer shown), not only once the reply has arrived: a test that reads the
+// answer box after a click waits for this.
+export async function settled(page) {
+  await page.waitForFunction(() => qv.settled(), { polling: 20 });
+}
+
+// Clicks one of the page's controls as its own click() does, so that a
+// panel whose layout moves as answers and state arrive cannot take the
+// click away from it, then waits until the page has handled what it sent.
+export async function press(page, selector) {
+  await page.$eval(selector, (e) => e.click());
+  await settled(page);
 }

@@ -8,7 +8,7 @@ import path from 'node:path';
 import test from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { launchBrowser, openPhonePage } from './browser.mjs';
+import { launchBrowser, openPhonePage, press, settled } from './browser.mjs';
 import { eventually, startServe } from './qvserve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -32,14 +32,22 @@ test('a morning on the visual handset', { timeout: 120000 }, async (t) => {
   });
   const softKeys = () => Promise.all([text('#softkey-left'), text('#softkey-right')]);
   // What the top bubble's frame shows, read through the DevTools protocol
-  // (the frame runs no script of its own).
-  const bubbleBody = async () => {
+  // (the frame runs no script of its own). The page draws the bubble anew
+  // when its title's time moves, and a frame replaced while it is read
+  // never answers, so each try reads the frame there is now, for a moment.
+  const bubbleBody = () => eventually(async () => {
     const frame = await (await page.$('.bubble[data-top="true"] iframe')).contentFrame();
-    return frame.evaluate(() => ({
+    const read = frame.evaluate(() => ({
       text: document.body.innerText,
       elements: [...document.body.querySelectorAll('*')].map((e) => e.localName),
     }));
-  };
+    read.catch(() => {});
+    let timer;
+    const late = new Promise((resolve) => { timer = setTimeout(() => resolve(null), 5000); });
+    const body = await Promise.race([read, late]);
+    clearTimeout(timer);
+    return body && body.text ? body : null;
+  }, 'the top bubble\'s body', 30000);
   const alarmKeys = () => page.$$eval('#alarm-list tbody tr', (rows) => rows.map((r) => r.dataset.key));
   const soundShown = () => text('#sound');
 
@@ -50,17 +58,13 @@ test('a morning on the visual handset', { timeout: 120000 }, async (t) => {
     const replied = page.waitForResponse((r) => r.url().endsWith('/command'));
     await page.mouse.click(box.x + x + 0.5, box.y + y + 0.5);
     await replied;
-  };
-  const click = async (selector, endpoint) => {
-    const replied = page.waitForResponse((r) => r.url().endsWith(endpoint));
-    await page.click(selector);
-    return replied;
+    await settled(page);
   };
   // "Next due" until the page shows what ready() looks for.
   const runUntil = async (ready, what) => {
     for (let i = 0; i < 60; ++i) {
       if (await ready()) return;
-      await click('#next-due', '/clock');
+      await press(page, '#next-due');
       try {
         await eventually(ready, what, 300);
         return;
@@ -74,7 +78,9 @@ test('a morning on the visual handset', { timeout: 120000 }, async (t) => {
 
   await t.test('the page shows the phone to scale, paused, with the Clock\'s alarms', async () => {
     assert.equal(await text('#clock-rate'), 'real time', '--serve starts in real time');
-    await click('#pace [data-rate="0"]', '/clock');
+    // A real click: the page lets its tone sound only after a user's gesture.
+    await page.click('#pace [data-rate="0"]');
+    await settled(page);
     await eventually(async () => (await text('#clock-rate')) === 'paused', 'the clock to pause');
     const box = await screenBox();
     assert.deepEqual([box.width, box.height], [240, 320]);
@@ -144,14 +150,14 @@ test('a morning on the visual handset', { timeout: 120000 }, async (t) => {
     await eventually(async () => (await soundShown()).startsWith('Playing'), 'the second alarm to sound');
 
     let from = serve.lines.length;
-    await click('[data-command="call incoming"]', '/command');
+    await press(page, '[data-command="call incoming"]');
     await eventually(async () => (await soundShown()) === 'Silent', 'the sound to pause');
     assert.ok(await page.$('[data-indicator="call"].on'), 'the call shows in the caption bar');
     assert.ok(await topBubble(), 'the bubble stays');
     await expectPrinted(from, [/CAlarmSoundManager::Pause/, / sound stop$/]);
 
     from = serve.lines.length;
-    await click('[data-command="call end"]', '/command');
+    await press(page, '[data-command="call end"]');
     await eventually(async () => (await soundShown()).startsWith('Playing'), 'the sound to resume');
     assert.equal(await page.$('[data-indicator="call"].on'), null);
     await expectPrinted(from, [/CAlarmSoundManager::Resume/, / sound "/]);

@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import test from 'node:test';
 
-import { launchBrowser, openPhonePage } from './browser.mjs';
+import { launchBrowser, openPhonePage, press, settled } from './browser.mjs';
 import { eventually, startServe } from './qvserve.mjs';
 
 const qvsim = process.env.QVSIM;
@@ -107,6 +107,7 @@ test('a long wait from the page can be stopped, and the phone answers again', { 
   const next = page.waitForResponse((r) => r.url().endsWith('/command'));
   await type('now');
   assert.equal((await next).status(), 200);
+  await settled(page);
   assert.ok((await answer()).startsWith(stoppedAt.slice(0, 10)), await answer());
   assert.deepEqual(errors, []);
 });
@@ -115,11 +116,6 @@ test('the served demo: a phone about to ring, and a page that shows what it does
   const demo = path.join(path.dirname(new URL(import.meta.url).pathname), '..', '..', 'demo', 'served.qv');
   const { serve, page, errors, text } = await served(t, demo, ['--events']);
   const answer = () => text('#command-answer');
-  const clickAndWait = async (selector, endpoint) => {
-    const replied = page.waitForResponse((r) => r.url().includes(endpoint));
-    await page.click(selector);
-    return replied;
-  };
   const topBubble = () => page.evaluate(() => {
     const b = document.querySelector('.bubble[data-top="true"]');
     return b && b.dataset.id;
@@ -127,12 +123,12 @@ test('the served demo: a phone about to ring, and a page that shows what it does
 
   await t.test('the address is the last line the demo printed, and the phone waits for 7:00', async () => {
     assert.match(serve.lines[serve.lines.length - 1], /^serving http:\/\/127\.0\.0\.1:\d+\/\?token=/);
-    await clickAndWait('#pace [data-rate="0"]', '/clock');
+    await press(page, '#pace [data-rate="0"]');
     assert.match(await text('#clock-next'), /^2026-01-05 07:00:00 alarm$/);
   });
 
   await t.test('Next due goes to the ring', async () => {
-    await clickAndWait('#next-due', '/clock');
+    await press(page, '#next-due');
     await eventually(async () => (await topBubble()) === '0x01000001', 'the bubble after one press');
     assert.match(await answer(), /bubble 0x01000001 "Ring"/);
   });
@@ -145,16 +141,17 @@ test('the served demo: a phone about to ring, and a page that shows what it does
     await page.click('#key-soft2');
     await eventually(() => replies.length === 2, 'the soft key and the key press');
     page.off('response', listen);
+    await settled(page);
     assert.match(await answer(), /unbubble 0x01000001/, 'the soft key\'s answer');
     assert.doesNotMatch(await answer(), /key 0x71/);
     await eventually(async () => /snoozed: 0x01000001 comes back at 07:05:00/.test(await text('#snoozes')), 'the pending snooze');
   });
 
   await t.test('Next due brings the snoozed alarm back, then steps over the sound\'s ticks', async () => {
-    await clickAndWait('#next-due', '/clock');
+    await press(page, '#next-due');
     await eventually(async () => (await topBubble()) === '0x01000001', 'the bubble back');
     assert.equal(await page.evaluate(() => qv.state().clock.local), '2026-01-05 07:05:00');
-    await clickAndWait('#next-due', '/clock');
+    await press(page, '#next-due');
     const after = await page.evaluate(() => qv.state().clock.local);
     assert.ok(after > '2026-01-05 07:05:01', 'the clock stands at ' + after);
     assert.match(await answer(), /^@ /);
@@ -163,7 +160,7 @@ test('the served demo: a phone about to ring, and a page that shows what it does
   await t.test('the full trace box switches the run\'s view', async () => {
     assert.equal(await page.$eval('#full-trace', (e) => e.checked), false, '--events: the events view');
     const from = serve.lines.length;
-    await clickAndWait('#full-trace', '/command');
+    await press(page, '#full-trace');
     await eventually(() => page.evaluate(() => qv.state().view === 'trace'), 'the trace view');
     await page.evaluate(() => qv.run('boot'));
     await eventually(() => serve.since(from).some((line) => line.startsWith('[QV]')), 'trace lines printed');
@@ -176,6 +173,7 @@ test('the served demo: a phone about to ring, and a page that shows what it does
       const replied = page.waitForResponse((r) => r.url().endsWith('/command'));
       await page.keyboard.press('Enter');
       await replied;
+      await settled(page);
     };
     await type('wiat 1s');
     const first = Number(/^page:(\d+):/.exec(await answer())[1]);

@@ -12,7 +12,7 @@ import path from 'node:path';
 import test from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { launchBrowser, openPhonePage } from './browser.mjs';
+import { launchBrowser, openPhonePage, press } from './browser.mjs';
 import { eventually, startServe } from './qvserve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -319,10 +319,10 @@ test('the page shows any bubble HTML inertly and quotes any text into a command'
     assert.equal(await changed('Memorial Day'), '  Changed = dword 1');
 
     // Delete asks first: one click only asks, the second deletes.
-    await page.click('#mday-list tr[data-key="1"] [data-delete]');
+    await press(page, '#mday-list tr[data-key="1"] [data-delete]');
     assert.match(await page.$eval('#mday-list tr[data-key="1"] [data-delete]', (e) => e.textContent), /Delete\? Click again/);
     assert.equal(await page.$$eval('#mday-list tbody tr', (rows) => rows.length), 1, 'nothing deleted by the first click');
-    await Promise.all([page.waitForResponse((r) => r.url().endsWith('/command')), page.click('#mday-list tr[data-key="1"] [data-delete]')]);
+    await press(page, '#mday-list tr[data-key="1"] [data-delete]');
     await eventually(async () => (await page.$$eval('#mday-list tbody tr', (rows) => rows.length)) === 0, 'the memorial day to go');
     assert.equal(await changed('Memorial Day'), '  Changed = dword 2');
   });

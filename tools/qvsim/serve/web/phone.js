@@ -69,10 +69,23 @@ const qv = (() => {
     };
   })();
 
+  // Commands and clock requests sent and not yet answered on the page. A
+  // step that follows another (a soft key after a tap) is sent in the same
+  // turn of the event loop that ends the first, so an onlooker never sees
+  // none in flight between them: none means the whole action is done.
+  let inFlight = 0;
+  async function answering(request) {
+    ++inFlight;
+    try { return await request(); } finally { --inFlight; }
+  }
+
   // Runs one qvsim command; resolves to true when the command table took it.
   // Its answer (or its error) goes to the answer box; with quiet, only an
   // error does, so that a step that follows another keeps that one's answer.
-  async function run(command, { quiet = false } = {}) {
+  function run(command, options) {
+    return answering(() => runNow(command, options));
+  }
+  async function runNow(command, { quiet = false } = {}) {
     let result;
     stopButton.began();
     try {
@@ -95,7 +108,10 @@ const qv = (() => {
     return true;
   }
 
-  async function clock(body) {
+  function clock(body) {
+    return answering(() => clockNow(body));
+  }
+  async function clockNow(body) {
     let result;
     try {
       result = await post('/clock', body);
@@ -778,5 +794,5 @@ const qv = (() => {
     connect();
   });
 
-  return { word, run, bubbleFrame, tone, state: () => state, log: log.shown };
+  return { word, run, bubbleFrame, tone, state: () => state, log: log.shown, settled: () => inFlight === 0 };
 })();
