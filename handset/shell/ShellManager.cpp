@@ -71,6 +71,7 @@ LRESULT ShellManager::Add(const SHNOTIFICATIONDATA* data) {
     }
     if (bubble.sink != nullptr) ++m_bubblesOfSink[bubble.sink];
     m_bubbles.push_back(std::move(bubble));
+    ++m_changes;
     m_host.Event("bubble " + _Describe(m_bubbles.back()));
     return ERROR_SUCCESS;
 }
@@ -79,6 +80,7 @@ void ShellManager::_Close(std::vector<Bubble>::iterator it) {
     const DWORD id = it->id;
     _ForgetSink(it->sink);
     m_bubbles.erase(it);
+    ++m_changes;
     m_host.Event("unbubble " + HexId(id));
 }
 

@@ -16,6 +16,7 @@
 // What it needs of the rest of the handset it asks of its ShellHost.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -77,6 +78,9 @@ public:
 
     // In the order shown.
     const std::vector<Bubble>& Bubbles() const { return m_bubbles; }
+    // Grows with each bubble shown, replaced or closed, so that a picture of
+    // the bubbles is drawn again only when they changed.
+    uint64_t ChangeCount() const { return m_changes; }
     // `bubbles`: "  0xID "TITLE" [KEY KEY] TEXT" a bubble, or "  none".
     std::vector<std::string> Describe() const;
 
@@ -91,6 +95,7 @@ private:
     // How many bubbles shown name each sink window: a process's end looks at
     // these few windows, not at every bubble left on the screen.
     std::map<HWND, size_t> m_bubblesOfSink;
+    uint64_t m_changes = 0;
 };
 
 }  // namespace handset

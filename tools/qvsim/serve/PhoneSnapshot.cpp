@@ -158,15 +158,20 @@ json PendingJson(const handset::UserNotifications& notifications) {
 
 std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-// The Clock's alarms and memorial days, as the members of an object.
-std::string SettingsMembers(handset::ControllerRegistry& registry) {
-    const std::string settings = Dump({{"alarms", SettingsJson(registry, handset::ClockEntryKind::Alarm)},
-                                       {"mdays", SettingsJson(registry, handset::ClockEntryKind::MemorialDay)}});
-    return settings.substr(1, settings.size() - 2);
+// An object's text without its braces: its members, to be joined with others'.
+std::string Members(const json& object) {
+    const std::string text = Dump(object);
+    return text.substr(1, text.size() - 2);
 }
 
-// Everything of the state but the Clock's settings, as an object.
-json StateWithoutSettings(handset::Handset& handset, const PaceInfo& pace, bool eventsView) {
+// The Clock's alarms and memorial days, as the members of an object.
+std::string SettingsMembers(handset::ControllerRegistry& registry) {
+    return Members({{"alarms", SettingsJson(registry, handset::ClockEntryKind::Alarm)},
+                    {"mdays", SettingsJson(registry, handset::ClockEntryKind::MemorialDay)}});
+}
+
+// Everything of the state but the Clock's settings and the bubbles, as an object.
+json StateWithoutKeptParts(handset::Handset& handset, const PaceInfo& pace, bool eventsView) {
     const uint64_t due = handset.NextDueTick();
     const uint64_t tick = handset.Tick();
     json sound = nullptr;
@@ -189,7 +194,6 @@ json StateWithoutSettings(handset::Handset& handset, const PaceInfo& pace, bool 
           {"caption", GetSystemMetrics(SM_CYCAPTION)},
           {"menu", GetSystemMetrics(SM_CYMENU)}}},
         {"indicators", IndicatorsJson(handset.registry())},
-        {"bubbles", BubblesJson(handset.shell())},
         {"sound", sound},
         {"radio", {{"on", radio.IsOn()}, {"frequency", radio.Frequency()}}},
         {"apps", AppsJson(handset)},
@@ -201,32 +205,39 @@ json StateWithoutSettings(handset::Handset& handset, const PaceInfo& pace, bool 
     return state;
 }
 
-// One object of the settings' members and the rest's.
-std::string JoinState(const std::string& settings, const std::string& rest) {
-    return "{" + settings + "," + rest.substr(1);
+// One object of the kept parts' members and the rest's, written over state
+// (its buffer kept: the text is as long as the last one, give or take).
+void JoinState(const std::string& settings, const std::string& bubbles, const std::string& rest, std::string& state) {
+    state.clear();
+    state.append("{").append(settings).append(",").append(bubbles).append(",").append(rest, 1);
 }
 
 }  // namespace
 
+template <class Build>
+bool PhoneSnapshot::Refresh(KeptPart& part, uint64_t changes, Build build) {
+    if (part.read && part.readAt == changes) return false;
+    std::string text = build();
+    part.read = true;
+    part.readAt = changes;
+    if (text == part.text) return false;
+    part.text = std::move(text);
+    return true;
+}
+
 const std::string& PhoneSnapshot::Describe(handset::Handset& handset, const PaceInfo& pace, bool eventsView) {
-    bool changed = false;
-    const uint64_t registryChanges = handset.registry().ChangeCount();
-    if (!m_haveSettings || registryChanges != m_settingsRegistryChanges) {
-        std::string settings = SettingsMembers(handset.registry());
-        m_haveSettings = true;
-        m_settingsRegistryChanges = registryChanges;
-        if (settings != m_settings) {
-            m_settings = std::move(settings);
-            changed = true;
-        }
-    }
-    std::string rest = Dump(StateWithoutSettings(handset, pace, eventsView));
+    bool changed = Refresh(m_settings, handset.registry().ChangeCount(),
+                           [&] { return SettingsMembers(handset.registry()); });
+    changed = Refresh(m_bubbles, handset.shell().ChangeCount(),
+                      [&] { return Members({{"bubbles", BubblesJson(handset.shell())}}); }) ||
+              changed;
+    std::string rest = Dump(StateWithoutKeptParts(handset, pace, eventsView));
     if (rest != m_rest) {
         m_rest = std::move(rest);
         changed = true;
     }
     if (changed || m_state.empty()) {
-        m_state = JoinState(m_settings, m_rest);
+        JoinState(m_settings.text, m_bubbles.text, m_rest, m_state);
         ++m_version;
     }
     return m_state;

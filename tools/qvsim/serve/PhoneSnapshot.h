@@ -25,8 +25,10 @@ struct PaceInfo {
 // The page controller keeps one, from one look at the phone to the next, so
 // that the picture is built as seldom as it can be: the Clock's settings
 // (thousands of alarms make hundreds of KB of it) are read again only when
-// the registry changed since the last look, the rest (small) at every look,
-// and the whole text is put together again only when a part differs.
+// the registry changed since the last look, the bubbles (thousands left on
+// the screen make as much) only when the shell showed or closed one, the
+// rest (small) at every look, and the whole text is put together again
+// only when a part differs.
 class PhoneSnapshot {
 public:
     // eventsView: the run prints the events view (--events, `view events`).
@@ -35,10 +37,21 @@ public:
     uint64_t Version() const { return m_version; }
 
 private:
-    bool m_haveSettings = false;
-    uint64_t m_settingsRegistryChanges = 0;  // the registry's change count the settings were read at
-    std::string m_settings;                  // "alarms" and "mdays", as an object's members
-    std::string m_rest;                      // everything else, as an object
+    // One large part of the picture as JSON text, and the change count of
+    // what it shows when it was read.
+    struct KeptPart {
+        bool read = false;
+        uint64_t readAt = 0;
+        std::string text;
+    };
+    // Reads the part again (build) when changes differs from its count;
+    // true when its text changed.
+    template <class Build>
+    static bool Refresh(KeptPart& part, uint64_t changes, Build build);
+
+    KeptPart m_settings;  // "alarms" and "mdays", as an object's members; the registry's changes
+    KeptPart m_bubbles;   // "bubbles", as an object's member; the shell's changes
+    std::string m_rest;   // everything else, as an object
     std::string m_state;
     uint64_t m_version = 0;
 };
