@@ -19,8 +19,8 @@ test('a morning on the visual handset', { timeout: 120000 }, async (t) => {
   const serve = await startServe(qvsim, path.join(here, 'morning.qv'));
   const chromium = await launchBrowser();
   t.after(async () => {
-    await chromium.close();
     await serve.stop();
+    await chromium.close();
   });
   const { page, errors: pageErrors } = await openPhonePage(chromium.browser, serve.url);
 

@@ -18,8 +18,8 @@ async function served(t, script, options = []) {
   const serve = await startServe(qvsim, script, options);
   const chromium = await launchBrowser();
   t.after(async () => {
-    await chromium.close();
     await serve.stop();
+    await chromium.close();
   });
   const { page, errors } = await openPhonePage(chromium.browser, serve.url);
   const text = (selector) => page.$eval(selector, (e) => e.textContent);

@@ -15,6 +15,11 @@ export async function startServe(qvsim, script, options = []) {
   const errors = [];
   readline.createInterface({ input: child.stderr }).on('line', (line) => errors.push(line));
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  // However the test process ends, even before its own clean-up has run
+  // (node leaves when nothing is left to wait for), its phone ends with it.
+  const endWithTheTest = () => child.kill('SIGTERM');
+  process.on('exit', endWithTheTest);
+  exited.then(() => process.off('exit', endWithTheTest));
   const { url, token } = await new Promise((resolve, reject) => {
     const reader = readline.createInterface({ input: child.stdout });
     let first = true;
