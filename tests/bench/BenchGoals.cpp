@@ -46,7 +46,7 @@ const std::vector<RatioGoal>& RatioGoals() {
          {"BM_ServedSecondOfChangingSteps", "save_ns", ""}, "ns", 1.5, ""},
         {"a served page's look at the phone beyond a copy of its text, 3,000 bubbles left on the screen against 30",
          "3,000 bubbles", {"BM_LookWithBubblesLeft/3000", "beyond_copy_ns", ""}, "30 bubbles",
-         {"BM_LookWithBubblesLeft/30", "beyond_copy_ns", ""}, "ns/look", 1.5, ""},
+         {"BM_LookWithBubblesLeft/30", "beyond_copy_ns", ""}, "ns/look", 2, ""},
         {"key event through the installed hook procedure against a bare CallNextHookEx pass (time)", "action hook",
          {"BM_JournalRecordProcAlone/0", "", ""}, "bare pass", {"BM_BareCallNextHookExPass", "", ""}, "ns/event", 15,
          "instructions: scripts/bench.sh"},

@@ -216,9 +216,8 @@ void JoinState(const std::string& settings, const std::string& bubbles, const st
 
 template <class Build>
 bool PhoneSnapshot::Refresh(KeptPart& part, uint64_t changes, Build build) {
-    if (part.read && part.readAt == changes) return false;
+    if (part.readAt == changes) return false;
     std::string text = build();
-    part.read = true;
     part.readAt = changes;
     if (text == part.text) return false;
     part.text = std::move(text);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace handset {
@@ -38,10 +39,9 @@ public:
 
 private:
     // One large part of the picture as JSON text, and the change count of
-    // what it shows when it was read.
+    // what it shows when it was read (none before the first look).
     struct KeptPart {
-        bool read = false;
-        uint64_t readAt = 0;
+        std::optional<uint64_t> readAt;
         std::string text;
     };
     // Reads the part again (build) when changes differs from its count;
